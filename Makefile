@@ -1,0 +1,37 @@
+# make run   installs what is missing, builds and starts Vortiq
+# make test  installs what is missing, builds and runs every test
+# make bench builds and runs the benchmarks
+BUILD      ?= build
+SAN_BUILD  ?= build-sanitize
+CMAKE_GEN  := -G Ninja
+
+.PHONY: all deps build run test test-sanitize bench fuzz clean
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+
+build: deps
+	@cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BUILD)
+
+run: build
+	@$(BUILD)/src/program/vortiq
+
+# The Qt-free libraries' tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+test-sanitize: deps
+	@cmake -S . -B $(SAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVORTIQ_QT=OFF \
+	  -DVORTIQ_SANITIZE=ON -DVORTIQ_BENCH=OFF >/dev/null
+	@cmake --build $(SAN_BUILD)
+	@cd $(SAN_BUILD) && ctest --output-on-failure -j2
+
+# Every test; ends with ctest's summary of the full build.
+test: test-sanitize build
+	@cd $(BUILD) && ctest --output-on-failure -j2
+
+bench: build
+	@scripts/run-benchmarks.sh $(BUILD)
+
+clean:
+	rm -rf $(BUILD) $(SAN_BUILD)

@@ -1,0 +1,35 @@
+# vortiq_add_test(<name> SOURCES ... [LIBS ...] [DISPLAY] [QT])
+#   One GoogleTest executable per test file group, registered with ctest.
+#   QT links the main that creates a QApplication; DISPLAY runs the test on its
+#   own Xvfb display with Mesa's software OpenGL.
+find_package(GTest REQUIRED)
+
+set(VORTIQ_TEST_SUPPORT ${CMAKE_CURRENT_LIST_DIR}/../tests/support)
+add_library(vortiq_test_main STATIC ${VORTIQ_TEST_SUPPORT}/gtest_main.cpp)
+target_link_libraries(vortiq_test_main PUBLIC GTest::gtest vortiq_common)
+target_include_directories(vortiq_test_main PUBLIC ${VORTIQ_TEST_SUPPORT})
+if(VORTIQ_QT)
+  add_library(vortiq_qt_test_main STATIC ${VORTIQ_TEST_SUPPORT}/qt_gtest_main.cpp)
+  target_link_libraries(vortiq_qt_test_main PUBLIC GTest::gtest vortiq_common Qt6::Widgets)
+  target_include_directories(vortiq_qt_test_main PUBLIC ${VORTIQ_TEST_SUPPORT})
+endif()
+
+function(vortiq_add_test name)
+  cmake_parse_arguments(ARG "DISPLAY;QT" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock)
+  if(ARG_QT)
+    target_link_libraries(${name} PRIVATE vortiq_qt_test_main)
+  else()
+    target_link_libraries(${name} PRIVATE vortiq_test_main)
+  endif()
+  target_compile_definitions(${name} PRIVATE
+    VORTIQ_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    VORTIQ_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+  if(ARG_DISPLAY)
+    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb.sh $<TARGET_FILE:${name}>)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+endfunction()
