@@ -13,7 +13,7 @@ deps:
 	@scripts/install-deps.sh
 
 build: deps
-	@cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVORTIQ_ONLY_MODULES= >/dev/null
 	@cmake --build $(BUILD)
 
 run: build
@@ -22,7 +22,7 @@ run: build
 # The Qt-free libraries' tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps
 	@cmake -S . -B $(SAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVORTIQ_QT=OFF \
-	  -DVORTIQ_SANITIZE=ON -DVORTIQ_BENCH=OFF >/dev/null
+	  -DVORTIQ_SANITIZE=ON -DVORTIQ_BENCH=OFF -DVORTIQ_ONLY_MODULES= >/dev/null
 	@cmake --build $(SAN_BUILD)
 	@cd $(SAN_BUILD) && ctest --output-on-failure -j2
 

@@ -78,8 +78,9 @@ public:
     {
         assert(index == m_ends.size());
         (void)index;
-        m_components.insert(m_components.end(), v.begin(), v.end());
-        m_ends.push_back(m_components.size());
+        for (TNuR component : v)
+            m_components.push_back(component);
+        m_ends.push_back(static_cast<std::uint32_t>(m_components.size()));
         if (m_ends.size() > m_size)
             m_size = m_ends.size();
     }
@@ -98,7 +99,7 @@ public:
     // Bytes held by the list (capacity, not just use), for memory reports.
     std::size_t AllocatedBytes() const
     {
-        return m_components.capacity() * sizeof(TNuR) + m_ends.capacity() * sizeof(std::size_t);
+        return m_components.capacity() * sizeof(TNuR) + m_ends.capacity() * sizeof(std::uint32_t);
     }
 
     class const_iterator {
@@ -120,7 +121,7 @@ public:
 
 private:
     std::vector<TNuR> m_components;
-    std::vector<std::size_t> m_ends;  // end offset of each stored entry
+    std::vector<std::uint32_t> m_ends;  // end offset of each stored entry (at most 4 G components)
     std::size_t m_size = 0;
 };
 

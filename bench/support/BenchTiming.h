@@ -1,0 +1,33 @@
+#pragma once
+
+// Timing helpers for benchmarks that compare against a baseline in the same
+// run: the variants are interleaved round by round, so drift of a shared
+// machine hits them alike, and the median of each is reported.
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <vector>
+
+struct Variant {
+    const char* Name;
+    std::function<void()> Run;
+    std::vector<double> Seconds;
+
+    double Median() const
+    {
+        std::vector<double> sorted = Seconds;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted.empty() ? 0 : sorted[sorted.size() / 2];
+    }
+};
+
+inline void RunInterleaved(std::vector<Variant>& variants, int rounds)
+{
+    for (int round = 0; round < rounds; ++round)
+        for (Variant& v : variants) {
+            const auto start = std::chrono::steady_clock::now();
+            v.Run();
+            const auto stop = std::chrono::steady_clock::now();
+            v.Seconds.push_back(std::chrono::duration<double>(stop - start).count());
+        }
+}
