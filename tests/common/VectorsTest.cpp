@@ -113,3 +113,12 @@ TEST(Vectors, OverflowGivesInfinityAndNaNTravelsOn)
 }
 
 }  // namespace
+
+#include "common/FloatingPoint.h"
+
+// The test main sets the program's environment: 64-bit precision, round to
+// nearest, every exception masked.
+TEST(FloatingPoint, ControlWordIsThePrograms)
+{
+    EXPECT_EQ(FloatingPointControlWord() & 0x0F3F, 0x033F);
+}
