@@ -1,0 +1,81 @@
+#include "view3d/PointSetArrays.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "view3d/SceneMath.h"
+
+namespace {
+TNuR ComponentOr0(std::span<const TNuR> v, std::size_t i) { return i < v.size() ? v[i] : 0; }
+
+bool SameReals(const std::vector<TNuR>& a, const std::vector<TNuR>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](TNuR x, TNuR y) { return x == y || (std::isnan(x) && std::isnan(y)); });
+}
+}  // namespace
+
+TPointArrays BuildPointArrays(const TNuSet& set)
+{
+    TPointArrays arrays;
+    arrays.Count = set.Vectors.size();
+    arrays.Vertices.resize(arrays.Count * 3);
+    arrays.Colors.resize(arrays.Count * 4);
+    std::size_t i = 0;
+    for (const std::span<const TNuR> v : set.Vectors) {
+        // Rounded to double first, as glVertex3d would receive them.
+        for (std::size_t k = 0; k < 3; ++k)
+            arrays.Vertices[3 * i + k] = static_cast<float>(static_cast<double>(ComponentOr0(v, k)));
+        const TColor color = v.size() > 3 ? PointColor(v[3]) : 0;
+        // Four bytes a colour keep every colour word-aligned, the layout the
+        // renderer reads fastest; alpha 255 is what glColor3ub gives.
+        arrays.Colors[4 * i] = RedOf(color);
+        arrays.Colors[4 * i + 1] = GreenOf(color);
+        arrays.Colors[4 * i + 2] = BlueOf(color);
+        arrays.Colors[4 * i + 3] = 255;
+        ++i;
+    }
+    return arrays;
+}
+
+std::vector<TNuR> TPointSetArrayCache::Fingerprint(const TNuSet& set)
+{
+    const std::size_t n = set.Vectors.size();
+    std::vector<TNuR> print{static_cast<TNuR>(n)};
+    if (n == 0)
+        return print;
+    const std::size_t samples = std::min(n, kSamples);
+    for (std::size_t s = 0; s < samples; ++s) {
+        const std::size_t index = samples == 1 ? 0 : s * (n - 1) / (samples - 1);
+        const std::span<const TNuR> v = set.Vectors[index];
+        print.push_back(static_cast<TNuR>(v.size()));
+        print.insert(print.end(), v.begin(), v.begin() + std::min<std::size_t>(v.size(), 4));
+    }
+    return print;
+}
+
+const TPointArrays& TPointSetArrayCache::Get(const TNuSet& set)
+{
+    std::vector<TNuR> print = Fingerprint(set);
+    auto entry = std::find_if(m_entries.begin(), m_entries.end(), [&set](const TEntry& e) { return e.Set == &set; });
+    if (entry == m_entries.end()) {
+        m_entries.emplace_back();
+        entry = std::prev(m_entries.end());
+        entry->Set = &set;
+    } else if (SameReals(entry->Fingerprint, print)) {
+        entry->Used = true;
+        return entry->Arrays;
+    }
+    entry->Arrays = BuildPointArrays(set);
+    entry->Fingerprint = std::move(print);
+    entry->Used = true;
+    ++m_builds;
+    return entry->Arrays;
+}
+
+void TPointSetArrayCache::EndFrame()
+{
+    std::erase_if(m_entries, [](const TEntry& e) { return !e.Used; });
+    for (TEntry& e : m_entries)
+        e.Used = false;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+// Vertex and colour arrays of the point sets a view draws, built once per
+// content of a set and reused by every paint until the set changes: a curve of
+// 100 000 points is converted from extended reals once per trajectory, not on
+// every frame.
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "common/NuTypes.h"
+
+struct TPointArrays {
+    std::size_t Count = 0;
+    std::vector<float> Vertices;        // x, y, z per point
+    std::vector<std::uint8_t> Colors;   // red, green, blue, 255 per point (component 3 as a TColor)
+};
+
+// Converts every vector of the set; a missing component reads as 0.
+TPointArrays BuildPointArrays(const TNuSet& set);
+
+class TPointSetArrayCache {
+public:
+    // The arrays of the set, rebuilt when the set's size or a sample of its
+    // points differs from what the cached arrays were built from. The owner of
+    // a set that changes in place says so with Invalidate; the sample check is
+    // only a safety net.
+    const TPointArrays& Get(const TNuSet& set);
+    void Invalidate() { m_entries.clear(); }
+    // Entries not asked for since the previous call are dropped.
+    void EndFrame();
+    std::size_t Builds() const { return m_builds; }
+
+private:
+    static constexpr std::size_t kSamples = 16;
+    struct TEntry {
+        const TNuSet* Set = nullptr;
+        std::vector<TNuR> Fingerprint;
+        TPointArrays Arrays;
+        bool Used = false;
+    };
+    static std::vector<TNuR> Fingerprint(const TNuSet& set);
+
+    std::deque<TEntry> m_entries;  // references stay valid while entries are added
+    std::size_t m_builds = 0;
+};

@@ -1,0 +1,115 @@
+#include "view3d/SceneMath.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "common/Vectors.h"
+
+namespace {
+constexpr TNuR kDegToRad = 0.017453292519943295769236907684886127L;  // π/180
+}
+
+TGLVector3f EyeFromAngles(TNuR Distance, TNuR Polar, TNuR Azimuth)
+{
+    const TNuR theta = Polar * kDegToRad;
+    const TNuR phi = Azimuth * kDegToRad;
+    return {static_cast<float>(Distance * std::sin(theta) * std::cos(phi)),
+            static_cast<float>(Distance * std::sin(theta) * std::sin(phi)),
+            static_cast<float>(Distance * std::cos(theta))};
+}
+
+std::array<double, 3> TriangleNormal(std::span<const TNuR> P0, std::span<const TNuR> P1, std::span<const TNuR> P2)
+{
+    const TNuRArray n = CrossProduct(VectorSubtract(P1, P0), VectorSubtract(P2, P0));
+    const TNuRArray unit = VectorScale(n, 1 / VectorNorm(n));
+    return {static_cast<double>(unit[0]), static_cast<double>(unit[1]), static_cast<double>(unit[2])};
+}
+
+TNuRMatrix ArrowRotation(TNuR dx, TNuR dy, TNuR dz)
+{
+    const TNuR h = std::sqrt(dx * dx + dy * dy);
+    // Q maps the rotation axis (−dy, dx, 0)/h onto +x, so conjugating the
+    // rotation about x by Q gives the rotation about that axis.
+    const TNuRMatrix q{{-dy / h, 0, dx / h}, {dx / h, 0, dy / h}, {0, 1, 0}};
+    const TNuR alpha = VectorAngle(MakeVector3(0, 0, 1), MakeVector3(dx, dy, dz));
+    const TNuRMatrix r{{1, 0, 0}, {0, std::cos(alpha), -std::sin(alpha)}, {0, std::sin(alpha), std::cos(alpha)}};
+    return MatrixProduct(MatrixProduct(q, r), MatrixTranspose(q));
+}
+
+namespace {
+// A whole number as a user types it: optional blanks, a sign, then decimal
+// digits or a "$"/"0x" hexadecimal number; anything else is not a number.
+bool ParseInteger(std::string_view text, std::int32_t& value)
+{
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    int base = 10;
+    if (i < text.size() && text[i] == '$') {
+        base = 16;
+        ++i;
+    } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
+    const std::string_view digits = text.substr(i);
+    if (digits.empty())
+        return false;
+    std::int64_t magnitude = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude, base);
+    if (error != std::errc() || end != digits.data() + digits.size() || magnitude < 0)
+        return false;
+    const std::int64_t signedValue = negative ? -magnitude : magnitude;
+    if (signedValue < INT32_MIN || signedValue > INT32_MAX)
+        return false;
+    value = static_cast<std::int32_t>(signedValue);
+    return true;
+}
+}  // namespace
+
+std::vector<std::int32_t> SplitIndices(std::string_view text, char separator)
+{
+    std::vector<std::int32_t> result;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find(separator, start);
+        const std::string_view piece = text.substr(start, end == std::string_view::npos ? end : end - start);
+        std::int32_t value = 0;
+        if (!ParseInteger(piece, value))
+            value = 0;
+        result.push_back(value);
+        if (end == std::string_view::npos)
+            break;
+        start = end + 1;
+    }
+    return result;
+}
+
+TColor PointColor(TNuR c)
+{
+    if (!std::isfinite(c) || std::fabs(c) > 0x1p62L)
+        return 0;
+    // Rounded in the current mode, which the program keeps at round-to-nearest-even.
+    return static_cast<TColor>(static_cast<std::uint64_t>(std::llrint(c)) & 0xFFFFFFFFu);
+}
+
+std::vector<TArcRange> ArcRanges(std::string_view setName, std::size_t pointCount)
+{
+    const std::vector<std::int32_t> indices = SplitIndices(setName, ';');
+    std::vector<TArcRange> arcs;
+    const auto clampIndex = [pointCount](std::int32_t i) {
+        return i < 0 ? std::size_t{0} : std::min(static_cast<std::size_t>(i), pointCount);
+    };
+    for (std::size_t i = 0; i + 1 < indices.size(); ++i) {
+        const std::size_t first = clampIndex(indices[i]);
+        const std::size_t end = clampIndex(indices[i + 1]);
+        arcs.push_back({first, end > first ? end - first : 0});
+    }
+    return arcs;
+}

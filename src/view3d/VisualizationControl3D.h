@@ -1,0 +1,203 @@
+#pragma once
+
+// The reusable 3-D view: an OpenGL widget that draws an ordered list of draw
+// jobs inside a view box, turns its camera on mouse and key input and renders
+// itself into an image of any size.
+//
+// Frames are double-buffered by the view itself: DrawScene renders into the
+// back frame, SwapFrame makes it the shown (front) frame, and the widget always
+// presents the front frame. A paint the window system asks for renders the
+// back frame without showing it, so nothing half-made ever reaches the screen
+// and GetClientBitmap returns exactly what is shown.
+
+#include <QOpenGLWidget>
+#include <QImage>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "view3d/GlyphMetrics.h"
+#include "view3d/PointSetArrays.h"
+#include "view3d/Scene3D.h"
+
+class QOpenGLFramebufferObject;
+struct GLUquadric;
+struct TOutlineFont;
+
+// How point sets and quadrics reach OpenGL. Cached keeps converted vertex and
+// colour arrays per point set and compiled quadrics; Immediate sends every
+// vertex with its own call on every paint. Both draw the same pixels.
+enum class TGeometryDrawing { Cached, Immediate };
+
+class TVisualizationControl3D : public QOpenGLWidget {
+    Q_OBJECT
+
+public:
+    explicit TVisualizationControl3D(QWidget* parent = nullptr);
+    ~TVisualizationControl3D() override;
+
+    // The scene; changes show at the next paint.
+    TViewBox3D View;
+    TDrawJobs3D DrawJobs;
+    TPointSetRequest OnPointSetRequest;
+    TPixelMatrixRequest OnPixelMatrixRequest;  // never raised
+    TAxisStyle3D XAxis = DefaultXAxis3D();
+    TAxisStyle3D YAxis = DefaultYAxis3D();
+    TAxisStyle3D ZAxis = DefaultZAxis3D();
+    bool Orto = false;   // orthographic instead of perspective projection
+    bool Light = false;  // lighting on
+
+    // The camera: the eye on a sphere of radius Distance around the origin,
+    // Polar degrees from +z, Azimuth degrees from +x towards +y. After changing
+    // them call UpdateEye, then DrawScene and SwapFrame.
+    TNuR Distance = 1.41421356237309504880168872420969808L;  // √2
+    TNuR Polar = 45;
+    TNuR Azimuth = 45;
+    TNuR MouseSensitivity = 0.2L;  // degrees per pixel of drag
+    TGLVector3f Eye{};
+    TGLVector3f Center{0, 0, 0};
+    TGLVector3f Up{0, 0, 1};
+
+    TNuR FontExtrusion = 0.1L;  // depth of the glyphs, world units
+    std::array<float, 4> LightPosition{10, 10, 10, 1};
+    std::array<float, 4> LightSpecular{1, 1, 1, 1};
+    std::array<float, 4> LightDiffuse{1, 1, 1, 1};
+    std::array<float, 4> SceneAmbient{0.2f, 0.2f, 0.2f, 1};
+
+    // Creates the rendering context (also while the widget is hidden) and the
+    // outline font; from then on the view paints. Calling it again rebuilds
+    // the font and the context's drawing state.
+    void InitGL();
+    bool IsGLReady() const { return m_GLReady; }
+
+    // Appends a copy of the job; Refresh 1 then paints the back frame, 2 also shows it.
+    void AddDrawJob(const TDrawJob3D& job, int Refresh);
+    // Eye from Distance, Polar and Azimuth; Center and Up stay. Draws nothing.
+    void UpdateEye();
+    // Sets eye, target and up directly and applies projection, light and camera.
+    void SetLookAt(double eyeX, double eyeY, double eyeZ, double centerX, double centerY, double centerZ, double upX,
+                   double upY, double upZ);
+    TColor BgColor() const { return m_BgColor; }
+    // A new colour is stored and shown at once (DrawScene, SwapFrame).
+    void SetBgColor(TColor color);
+    bool TabStop() const;
+    // With TabStop the view takes the focus on a click and by Tab.
+    void SetTabStop(bool tabStop);
+
+    // Renders every job into the back frame. Paint errors propagate to the caller.
+    void DrawScene();
+    // Shows the back frame.
+    void SwapFrame();
+
+    // Line smoothing with alpha blending; the state belongs to the context.
+    void SetAntiAliasing(bool on, unsigned int hint = 0x1100 /* GL_DONT_CARE */);
+    bool GetAntiAliasing();
+
+    // The size rendered: the off-screen size during RenderToBitmap, else the
+    // client size in device pixels.
+    int RenderWidth() const;
+    int RenderHeight() const;
+    int ClientPixelWidth() const;
+    int ClientPixelHeight() const;
+
+    // Capture. Each image is a value of its own.
+    void ReadClientPixels(TNuPM& PM);
+    // The lower-left W × H pixels of the shown frame.
+    QImage ReadBitmap(int W, int H);
+    // The shown frame at the client size.
+    QImage GetClientBitmap();
+    // The scene rendered afresh at W × H with the current camera, options,
+    // font and light; the view's own frames are left as they are. A width or
+    // height ≤ 0 gives a null image; a size beyond what OpenGL can render
+    // raises EInvalidArgument.
+    QImage RenderToBitmap(int W, int H);
+    QImage RenderToBitmap(TIntPoint Size) { return RenderToBitmap(Size.X, Size.Y); }
+
+    // Tells the view that the content of a point set it draws has changed, so
+    // the arrays built from it are rebuilt at the next paint.
+    void PointSetChanged();
+    void SetGeometryDrawing(TGeometryDrawing drawing);
+    TGeometryDrawing GeometryDrawing() const { return m_geometryDrawing; }
+    // How many times point-set arrays were built, for owners checking their use of PointSetChanged.
+    std::size_t PointArrayBuilds() const { return m_pointArrays.Builds(); }
+
+    const TGlyphMetricsArray& GlyphMetrics() const { return m_GlyphMetrics; }
+    unsigned int ListBase() const { return m_ListBase; }
+    int LastMouseX() const { return m_LastMouseX; }
+    int LastMouseY() const { return m_LastMouseY; }
+
+signals:
+    // Raised before the view's own handling of the event.
+    void OnMouseDown(QMouseEvent* event);
+    void OnMouseMove(QMouseEvent* event);
+    // A paint that the window system asked for failed; explicit DrawScene
+    // calls raise the error instead.
+    void PaintFailed(const QString& message);
+
+protected:
+    void initializeGL() override;
+    void resizeGL(int w, int h) override;
+    void paintGL() override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+    // Renders the scene into the framebuffer that is bound; the context is current.
+    void Paint();
+    void SetupView();
+    void PaintJob(const TDrawJob3D& job);
+    void DrawAxis(const TAxisStyle3D& axis, double Min, double Max);
+
+private:
+    struct TQuadricKey {
+        int Shape = 0;  // 0 sphere, 1 cylinder
+        double A = 0, B = 0, C = 0;
+        int Slices = 0, Stacks = 0;
+        bool operator==(const TQuadricKey&) const = default;
+    };
+
+    void InitGLState();
+    void ReleaseGLResources();
+    void EnsureFrames();
+    void ClearFrame(QOpenGLFramebufferObject& frame);
+    PNuSet RequestPointSet(const TDrawJob3D& job);
+    void DrawPointSet(const TDrawJob3D& job, unsigned int mode, bool colored);
+    void DrawArcs(const TDrawJob3D& job, bool colored);
+    void DrawTriangles(const TDrawJob3D& job);
+    void DrawArrow(const TDrawJob3D& job);
+    void DrawGrid(const TDrawJob3D& job);
+    void DrawGridWalls(const TDrawJob3D& job);
+    void DrawQuadric(const TQuadricKey& key);
+    void DrawLabel(const std::string& text);
+    void RotateBy(TNuR dAzimuth, TNuR dPolar);
+
+    bool m_GLReady = false;
+    TColor m_BgColor = 0;
+    std::array<float, 3> m_BgRGB{0, 0, 0};
+    PNuSet m_CurrentSet = nullptr;
+    int m_LastMouseX = 0;
+    int m_LastMouseY = 0;
+    bool m_leftDrag = false;
+    unsigned int m_ListBase = 0;
+    TGlyphMetricsArray m_GlyphMetrics{};
+    int m_RenderWidthOverride = 0;
+    int m_RenderHeightOverride = 0;
+    bool m_antiAliasing = false;  // survives a re-created context
+
+    std::unique_ptr<QOpenGLFramebufferObject> m_backFrame;
+    std::unique_ptr<QOpenGLFramebufferObject> m_frontFrame;
+    bool m_frontValid = false;
+    bool m_swapPending = false;
+    bool m_contextHooked = false;
+
+    TGeometryDrawing m_geometryDrawing = TGeometryDrawing::Cached;
+    TPointSetArrayCache m_pointArrays;
+    struct TQuadricDeleter {
+        void operator()(GLUquadric* q) const;
+    };
+    std::unique_ptr<GLUquadric, TQuadricDeleter> m_quadric;
+    std::vector<std::pair<TQuadricKey, unsigned int>> m_quadricLists;
+};

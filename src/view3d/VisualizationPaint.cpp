@@ -1,0 +1,550 @@
+// The paint pipeline of the 3-D view: projection, light and camera, then every
+// draw job in order.
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
+
+#include "common/Exceptions.h"
+#include "view3d/AxisText.h"
+#include "view3d/GLPrimitives.h"
+#include "view3d/SceneMath.h"
+#include "view3d/VisualizationControl3D.h"
+
+namespace {
+
+constexpr int kQuadricListLimit = 32;
+constexpr int kHeadSlices = 32;
+constexpr int kHeadStacks = 32;
+
+// Components the owner did not supply read as 0 instead of reading past the vector.
+double Component(std::span<const TNuR> v, std::size_t i)
+{
+    return i < v.size() ? static_cast<double>(v[i]) : 0.0;
+}
+
+void SetColor(TColor c)
+{
+    glColor3ub(RedOf(c), GreenOf(c), BlueOf(c));
+}
+
+void Vertex(std::span<const TNuR> v)
+{
+    glVertex3d(Component(v, 0), Component(v, 1), Component(v, 2));
+}
+
+void ColoredVertex(std::span<const TNuR> v)
+{
+    SetColor(v.size() > 3 ? PointColor(v[3]) : 0);
+    Vertex(v);
+}
+
+// Calls v = first, first ± step, … while the value stays strictly inside the
+// bound, accumulating in extended precision. A step that is not positive, or
+// that no longer changes the value, ends the walk instead of looping forever.
+template <typename Draw>
+void Walk(TNuR first, TNuR step, bool upwards, TNuR bound, Draw draw)
+{
+    if (!(step > 0) || !std::isfinite(step) || !std::isfinite(bound))
+        return;
+    TNuR v = first;
+    while (upwards ? v < bound : v > bound) {
+        draw(v);
+        const TNuR next = upwards ? v + step : v - step;
+        if (next == v)
+            break;
+        v = next;
+    }
+}
+
+}  // namespace
+
+void TVisualizationControl3D::Paint()
+{
+    if (!m_GLReady)
+        return;
+    const int w = RenderWidth();
+    const int h = RenderHeight();
+    if (w <= 0 || h <= 0)
+        return;
+    glViewport(0, 0, w, h);
+    SetupView();
+    glClearColor(m_BgRGB[0], m_BgRGB[1], m_BgRGB[2], 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    try {
+        // By index and by copy: a point-set handler may change DrawJobs.
+        for (std::size_t i = 0; i < DrawJobs.size(); ++i) {
+            const TDrawJob3D job = DrawJobs[i];
+            PaintJob(job);
+        }
+    } catch (...) {
+        m_pointArrays.EndFrame();
+        glMatrixMode(GL_MODELVIEW);
+        GLint depth = 1;
+        glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+        for (; depth > 1; --depth)
+            glPopMatrix();
+        throw;
+    }
+    m_pointArrays.EndFrame();
+}
+
+void TVisualizationControl3D::SetupView()
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    if (Orto) {
+        const TNuR k = 1.3L;
+        glOrtho(static_cast<double>(k * View.XMin), static_cast<double>(k * View.XMax),
+                static_cast<double>(k * View.YMin), static_cast<double>(k * View.YMax),
+                static_cast<double>(k * View.ZMin), static_cast<double>(k * View.ZMax));
+    } else {
+        const int h = RenderHeight();
+        gluPerspective(45, h > 0 ? static_cast<double>(RenderWidth()) / h : 1.0, 1, 500);
+    }
+    if (Light) {
+        // The position goes through the model-view matrix as it is now, which
+        // still holds the previous frame's camera: with the camera unchanged
+        // the light stays at (10, 10, 10) in the world.
+        static constexpr GLfloat kBlackLight[4] = {0, 0, 0, 1};
+        glEnable(GL_LIGHTING);
+        glLightfv(GL_LIGHT0, GL_POSITION, LightPosition.data());
+        glLightfv(GL_LIGHT0, GL_SPECULAR, LightSpecular.data());
+        glLightfv(GL_LIGHT0, GL_DIFFUSE, LightDiffuse.data());
+        glLightfv(GL_LIGHT0, GL_AMBIENT, kBlackLight);
+        glEnable(GL_LIGHT0);
+        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, SceneAmbient.data());
+    } else {
+        glDisable(GL_LIGHTING);
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    if (!Orto)
+        glTranslated(0, 0, -static_cast<double>(std::fabs(View.ZMax) + std::fabs(View.ZMin)));
+    gluLookAt(Eye[0], Eye[1], Eye[2], Center[0], Center[1], Center[2], Up[0], Up[1], Up[2]);
+}
+
+PNuSet TVisualizationControl3D::RequestPointSet(const TDrawJob3D& job)
+{
+    if (!OnPointSetRequest)
+        throw EAccessViolation("VisualizationControl3D.PaintJob (" + DrawItemName(job.Kind) +
+                               "): Callback function PointSetRequest not defined.");
+    PNuSet set = m_CurrentSet;
+    OnPointSetRequest(job.Name, set);
+    m_CurrentSet = set;
+    return set;
+}
+
+void TVisualizationControl3D::PaintJob(const TDrawJob3D& job)
+{
+    const TDrawJobGeneralStyle& style = job.Style;
+    const std::span<const TNuR> v1 = job.Vector1;
+    const std::span<const TNuR> v2 = job.Vector2;
+    switch (job.Kind) {
+    case di3Point:
+        SetColor(style.Color);
+        glPointSize(static_cast<float>(style.Size));
+        glBegin(GL_POINTS);
+        Vertex(v1);
+        glEnd();
+        break;
+    case di3PointSet: DrawPointSet(job, GL_POINTS, false); break;
+    case di3Lines: DrawPointSet(job, GL_LINES, false); break;
+    case di3LineStrip: DrawPointSet(job, GL_LINE_STRIP, false); break;
+    case di3LineLoop: DrawPointSet(job, GL_LINE_LOOP, false); break;
+    case di3Triangle: DrawTriangles(job); break;
+    case di3TriangleFan: DrawPointSet(job, GL_TRIANGLE_FAN, false); break;
+    case di3TriangleStrip: DrawPointSet(job, GL_TRIANGLE_STRIP, false); break;
+    case di3Rectangle: DrawPointSet(job, GL_QUADS, false); break;
+    case di3Polygon: DrawPointSet(job, GL_POLYGON, false); break;
+    case di3ColoredPointSet: DrawPointSet(job, GL_POINTS, true); break;
+    case di3ColoredLines: DrawPointSet(job, GL_LINES, true); break;
+    case di3ColoredLineStrip: DrawPointSet(job, GL_LINE_STRIP, true); break;
+    case di3Sparcs: DrawArcs(job, false); break;
+    case di3SColoredparcs: DrawArcs(job, true); break;
+    case di3Arrow: DrawArrow(job); break;
+    case di3Axes:
+        DrawAxis(ZAxis, static_cast<double>(View.ZMin), static_cast<double>(View.ZMax));
+        glPushMatrix();
+        glRotated(-90, 1, 0, 0);  // local +z along world +y
+        DrawAxis(YAxis, static_cast<double>(View.YMin), static_cast<double>(View.YMax));
+        glRotated(90, 0, 1, 0);  // local +z along world +x
+        DrawAxis(XAxis, static_cast<double>(View.XMin), static_cast<double>(View.XMax));
+        glPopMatrix();
+        break;
+    case di3Line:
+        SetColor(style.Color);
+        glLineWidth(static_cast<float>(style.Size));
+        glBegin(GL_LINES);
+        Vertex(v1);
+        Vertex(v2);
+        glEnd();
+        break;
+    case di3Box:
+        SetColor(style.Color);
+        DrawBox(Component(v1, 0), Component(v1, 1), Component(v1, 2), Component(v2, 0), Component(v2, 1),
+                Component(v2, 2));
+        break;
+    case di3Sphere:
+        SetColor(style.Color);
+        glPushMatrix();
+        glTranslated(Component(v1, 0), Component(v1, 1), Component(v1, 2));
+        DrawQuadric({0, static_cast<double>(job.Radius), 0, 0, style.Size, style.Size2});
+        glPopMatrix();
+        break;
+    case di3Cylinder:
+        SetColor(style.Color);
+        glPushMatrix();
+        glTranslated(Component(v1, 0), Component(v1, 1), Component(v1, 2));
+        DrawQuadric({1, Component(v2, 0), Component(v2, 0), Component(v2, 1), style.Size2, 1});
+        glPopMatrix();
+        break;
+    case di3Cone:
+        SetColor(style.Color);
+        glPushMatrix();
+        glTranslated(Component(v1, 0), Component(v1, 1), Component(v1, 2));
+        DrawQuadric({1, Component(v2, 0), Component(v2, 1), Component(v2, 2), style.Size2, style.Size2});
+        glPopMatrix();
+        break;
+    case di3Grid: DrawGrid(job); break;
+    case di3GridWalls: DrawGridWalls(job); break;
+    default: break;  // di3None, 12, 14 and 27 … 255 draw nothing
+    }
+}
+
+void TVisualizationControl3D::DrawPointSet(const TDrawJob3D& job, unsigned int mode, bool colored)
+{
+    const PNuSet set = RequestPointSet(job);
+    if (!colored)
+        SetColor(job.Style.Color);
+    if (mode == GL_POINTS)
+        glPointSize(static_cast<float>(job.Style.Size));
+    else if (mode == GL_LINES || mode == GL_LINE_STRIP || mode == GL_LINE_LOOP)
+        glLineWidth(static_cast<float>(job.Style.Size));
+    if (!set || set->Vectors.empty())
+        return;
+    if (m_geometryDrawing == TGeometryDrawing::Immediate) {
+        glBegin(mode);
+        for (const std::span<const TNuR> v : set->Vectors)
+            colored ? ColoredVertex(v) : Vertex(v);
+        glEnd();
+        return;
+    }
+    const TPointArrays& arrays = m_pointArrays.Get(*set);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, arrays.Vertices.data());
+    if (colored) {
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(4, GL_UNSIGNED_BYTE, 0, arrays.Colors.data());
+    }
+    glDrawArrays(mode, 0, static_cast<GLsizei>(arrays.Count));
+    glDisableClientState(GL_VERTEX_ARRAY);
+    if (colored) {
+        glDisableClientState(GL_COLOR_ARRAY);
+        // The current colour after a colour array is undefined; leave the last
+        // point's colour as drawing the points one by one would.
+        const std::uint8_t* last = arrays.Colors.data() + 4 * (arrays.Count - 1);
+        glColor3ub(last[0], last[1], last[2]);
+    }
+}
+
+void TVisualizationControl3D::DrawArcs(const TDrawJob3D& job, bool colored)
+{
+    const PNuSet set = RequestPointSet(job);
+    if (!colored)
+        SetColor(job.Style.Color);
+    glLineWidth(static_cast<float>(job.Style.Size));
+    if (!set)
+        return;
+    const std::vector<TArcRange> arcs = ArcRanges(set->Name, set->Vectors.size());
+    if (arcs.empty())
+        return;
+    if (m_geometryDrawing == TGeometryDrawing::Immediate) {
+        for (const TArcRange& arc : arcs) {
+            glBegin(GL_LINE_STRIP);
+            for (std::size_t i = arc.First; i < arc.First + arc.Count; ++i)
+                colored ? ColoredVertex(set->Vectors[i]) : Vertex(set->Vectors[i]);
+            glEnd();
+        }
+        return;
+    }
+    const TPointArrays& arrays = m_pointArrays.Get(*set);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, arrays.Vertices.data());
+    if (colored) {
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(4, GL_UNSIGNED_BYTE, 0, arrays.Colors.data());
+    }
+    const std::uint8_t* lastColor = nullptr;
+    for (const TArcRange& arc : arcs) {
+        if (arc.Count == 0)
+            continue;
+        glDrawArrays(GL_LINE_STRIP, static_cast<GLint>(arc.First), static_cast<GLsizei>(arc.Count));
+        lastColor = arrays.Colors.data() + 4 * (arc.First + arc.Count - 1);
+    }
+    glDisableClientState(GL_VERTEX_ARRAY);
+    if (colored) {
+        glDisableClientState(GL_COLOR_ARRAY);
+        if (lastColor)
+            glColor3ub(lastColor[0], lastColor[1], lastColor[2]);
+    }
+}
+
+void TVisualizationControl3D::DrawTriangles(const TDrawJob3D& job)
+{
+    const PNuSet set = RequestPointSet(job);
+    SetColor(job.Style.Color);
+    if (!set)
+        return;
+    const TNuVectorList& v = set->Vectors;
+    if (v.size() % 3 != 0)
+        throw EInvalidArgument("VisualizationControl3D.PaintJob (di3Trangle): Number of vectors not an integral multiple of 3.");
+    // Every normal first: a vector error then leaves before anything is drawn.
+    std::vector<std::array<double, 3>> normals;
+    normals.reserve(v.size() / 3);
+    for (std::size_t i = 0; i < v.size(); i += 3)
+        normals.push_back(TriangleNormal(v[i], v[i + 1], v[i + 2]));
+    glBegin(GL_TRIANGLES);
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (i % 3 == 0) {
+            const std::array<double, 3>& n = normals[i / 3];
+            // A zero-area triangle has no normal; it covers no pixels either,
+            // and keeping the current normal leaves later lit drawing intact.
+            if (std::isfinite(n[0]) && std::isfinite(n[1]) && std::isfinite(n[2]))
+                glNormal3dv(n.data());
+        }
+        Vertex(v[i]);
+    }
+    glEnd();
+}
+
+void TVisualizationControl3D::DrawArrow(const TDrawJob3D& job)
+{
+    const TDrawJobGeneralStyle& style = job.Style;
+    const std::span<const TNuR> v1 = job.Vector1;
+    const std::span<const TNuR> v2 = job.Vector2;
+    SetColor(style.Color);
+    glLineWidth(static_cast<float>(style.Size));
+    glBegin(GL_LINES);
+    Vertex(v1);
+    Vertex(v2);
+    glEnd();
+
+    const auto component = [](std::span<const TNuR> v, std::size_t i) { return i < v.size() ? v[i] : TNuR{0}; };
+    const TNuR dx = component(v2, 0) - component(v1, 0);
+    const TNuR dy = component(v2, 1) - component(v1, 1);
+    const TNuR dz = component(v2, 2) - component(v1, 2);
+    // Coinciding ends give the head no direction: draw the line only.
+    if (!std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(dz) || (dx == 0 && dy == 0 && dz == 0))
+        return;
+    glPushMatrix();
+    SetColor(style.Color2);
+    glTranslated(Component(v2, 0), Component(v2, 1), Component(v2, 2));
+    if (dx == 0 && dy == 0) {
+        if (dz < 0) {
+            const TGLMatrix mirror = GLMatrix(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1);
+            glMultMatrixd(mirror.data());
+        }
+    } else {
+        const TGLMatrix rotation = GLMatrixFrom3x3(ArrowRotation(dx, dy, dz));
+        glMultMatrixd(rotation.data());
+    }
+    DrawQuadric({1, style.Size2 / 20.0, 0, style.Size3 / 20.0, kHeadSlices, kHeadStacks});
+    glPopMatrix();
+}
+
+void TVisualizationControl3D::DrawAxis(const TAxisStyle3D& axis, double Min, double Max)
+{
+    if (!axis.Visible)
+        return;
+    SetColor(axis.LineColor);
+    glLineWidth(static_cast<float>(axis.LineWidth));
+    glBegin(GL_LINES);
+    glVertex3d(0, 0, Min);
+    glVertex3d(0, 0, Max);
+    glEnd();
+
+    if (axis.Arrow) {
+        glPushMatrix();
+        SetColor(axis.ArrowColor);
+        glTranslated(0, 0, Max);
+        DrawQuadric({1, static_cast<double>(axis.ArrowRadius), 0, static_cast<double>(axis.ArrowLength), kHeadSlices,
+                     kHeadStacks});
+        glPopMatrix();
+    }
+
+    if (axis.Ticks) {
+        // A tick is TickSize pixels long on screen when the axis spans the
+        // client width; off-screen pictures keep the window's proportions.
+        const int clientWidth = std::max(1, ClientPixelWidth());
+        const TNuR t = (static_cast<TNuR>(Max) - Min) * axis.TickSize / clientWidth;
+        const auto cross = [t](TNuR v) {
+            const double z = static_cast<double>(v), d = static_cast<double>(t);
+            glVertex3d(-d, 0, z);
+            glVertex3d(d, 0, z);
+            glVertex3d(0, -d, z);
+            glVertex3d(0, d, z);
+        };
+        glPushMatrix();
+        SetColor(axis.TickColor);
+        glBegin(GL_LINES);
+        Walk(axis.TickSpacing, axis.TickSpacing, true, Max, cross);
+        glEnd();
+        glPopMatrix();
+        glPushMatrix();
+        glBegin(GL_LINES);
+        Walk(-axis.TickSpacing, axis.TickSpacing, false, Min, cross);
+        glEnd();
+        glPopMatrix();
+    }
+
+    if (axis.Labels) {
+        glListBase(m_ListBase);
+        SetColor(axis.LabelColor);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        const auto label = [this](TNuR v) {
+            const std::string text = AxisLabelText(v);
+            const double w = GlyphTextWidth(m_GlyphMetrics, text);
+            const double h = GlyphTextHeight(m_GlyphMetrics, text);
+            // Standing upright along the axis at one third of the advance, its
+            // depth centred on the axis and its middle at the value.
+            glPushMatrix();
+            glTranslated(w * 11 / 30, -static_cast<double>(FontExtrusion) / 2, static_cast<double>(v) - h * (1.0 / 3) / 2);
+            glScaled(1.0 / 3, 1.0 / 3, 1);
+            glRotated(90, 1, 0, 0);
+            DrawLabel(text);
+            glPopMatrix();
+        };
+        Walk(axis.LabelSpacing, axis.LabelSpacing, true, Max, label);
+        Walk(-axis.LabelSpacing, axis.LabelSpacing, false, Min, label);
+    }
+
+    if (!axis.Caption.empty()) {
+        // Drawn in the colour last set for this axis.
+        glPushMatrix();
+        glListBase(m_ListBase);
+        const std::string text = ToSingleByteText(axis.Caption);
+        const double w = GlyphTextWidth(m_GlyphMetrics, text);
+        glTranslated(-w / 2, -static_cast<double>(FontExtrusion) / 2,
+                     Max + 1.1 * static_cast<double>(axis.ArrowLength));
+        glRotated(90, 1, 0, 0);
+        DrawLabel(text);
+        glPopMatrix();
+    }
+}
+
+void TVisualizationControl3D::DrawLabel(const std::string& text)
+{
+    // Code 255 has no glyph list; the list after the font may belong to something else.
+    std::string codes;
+    codes.reserve(text.size());
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) != 0xFF)
+            codes.push_back(c);
+    if (!codes.empty())
+        glCallLists(static_cast<GLsizei>(codes.size()), GL_UNSIGNED_BYTE, codes.data());
+}
+
+void TVisualizationControl3D::DrawGrid(const TDrawJob3D& job)
+{
+    SetColor(job.Style.Color);
+    glLineWidth(static_cast<float>(job.Style.Size));
+    const double xMin = static_cast<double>(View.XMin), xMax = static_cast<double>(View.XMax);
+    const double yMin = static_cast<double>(View.YMin), yMax = static_cast<double>(View.YMax);
+    glBegin(GL_LINES);
+    Walk(View.XMin, XAxis.TickSpacing, true, View.XMax, [&](TNuR x) {
+        glVertex3d(static_cast<double>(x), yMin, 0);
+        glVertex3d(static_cast<double>(x), yMax, 0);
+    });
+    Walk(View.YMin, YAxis.TickSpacing, true, View.YMax, [&](TNuR y) {
+        glVertex3d(xMin, static_cast<double>(y), 0);
+        glVertex3d(xMax, static_cast<double>(y), 0);
+    });
+    glEnd();
+}
+
+void TVisualizationControl3D::DrawGridWalls(const TDrawJob3D& job)
+{
+    SetColor(job.Style.Color);
+    glLineWidth(static_cast<float>(job.Style.Size));
+    const std::int32_t flags = job.Style.Flags;
+    const double x0 = static_cast<double>(View.XMin), x1 = static_cast<double>(View.XMax);
+    const double y0 = static_cast<double>(View.YMin), y1 = static_cast<double>(View.YMax);
+    const double z0 = static_cast<double>(View.ZMin), z1 = static_cast<double>(View.ZMax);
+    const auto line = [](double ax, double ay, double az, double bx, double by, double bz) {
+        glVertex3d(ax, ay, az);
+        glVertex3d(bx, by, bz);
+    };
+    const auto forX = [&](auto draw) { Walk(View.XMin, XAxis.TickSpacing, true, View.XMax, [&](TNuR x) { draw(static_cast<double>(x)); }); };
+    const auto forY = [&](auto draw) { Walk(View.YMin, YAxis.TickSpacing, true, View.YMax, [&](TNuR y) { draw(static_cast<double>(y)); }); };
+    const auto forZ = [&](auto draw) { Walk(View.ZMin, ZAxis.TickSpacing, true, View.ZMax, [&](TNuR z) { draw(static_cast<double>(z)); }); };
+    glBegin(GL_LINES);
+    for (const auto& [bit, z] : {std::pair{kGridWallZMin, z0}, std::pair{kGridWallZMax, z1}})
+        if (flags & bit) {
+            forX([&](double x) { line(x, y0, z, x, y1, z); });
+            forY([&](double y) { line(x0, y, z, x1, y, z); });
+        }
+    for (const auto& [bit, x] : {std::pair{kGridWallXMin, x0}, std::pair{kGridWallXMax, x1}})
+        if (flags & bit) {
+            forY([&](double y) { line(x, y, z0, x, y, z1); });
+            forZ([&](double z) { line(x, y0, z, x, y1, z); });
+        }
+    for (const auto& [bit, y] : {std::pair{kGridWallYMin, y0}, std::pair{kGridWallYMax, y1}})
+        if (flags & bit) {
+            forX([&](double x) { line(x, y, z0, x, y, z1); });
+            forZ([&](double z) { line(x0, y, z, x1, y, z); });
+        }
+    glEnd();
+}
+
+void TVisualizationControl3D::DrawQuadric(const TQuadricKey& key)
+{
+    const auto draw = [this, &key] {
+        if (key.Shape == 0)
+            gluSphere(m_quadric.get(), key.A, key.Slices, key.Stacks);
+        else
+            gluCylinder(m_quadric.get(), key.A, key.B, key.C, key.Slices, key.Stacks);
+    };
+    if (!m_quadric)
+        return;
+    if (m_geometryDrawing == TGeometryDrawing::Immediate) {
+        draw();
+        return;
+    }
+    // A sphere is closed: every pixel its back faces cover, its front faces
+    // cover nearer, so skipping the back faces leaves the picture unchanged and
+    // halves the triangles of a finely divided ball. That holds while the
+    // projection keeps the faces' orientation, which an orthographic box
+    // with a reversed extent would not.
+    const bool cull = key.Shape == 0 && (!Orto || ((View.XMax - View.XMin) > 0 && (View.YMax - View.YMin) > 0 &&
+                                                    (View.ZMax - View.ZMin) > 0));
+    const auto call = [cull](GLuint list) {
+        if (cull)
+            glEnable(GL_CULL_FACE);
+        glCallList(list);
+        if (cull)
+            glDisable(GL_CULL_FACE);
+    };
+    // The same quadric is drawn every frame (axis heads, the ball): compile it once.
+    for (const auto& [cached, list] : m_quadricLists)
+        if (cached == key) {
+            call(list);
+            return;
+        }
+    if (m_quadricLists.size() >= kQuadricListLimit) {
+        for (const auto& entry : m_quadricLists)
+            glDeleteLists(entry.second, 1);
+        m_quadricLists.clear();
+    }
+    const GLuint list = glGenLists(1);
+    if (list == 0) {
+        draw();
+        return;
+    }
+    glNewList(list, GL_COMPILE);
+    draw();
+    glEndList();
+    m_quadricLists.emplace_back(key, list);
+    call(list);
+}
