@@ -1,0 +1,115 @@
+// Renders the self-drawn controls and the dialogs built from them into PNG
+// files, so that their look can be checked by eye.
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "controls/NuButton2.h"
+#include "controls/NuEdit.h"
+
+namespace {
+
+QDir g_out;
+
+void ShowActive(QWidget& form)
+{
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        qWarning("window not exposed");
+    form.activateWindow();
+    if (!QTest::qWaitForWindowActive(&form))
+        qWarning("window not active");
+}
+
+void Save(QWidget& widget, const QString& name)
+{
+    widget.grab().save(g_out.filePath(name + QStringLiteral(".png")));
+}
+
+QWidget* BlackForm(int w, int h)
+{
+    auto* form = new QWidget;
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->setStyleSheet(QStringLiteral("background: black"));
+    form->resize(w, h);
+    QFont f(QStringLiteral("Segoe UI"));
+    f.setPixelSize(11);
+    form->setFont(f);
+    return form;
+}
+
+void Edits()
+{
+    std::unique_ptr<QWidget> form(BlackForm(334, 200));
+    TNuEdit normal(form.get()), focused(form.get()), readOnly(form.get()), disabled(form.get()), longText(form.get());
+    int y = 8;
+    for (TNuEdit* e : {&normal, &focused, &readOnly, &disabled, &longText}) {
+        e->setGeometry(8, y, 318, 33);
+        y += 39;
+    }
+    normal.SetCaption(QStringLiteral("σ"));
+    normal.SetText(QStringLiteral("10"));
+    focused.SetCaption(QStringLiteral("ρ"));
+    focused.SetTabStop(true);
+    focused.SetText(QStringLiteral("x ≤ α⋅β + 28"));
+    readOnly.SetCaption(QStringLiteral("read-only"));
+    readOnly.SetText(QStringLiteral("2.66666666666667"));
+    readOnly.SetReadOnly(true);
+    disabled.SetCaption(QStringLiteral("off"));
+    disabled.SetText(QStringLiteral("disabled"));
+    disabled.SetEnabled(false);
+    longText.SetCaption(QStringLiteral("β"));
+    longText.SetText(QStringLiteral("a rather long text that does not fit into the box, scrolled to its end"));
+    ShowActive(*form);
+    focused.setFocus();
+    focused.SetSelection(5, 8);
+    longText.SetSelection(80, 80);
+    QTest::qWait(50);
+    Save(*form, QStringLiteral("nuedit"));
+}
+
+void Buttons()
+{
+    std::unique_ptr<QWidget> form(BlackForm(410, 120));
+    TNuButton2 normal(form.get()), hovered(form.get()), down(form.get()), plain(form.get()), disabled(form.get()),
+        focused(form.get());
+    normal.SetCaption(QStringLiteral("OK"));
+    hovered.SetCaption(QStringLiteral("Hovered"));
+    down.SetCaption(QStringLiteral("Down"));
+    down.SetDown(true);
+    plain.SetCaption(QStringLiteral("Cancel"));
+    plain.SetIndentSize(0);
+    disabled.SetCaption(QStringLiteral("Disabled"));
+    disabled.SetEnabled(false);
+    focused.SetCaption(QStringLiteral("Focused"));
+    normal.move(4, 4);
+    hovered.move(138, 4);
+    down.move(272, 4);
+    plain.move(4, 60);
+    disabled.move(138, 60);
+    focused.move(272, 60);
+    ShowActive(*form);
+    focused.setFocus();
+    QCursor::setPos(hovered.mapToGlobal(QPoint(90, 30)));
+    QTest::mouseMove(&hovered, QPoint(90, 30));
+    QTest::qWait(50);
+    Save(*form, QStringLiteral("nubutton2"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        fprintf(stderr, "usage: controls_screenshots OUTPUT_DIR\n");
+        return 2;
+    }
+    g_out = QDir(QString::fromLocal8Bit(argv[1]));
+    g_out.mkpath(QStringLiteral("."));
+    Edits();
+    Buttons();
+    return 0;
+}
