@@ -8,6 +8,9 @@
 
 #include "controls/NuButton2.h"
 #include "controls/NuEdit.h"
+#ifdef VORTIQ_HAVE_DIALOGS
+#include "dialogs/paramsWin.h"
+#endif
 
 namespace {
 
@@ -98,6 +101,20 @@ void Buttons()
     Save(*form, QStringLiteral("nubutton2"));
 }
 
+#ifdef VORTIQ_HAVE_DIALOGS
+void ParamsDialog()
+{
+    TparamsFrm frm;
+    frm.SetParameters({10, 28, 8.0L / 3});
+    ShowActive(frm);
+    frm.eSigma.setFocus();
+    QCursor::setPos(frm.btnOk.mapToGlobal(QPoint(30, 30)));
+    QTest::mouseMove(&frm.btnOk, QPoint(30, 30));
+    QTest::qWait(50);
+    Save(frm, QStringLiteral("params"));
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -111,5 +128,8 @@ int main(int argc, char** argv)
     g_out.mkpath(QStringLiteral("."));
     Edits();
     Buttons();
+#ifdef VORTIQ_HAVE_DIALOGS
+    ParamsDialog();
+#endif
     return 0;
 }

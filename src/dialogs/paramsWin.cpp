@@ -1,0 +1,283 @@
+#include "dialogs/paramsWin.h"
+
+#include <charconv>
+#include <cstdio>
+#include <string>
+
+#include <QKeyEvent>
+#include <QLocale>
+#include <QShowEvent>
+
+#include "common/Exceptions.h"
+#include "common/NumberText.h"
+#include "controls/QtHelpers.h"
+
+namespace {
+
+QFont PixelFont(const QString& family, int pixels)
+{
+    QFont font(family);
+    font.setPixelSize(pixels);
+    return font;
+}
+
+// Reads "C"-format text ("." decimal point) that has already been checked, in
+// the full precision of TNuR.
+bool CTextToReal(const std::string& text, TNuR& value)
+{
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first != last && *first == '+')
+        ++first;
+    const auto [end, error] = std::from_chars(first, last, value);
+    return error == std::errc() && end == last;
+}
+
+// Sign, digits with at most one ".", at least one digit, optional exponent.
+bool IsFixedFormatNumber(const QString& text)
+{
+    qsizetype i = 0;
+    const auto at = [&](qsizetype k) { return k < text.size() ? text[k].unicode() : char16_t{0}; };
+    if (at(i) == u'+' || at(i) == u'-')
+        ++i;
+    int digits = 0;
+    while (at(i) >= u'0' && at(i) <= u'9') {
+        ++i;
+        ++digits;
+    }
+    if (at(i) == u'.') {
+        ++i;
+        while (at(i) >= u'0' && at(i) <= u'9') {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return false;
+    if (at(i) == u'e' || at(i) == u'E') {
+        ++i;
+        if (at(i) == u'+' || at(i) == u'-')
+            ++i;
+        int exponentDigits = 0;
+        while (at(i) >= u'0' && at(i) <= u'9') {
+            ++i;
+            ++exponentDigits;
+        }
+        if (exponentDigits == 0)
+            return false;
+    }
+    return i == text.size();
+}
+
+// Splits at commas the way a delimited-text list does without strict
+// delimiting: blanks around items are dropped, a run of blanks also separates
+// two values, an empty item stands between two adjacent commas and after a
+// trailing one, and an item that begins with a double quote runs to the
+// closing quote (a doubled quote inside stands for one).
+QStringList SplitDelimited(const QString& text)
+{
+    QStringList items;
+    qsizetype p = 0;
+    const qsizetype n = text.size();
+    const auto isBlank = [&](qsizetype k) { return k < n && text[k].unicode() >= 1 && text[k].unicode() <= u' '; };
+    while (isBlank(p))
+        ++p;
+    while (p < n) {
+        QString item;
+        if (text[p] == u'"') {
+            ++p;
+            while (p < n) {
+                if (text[p] == u'"') {
+                    if (p + 1 < n && text[p + 1] == u'"') {
+                        item += u'"';
+                        p += 2;
+                        continue;
+                    }
+                    ++p;
+                    break;
+                }
+                item += text[p++];
+            }
+        } else {
+            const qsizetype start = p;
+            while (p < n && text[p].unicode() > u' ' && text[p] != u',')
+                ++p;
+            item = text.mid(start, p - start);
+        }
+        items << item;
+        while (isBlank(p))
+            ++p;
+        if (p < n && text[p] == u',') {
+            if (p + 1 == n)
+                items << QString();
+            do
+                ++p;
+            while (isBlank(p));
+        }
+    }
+    return items;
+}
+
+}  // namespace
+
+TparamsFrm::TparamsFrm(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("System parameters"));
+    setFixedSize(334, 181);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    setAutoFillBackground(true);
+    setFont(PixelFont(QStringLiteral("Segoe UI"), 11));
+
+    const struct {
+        TNuEdit& edit;
+        const char16_t* caption;
+        int top;
+    } edits[] = {{eSigma, u"σ", 8}, {eRho, u"ρ", 47}, {eBeta, u"β", 86}};
+    for (const auto& e : edits) {
+        e.edit.setGeometry(8, e.top, 318, 33);
+        e.edit.SetCaption(QString::fromUtf16(e.caption));
+        e.edit.EnterMeansTab = true;
+        e.edit.SetTabStop(true);
+    }
+    const struct {
+        TNuButton2& button;
+        const char* caption;
+        int left;
+        int result;
+    } buttons[] = {{btnOk, "OK", 64, ModalResults::mrOk}, {btnCancel, "Cancel", 198, ModalResults::mrCancel}};
+    for (const auto& b : buttons) {
+        b.button.setGeometry(b.left, 125, 128, 48);
+        b.button.SetCaption(QString::fromLatin1(b.caption));
+        b.button.setFont(PixelFont(QStringLiteral("Tahoma"), 16));
+        b.button.SetFontColor(Qt::white);
+        b.button.ModalResult = b.result;
+    }
+    btnCancel.SetIndentSize(0);
+    setTabOrder(&eSigma, &eRho);
+    setTabOrder(&eRho, &eBeta);
+    setTabOrder(&eBeta, &btnOk);
+    setTabOrder(&btnOk, &btnCancel);
+}
+
+TparamsFrm::~TparamsFrm() = default;
+
+void TparamsFrm::SetParameters(const TParameters& values)
+{
+    eSigma.SetText(ParameterToText(values.Sigma));
+    eRho.SetText(ParameterToText(values.Rho));
+    eBeta.SetText(ParameterToText(values.Beta));
+}
+
+TparamsFrm::TParameters TparamsFrm::Parameters() const
+{
+    // Named locals, not a braced return: with the result built in place, the
+    // compiler may write σ into the caller's record before ρ fails.
+    const TNuR sigma = TextToParameter(eSigma.Text());
+    const TNuR rho = TextToParameter(eRho.Text());
+    const TNuR beta = TextToParameter(eBeta.Text());
+    return {sigma, rho, beta};
+}
+
+void TparamsFrm::reject()
+{
+    done(ModalResults::mrCancel);
+}
+
+void TparamsFrm::keyPressEvent(QKeyEvent* event)
+{
+    // Escape would close a dialog by default; this one is left only through its buttons.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TparamsFrm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (const QWidget* owner = parentWidget()) {
+        const QRect frame = owner->window()->frameGeometry();
+        move(frame.center() - rect().center());
+    }
+    eSigma.setFocus(Qt::TabFocusReason);
+}
+
+QString ParameterToText(TNuR value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.15Lg", value);
+    // The C form 2.66666666666667e-07 becomes 2.66666666666667E-7, with the
+    // user's decimal separator.
+    QString result = QString::fromLatin1(text);
+    if (const qsizetype e = result.indexOf(u'e'); e >= 0) {
+        QString exponent = result.mid(e + 1);
+        const QChar sign = exponent[0];
+        exponent = exponent.mid(1);
+        while (exponent.size() > 1 && exponent[0] == u'0')
+            exponent.remove(0, 1);
+        result = result.left(e) + u'E' + (sign == u'-' ? QStringLiteral("-") : QString()) + exponent;
+    }
+    return result.replace(u'.', QLocale().decimalPoint());
+}
+
+TNuR TextToParameter(const QString& text)
+{
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double checked = locale.toDouble(text, &ok);
+    // The locale check accepts the text; the value itself is read again in the
+    // full precision of TNuR.
+    QString c = text.trimmed();
+    c.replace(locale.decimalPoint(), QStringLiteral("."));
+    c.replace(locale.negativeSign(), QStringLiteral("-"));
+    c.replace(locale.positiveSign(), QStringLiteral("+"));
+    c.replace(locale.exponential(), QStringLiteral("e"), Qt::CaseInsensitive);
+    TNuR value = 0;
+    if (ok && IsFixedFormatNumber(c) && CTextToReal(c.toStdString(), value))
+        return value;
+    if (ok)
+        return checked;  // forms the locale reads but our reader does not (inf, nan)
+    throw EConvertError("'" + text.toStdString() + "' is not a valid floating point value");
+}
+
+QString InitialPointToText(const TNuRArray& point)
+{
+    QString text = QString::fromStdString(VectorToText(point, 1));
+    if (const qsizetype open = text.indexOf(QChar(0x2768)); open >= 0)
+        text[open] = u'(';
+    if (const qsizetype close = text.indexOf(QChar(0x2769)); close >= 0)
+        text[close] = u')';
+    return text;
+}
+
+bool TextToInitialPoint(const QString& text, TNuRArray& point)
+{
+    // Blanks and control characters at both ends, then one "(" and one ")".
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text[first].unicode() <= u' ')
+        ++first;
+    while (last > first && text[last - 1].unicode() <= u' ')
+        --last;
+    QString trimmed = text.mid(first, last - first);
+    if (const qsizetype open = trimmed.indexOf(u'('); open >= 0)
+        trimmed.remove(open, 1);
+    if (const qsizetype close = trimmed.indexOf(u')'); close >= 0)
+        trimmed.remove(close, 1);
+
+    const QStringList items = SplitDelimited(trimmed);
+    if (items.size() != 3)
+        return false;
+    TNuRArray values(3);
+    for (int i = 0; i < 3; ++i)
+        if (!IsFixedFormatNumber(items[i]) || !CTextToReal(items[i].toStdString(), values[i]))
+            return false;
+    point = std::move(values);
+    return true;
+}
