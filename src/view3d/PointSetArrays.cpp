@@ -20,19 +20,16 @@ TPointArrays BuildPointArrays(const TNuSet& set)
     TPointArrays arrays;
     arrays.Count = set.Vectors.size();
     arrays.Vertices.resize(arrays.Count * 3);
-    arrays.Colors.resize(arrays.Count * 4);
+    arrays.Colors.resize(arrays.Count * 3);
     std::size_t i = 0;
     for (const std::span<const TNuR> v : set.Vectors) {
         // Rounded to double first, as glVertex3d would receive them.
         for (std::size_t k = 0; k < 3; ++k)
             arrays.Vertices[3 * i + k] = static_cast<float>(static_cast<double>(ComponentOr0(v, k)));
         const TColor color = v.size() > 3 ? PointColor(v[3]) : 0;
-        // Four bytes a colour keep every colour word-aligned, the layout the
-        // renderer reads fastest; alpha 255 is what glColor3ub gives.
-        arrays.Colors[4 * i] = RedOf(color);
-        arrays.Colors[4 * i + 1] = GreenOf(color);
-        arrays.Colors[4 * i + 2] = BlueOf(color);
-        arrays.Colors[4 * i + 3] = 255;
+        arrays.Colors[3 * i] = RedOf(color) / 255.0f;
+        arrays.Colors[3 * i + 1] = GreenOf(color) / 255.0f;
+        arrays.Colors[3 * i + 2] = BlueOf(color) / 255.0f;
         ++i;
     }
     return arrays;

@@ -15,7 +15,9 @@
 struct TPointArrays {
     std::size_t Count = 0;
     std::vector<float> Vertices;        // x, y, z per point
-    std::vector<std::uint8_t> Colors;   // red, green, blue, 255 per point (component 3 as a TColor)
+    // Red, green, blue per point (component 3 as a TColor), each byte b as
+    // b/255: exactly the value glColor3ub passes on, so both ways colour alike.
+    std::vector<float> Colors;
 };
 
 // Converts every vector of the set; a missing component reads as 0.

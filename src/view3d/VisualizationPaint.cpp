@@ -236,7 +236,7 @@ void TVisualizationControl3D::DrawPointSet(const TDrawJob3D& job, unsigned int m
     glVertexPointer(3, GL_FLOAT, 0, arrays.Vertices.data());
     if (colored) {
         glEnableClientState(GL_COLOR_ARRAY);
-        glColorPointer(4, GL_UNSIGNED_BYTE, 0, arrays.Colors.data());
+        glColorPointer(3, GL_FLOAT, 0, arrays.Colors.data());
     }
     glDrawArrays(mode, 0, static_cast<GLsizei>(arrays.Count));
     glDisableClientState(GL_VERTEX_ARRAY);
@@ -244,8 +244,7 @@ void TVisualizationControl3D::DrawPointSet(const TDrawJob3D& job, unsigned int m
         glDisableClientState(GL_COLOR_ARRAY);
         // The current colour after a colour array is undefined; leave the last
         // point's colour as drawing the points one by one would.
-        const std::uint8_t* last = arrays.Colors.data() + 4 * (arrays.Count - 1);
-        glColor3ub(last[0], last[1], last[2]);
+        glColor3fv(arrays.Colors.data() + 3 * (arrays.Count - 1));
     }
 }
 
@@ -274,20 +273,20 @@ void TVisualizationControl3D::DrawArcs(const TDrawJob3D& job, bool colored)
     glVertexPointer(3, GL_FLOAT, 0, arrays.Vertices.data());
     if (colored) {
         glEnableClientState(GL_COLOR_ARRAY);
-        glColorPointer(4, GL_UNSIGNED_BYTE, 0, arrays.Colors.data());
+        glColorPointer(3, GL_FLOAT, 0, arrays.Colors.data());
     }
-    const std::uint8_t* lastColor = nullptr;
+    const float* lastColor = nullptr;
     for (const TArcRange& arc : arcs) {
         if (arc.Count == 0)
             continue;
         glDrawArrays(GL_LINE_STRIP, static_cast<GLint>(arc.First), static_cast<GLsizei>(arc.Count));
-        lastColor = arrays.Colors.data() + 4 * (arc.First + arc.Count - 1);
+        lastColor = arrays.Colors.data() + 3 * (arc.First + arc.Count - 1);
     }
     glDisableClientState(GL_VERTEX_ARRAY);
     if (colored) {
         glDisableClientState(GL_COLOR_ARRAY);
         if (lastColor)
-            glColor3ub(lastColor[0], lastColor[1], lastColor[2]);
+            glColor3fv(lastColor);
     }
 }
 
