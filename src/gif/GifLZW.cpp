@@ -1,0 +1,175 @@
+#include "gif/GifLZW.h"
+
+#include "gif/GifMessages.h"
+
+using namespace GifMessages;
+
+std::size_t TGIFStream::Read(void*, std::size_t) { throw GIFException(sInvalidStream); }
+void TGIFStream::Write(const void*, std::size_t) { throw GIFException(sInvalidStream); }
+std::int64_t TGIFStream::Seek(std::int64_t, TSeekOrigin) { throw GIFException(sInvalidStream); }
+
+void TGIFWriter::Write(const void* buffer, std::size_t count)
+{
+    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+    for (std::size_t i = 0; i < count; ++i)
+        WriteByte(bytes[i]);
+}
+
+void TGIFWriter::FlushBlock()
+{
+    if (!m_flushPending)
+        return;
+    m_buffer[0] = static_cast<std::uint8_t>(m_fill - 1);
+    const int fill = m_fill;
+    m_fill = 1;
+    m_flushPending = false;
+    m_stream.Write(m_buffer.data(), static_cast<std::size_t>(fill));
+}
+
+void TLZWEncoder::EncodeFrame(TStream& stream, int bitsPerPixel, int width, int height, bool interlaced,
+                              const std::uint8_t* data, int indexLimit)
+{
+    m_indexLimit = indexLimit;
+    m_width = width;
+    m_height = height;
+    m_interlaced = interlaced;
+    m_data = data;
+
+    // A decoder cannot start from 1-bit codes: 2 is the smallest minimum code size.
+    MinCodeSize = bitsPerPixel <= 1 ? 2 : bitsPerPixel;
+    stream.WriteByte(static_cast<std::uint8_t>(MinCodeSize));
+
+    InitialCodeWidth = CodeWidth = MinCodeSize + 1;
+    CodeLimit = (1 << CodeWidth) - 1;
+    ClearCode = 1 << MinCodeSize;
+    EndCode = ClearCode + 1;
+    BitBucket = 0;
+    BucketBits = 0;
+    ResetPending = false;
+
+    if (!interlaced) {
+        PixelsLeftInRow = width * height;
+    } else {
+        PixelsLeftInRow = width;
+        CurrentRow = 0;
+        InterlacePass = 0;
+    }
+    PixelCursor = data;
+
+    TGIFWriter writer(stream);
+    writer.OnWarning = OnWarning;
+    m_writer = &writer;
+    try {
+        if (data && width > 0 && height > 0)
+            EncodeIndices();
+        EmitCode(EndCode);
+        writer.FlushBlock();
+    } catch (...) {
+        // What was compressed so far still goes out, as when the writer is freed.
+        try {
+            writer.FlushBlock();
+        } catch (...) {
+        }
+        m_writer = nullptr;
+        throw;
+    }
+    m_writer = nullptr;
+    stream.WriteByte(0);
+}
+
+int TLZWEncoder::CheckedPixel(std::uint8_t pixel) const
+{
+    if (pixel >= m_indexLimit)
+        throw GIFException(sBadPixelValue);
+    return pixel;
+}
+
+void TLZWEncoder::EncodeIndices()
+{
+    Table = std::make_unique<THashTable>();
+    struct FreeTable {
+        std::unique_ptr<THashTable>& table;
+        ~FreeTable() { table.reset(); }
+    } freeTable{Table};
+
+    EmitClear();
+    Prefix = CheckedPixel(*PixelCursor);
+    while (NextPixel()) {
+        const int pixel = CheckedPixel(*PixelCursor);
+        const std::uint32_t key = (static_cast<std::uint32_t>(Prefix) << 8) | static_cast<std::uint32_t>(pixel);
+        const int code = Table->Find(key);
+        if (code != 0xFFFF) {
+            Prefix = code;
+            continue;
+        }
+        EmitCode(Prefix);
+        Prefix = pixel;
+        if (NextCode >= 4095) {
+            EmitClear();
+        } else {
+            Table->Store(key, NextCode);
+            ++NextCode;
+        }
+    }
+    EmitCode(Prefix);
+}
+
+bool TLZWEncoder::NextPixel()
+{
+    if (--PixelsLeftInRow > 0) {
+        ++PixelCursor;
+        return true;
+    }
+    if (!m_interlaced)
+        return false;
+    PixelsLeftInRow = m_width;
+    // Interlace passes: rows 0, 8, 16…; 4, 12…; 2, 6, 10…; 1, 3, 5…
+    static constexpr int kStep[4] = {8, 8, 4, 2};
+    static constexpr int kStart[4] = {0, 4, 2, 1};
+    CurrentRow += kStep[InterlacePass];
+    while (CurrentRow >= m_height) {
+        if (++InterlacePass > 3)
+            return false;
+        CurrentRow = kStart[InterlacePass];
+    }
+    PixelCursor = m_data + static_cast<std::size_t>(CurrentRow) * m_width;
+    return true;
+}
+
+void TLZWEncoder::EmitCode(int code)
+{
+    if (BucketBits > 0)
+        BitBucket = (BitBucket & ((1u << BucketBits) - 1)) | (static_cast<std::uint32_t>(code) << BucketBits);
+    else
+        BitBucket = static_cast<std::uint32_t>(code);
+    BucketBits += CodeWidth;
+    while (BucketBits >= 8) {
+        m_writer->WriteByte(static_cast<std::uint8_t>(BitBucket & 0xFF));
+        BitBucket >>= 8;
+        BucketBits -= 8;
+    }
+    if (code == EndCode) {
+        while (BucketBits > 0) {
+            m_writer->WriteByte(static_cast<std::uint8_t>(BitBucket & 0xFF));
+            BitBucket >>= 8;
+            BucketBits -= 8;
+        }
+    }
+    // The width changes after the code went out in the old width.
+    if (ResetPending) {
+        CodeWidth = InitialCodeWidth;
+        CodeLimit = (1 << CodeWidth) - 1;
+        ResetPending = false;
+    } else if (NextCode > CodeLimit) {
+        ++CodeWidth;
+        CodeLimit = CodeWidth == 12 ? 4096 : (1 << CodeWidth) - 1;
+    }
+}
+
+void TLZWEncoder::EmitClear()
+{
+    ResetPending = true;
+    EmitCode(ClearCode);
+    Table->Wipe();
+    NextCode = ClearCode + 2;
+}

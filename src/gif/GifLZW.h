@@ -1,0 +1,140 @@
+#pragma once
+
+// The LZW encoder of GIF image data: variable-width codes packed least
+// significant bit first, a clear and an end code, at most 12 bits per code,
+// the output cut into sub-blocks of at most 255 bytes.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "gif/GifStream.h"
+#include "gif/GifTypes.h"
+
+// Base of the codec's wrapper streams: each implements only its direction, and
+// any other operation is a programming error reported as a GIF error.
+class TGIFStream : public TStream {
+public:
+    explicit TGIFStream(TStream& stream) : m_stream(stream) {}
+    std::size_t Read(void* buffer, std::size_t count) override;
+    void Write(const void* buffer, std::size_t count) override;
+    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
+    TGIFWarning OnWarning;
+
+protected:
+    TStream& m_stream;
+};
+
+// Collects bytes into sub-blocks: a length byte, then up to 255 data bytes.
+class TGIFWriter final : public TGIFStream {
+public:
+    explicit TGIFWriter(TStream& stream) : TGIFStream(stream) {}
+    // Flushes the last, partial block; call it (or FlushBlock) before the
+    // writer goes away, as a destructor cannot report a failed write.
+    ~TGIFWriter() override = default;
+    void Write(const void* buffer, std::size_t count) override;
+    void WriteByte(std::uint8_t value)
+    {
+        m_buffer[m_fill++] = value;
+        m_flushPending = true;
+        if (m_fill == 256)
+            FlushBlock();
+    }
+    void FlushBlock();
+
+private:
+    std::array<std::uint8_t, 256> m_buffer{};
+    int m_fill = 1;  // byte 0 is the block's length
+    bool m_flushPending = false;
+};
+
+// The string table: open addressing over a prime number of slots, each slot
+// holding key × 4096 + code in one word, key = prefix × 256 + pixel.
+class THashTable {
+public:
+    static constexpr int kSlots = 8009;
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
+    THashTable() { Wipe(); }
+    void Wipe() { m_slots.fill(kEmpty); }
+    void Store(std::uint32_t key, int code)
+    {
+        int slot = HashSlot(key);
+        while ((m_slots[static_cast<std::size_t>(slot)] >> 12) != 0xFFFFF)
+            slot = NextProbe(slot);
+        m_slots[static_cast<std::size_t>(slot)] = (key << 12) | (static_cast<std::uint32_t>(code) & 0xFFF);
+    }
+    // The code stored for key, or 0xFFFF.
+    int Find(std::uint32_t key) const
+    {
+        int slot = HashSlot(key);
+        for (;;) {
+            const std::uint32_t entry = m_slots[static_cast<std::size_t>(slot)];
+            const std::uint32_t entryKey = entry >> 12;
+            if (entryKey == 0xFFFFF)
+                return 0xFFFF;
+            if (entryKey == key)
+                return static_cast<int>(entry & 0xFFF);
+            slot = NextProbe(slot);
+        }
+    }
+    static int HashSlot(std::uint32_t key) { return static_cast<int>((key ^ (key >> 4)) % kSlots); }
+    // 2 × slot mod 8009 (2 has order 4004 modulo 8009, so a probe sequence
+    // visits half the slots); slot 0 would stay put, so it probes 8008 next.
+    static int NextProbe(int slot)
+    {
+        if (slot == 0)
+            return kSlots - 1;
+        int next = slot - (kSlots - slot);
+        if (next < 0)
+            next += kSlots;
+        return next;
+    }
+
+private:
+    std::array<std::uint32_t, kSlots> m_slots{};
+};
+
+class TGIFEncoder {
+public:
+    virtual ~TGIFEncoder() = default;
+    // Writes one frame's image data: minimum code size, sub-blocks, terminator.
+    virtual void EncodeFrame(TStream& stream, int bitsPerPixel, int width, int height, bool interlaced,
+                             const std::uint8_t* data, int indexLimit) = 0;
+    TGIFWarning OnWarning;
+};
+
+class TLZWEncoder final : public TGIFEncoder {
+public:
+    void EncodeFrame(TStream& stream, int bitsPerPixel, int width, int height, bool interlaced,
+                     const std::uint8_t* data, int indexLimit) override;
+
+private:
+    void EncodeIndices();
+    void EmitCode(int code);
+    void EmitClear();
+    bool NextPixel();
+    int CheckedPixel(std::uint8_t pixel) const;
+
+    int m_indexLimit = 0;
+    int MinCodeSize = 0;
+    int m_width = 0;
+    int m_height = 0;
+    bool m_interlaced = false;
+    const std::uint8_t* m_data = nullptr;
+    TGIFWriter* m_writer = nullptr;
+    std::uint32_t BitBucket = 0;
+    int BucketBits = 0;
+    bool ResetPending = false;
+    int CodeWidth = 0;
+    int InitialCodeWidth = 0;
+    int CodeLimit = 0;
+    int ClearCode = 0;
+    int EndCode = 0;
+    const std::uint8_t* PixelCursor = nullptr;
+    int PixelsLeftInRow = 0;
+    int CurrentRow = 0;
+    int InterlacePass = 0;
+    int Prefix = 0;
+    int NextCode = 0;
+    std::unique_ptr<THashTable> Table;
+};

@@ -1,0 +1,74 @@
+#pragma once
+
+// Byte streams the codec reads and writes: in memory and on disk. A write
+// either stores every byte or raises; nothing is dropped silently.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
+
+class TStream {
+public:
+    virtual ~TStream() = default;
+    // Reads up to count bytes and returns how many were read (0 at the end).
+    virtual std::size_t Read(void* buffer, std::size_t count) = 0;
+    // Writes all count bytes or raises.
+    virtual void Write(const void* buffer, std::size_t count) = 0;
+    virtual std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) = 0;
+
+    std::int64_t Position() { return Seek(0, TSeekOrigin::soCurrent); }
+    void SetPosition(std::int64_t position) { Seek(position, TSeekOrigin::soBeginning); }
+    virtual std::int64_t Size();
+    // Reads exactly count bytes or raises EInOutError "Stream read error".
+    void ReadBuffer(void* buffer, std::size_t count);
+    void WriteByte(std::uint8_t value) { Write(&value, 1); }
+    void WriteWord(std::uint16_t value);
+};
+
+class TMemoryStream : public TStream {
+public:
+    std::size_t Read(void* buffer, std::size_t count) override;
+    void Write(const void* buffer, std::size_t count) override;
+    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
+    std::int64_t Size() override { return static_cast<std::int64_t>(m_data.size()); }
+
+    const std::vector<std::uint8_t>& Data() const { return m_data; }
+    std::vector<std::uint8_t> TakeData();
+    void Clear();
+
+private:
+    std::vector<std::uint8_t> m_data;
+    std::size_t m_position = 0;
+};
+
+enum class TFileMode { fmCreate, fmOpenRead };
+
+// A file opened for writing (created or truncated) or reading. Writes are
+// buffered; Close (or Flush) reports a failed write or close as EInOutError
+// with the system's message. The destructor closes without reporting, so a
+// stream abandoned by an exception does not throw a second time.
+class TFileStream : public TStream {
+public:
+    TFileStream(const std::string& fileName, TFileMode mode);
+    ~TFileStream() override;
+    TFileStream(const TFileStream&) = delete;
+    TFileStream& operator=(const TFileStream&) = delete;
+
+    std::size_t Read(void* buffer, std::size_t count) override;
+    void Write(const void* buffer, std::size_t count) override;
+    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
+
+    void Flush();
+    void Close();
+    const std::string& FileName() const { return m_fileName; }
+
+private:
+    [[noreturn]] void Fail(int error) const;
+
+    std::string m_fileName;
+    int m_fd = -1;
+    std::vector<std::uint8_t> m_buffer;
+};
