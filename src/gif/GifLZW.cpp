@@ -91,26 +91,52 @@ void TLZWEncoder::EncodeIndices()
         std::unique_ptr<THashTable>& table;
         ~FreeTable() { table.reset(); }
     } freeTable{Table};
+    THashTable& table = *Table;
 
     EmitClear();
     Prefix = CheckedPixel(*PixelCursor);
-    while (NextPixel()) {
-        const int pixel = CheckedPixel(*PixelCursor);
-        const std::uint32_t key = (static_cast<std::uint32_t>(Prefix) << 8) | static_cast<std::uint32_t>(pixel);
-        const int code = Table->Find(key);
-        if (code != 0xFFFF) {
-            Prefix = code;
-            continue;
+
+    // The walk order is that of NextPixel, taken a row (or the whole frame) at
+    // a time; the state lives in locals because every byte written through the
+    // block writer may alias the members.
+    int prefix = Prefix;
+    int nextCode = NextCode;
+    const int limit = m_indexLimit;
+    auto encodeRun = [&](const std::uint8_t* p, const std::uint8_t* end) {
+        for (; p < end; ++p) {
+            const int pixel = *p;
+            if (pixel >= limit)
+                throw GIFException(sBadPixelValue);
+            const std::uint32_t key = (static_cast<std::uint32_t>(prefix) << 8) | static_cast<std::uint32_t>(pixel);
+            const int code = table.Find(key);
+            if (code != 0xFFFF) {
+                prefix = code;
+                continue;
+            }
+            NextCode = nextCode;
+            EmitCode(prefix);
+            prefix = pixel;
+            if (nextCode >= 4095) {
+                EmitClear();
+                nextCode = NextCode;
+            } else {
+                table.Store(key, nextCode);
+                ++nextCode;
+            }
         }
-        EmitCode(Prefix);
-        Prefix = pixel;
-        if (NextCode >= 4095) {
-            EmitClear();
-        } else {
-            Table->Store(key, NextCode);
-            ++NextCode;
+    };
+    if (!m_interlaced) {
+        encodeRun(PixelCursor + 1, m_data + static_cast<std::size_t>(m_width) * m_height);
+    } else {
+        encodeRun(PixelCursor + 1, m_data + m_width);
+        PixelsLeftInRow = 1;
+        while (NextPixel()) {
+            encodeRun(PixelCursor, PixelCursor + m_width);
+            PixelsLeftInRow = 1;
         }
     }
+    NextCode = nextCode;
+    Prefix = prefix;
     EmitCode(Prefix);
 }
 

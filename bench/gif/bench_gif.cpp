@@ -1,0 +1,373 @@
+// The recording's road (bitmap → AppendFrame with octree + Floyd-Steinberg →
+// SaveToStream) against ImageMagick on the same frames, the LZW encoder
+// against giflib's, and the memory of a long recording. Baselines run in the
+// same process run, so the ratios hold on a shared machine.
+//
+// Usage: bench_gif [frames-folder]   (default: ../shared/frames beside the repository)
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <gif_lib.h>
+#include <malloc.h>
+#include <png.h>
+#include <string>
+#include <vector>
+
+#include "gif/GifExtensions.h"
+#include "gif/GifImage.h"
+#include "gif/GifLZW.h"
+#include "gif/GifReduction.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+std::unique_ptr<TBitmap> LoadPng(const std::string& fileName)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, fileName.c_str()))
+        return nullptr;
+    image.format = PNG_FORMAT_BGRA;
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+        return nullptr;
+    auto bitmap = std::make_unique<TBitmap>(static_cast<int>(image.width), static_cast<int>(image.height),
+                                            TPixelFormat::pf32bit);
+    for (int y = 0; y < bitmap->Height(); ++y) {
+        std::uint8_t* line = bitmap->ScanLine(y);
+        std::memcpy(line, pixels.data() + static_cast<std::size_t>(y) * image.width * 4, image.width * 4);
+        for (int x = 0; x < bitmap->Width(); ++x)
+            line[4 * x + 3] = 0;
+    }
+    return bitmap;
+}
+
+double Psnr(double sumSquares, double samples)
+{
+    if (sumSquares == 0)
+        return 99.0;
+    const double mse = sumSquares / samples;
+    return 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+// Squared error of an indexed picture against the 32-bit source.
+double SquaredError(const TBitmap& source, const std::uint8_t* indices, const std::vector<std::uint8_t>& table,
+                    int left, int top, int width, int height)
+{
+    double sum = 0;
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* src = source.ScanLine(top + y);
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* p = src + 4 * (left + x);
+            const std::size_t i = indices[static_cast<std::size_t>(y) * width + x];
+            const int dr = p[2] - table[3 * i], dg = p[1] - table[3 * i + 1], db = p[0] - table[3 * i + 2];
+            sum += dr * dr + dg * dg + db * db;
+        }
+    }
+    return sum;
+}
+
+struct MemoryReader {
+    const std::vector<std::uint8_t>* Bytes;
+    std::size_t Position = 0;
+};
+
+int ReadFromMemory(GifFileType* gif, GifByteType* buffer, int count)
+{
+    auto* reader = static_cast<MemoryReader*>(gif->UserData);
+    const std::size_t n = std::min<std::size_t>(reader->Bytes->size() - reader->Position, static_cast<std::size_t>(count));
+    std::memcpy(buffer, reader->Bytes->data() + reader->Position, n);
+    reader->Position += n;
+    return static_cast<int>(n);
+}
+
+int WriteToMemory(GifFileType* gif, const GifByteType* buffer, int count)
+{
+    auto* sink = static_cast<std::vector<std::uint8_t>*>(gif->UserData);
+    sink->insert(sink->end(), buffer, buffer + count);
+    return count;
+}
+
+// Mean PSNR of every frame of a GIF file against the sources, decoded by giflib.
+double GifPsnr(const std::vector<std::uint8_t>& bytes, const std::vector<std::unique_ptr<TBitmap>>& sources, int& frames)
+{
+    MemoryReader reader{&bytes};
+    int error = 0;
+    GifFileType* gif = DGifOpen(&reader, ReadFromMemory, &error);
+    if (!gif || DGifSlurp(gif) != GIF_OK) {
+        std::printf("giflib could not read the file\n");
+        frames = 0;
+        return 0;
+    }
+    double total = 0;
+    frames = std::min<int>(gif->ImageCount, static_cast<int>(sources.size()));
+    for (int i = 0; i < frames; ++i) {
+        const SavedImage& image = gif->SavedImages[i];
+        const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
+        std::vector<std::uint8_t> table;
+        for (int k = 0; k < map->ColorCount; ++k) {
+            table.push_back(map->Colors[k].Red);
+            table.push_back(map->Colors[k].Green);
+            table.push_back(map->Colors[k].Blue);
+        }
+        const TBitmap& src = *sources[static_cast<std::size_t>(i)];
+        const double sum = SquaredError(src, image.RasterBits, table, image.ImageDesc.Left, image.ImageDesc.Top,
+                                        image.ImageDesc.Width, image.ImageDesc.Height);
+        total += Psnr(sum, 3.0 * image.ImageDesc.Width * image.ImageDesc.Height);
+    }
+    DGifCloseFile(gif, &error);
+    return frames ? total / frames : 0;
+}
+
+// The plain search over every entry: nearest by squared distance, lowest index on a tie.
+class FullSearchLookup final : public TColorLookup {
+public:
+    explicit FullSearchLookup(const TPaletteHandle& palette) : m_palette(*palette)
+    {
+        m_entryCount = static_cast<int>(m_palette.size());
+    }
+    int NearestIndex(int& red, int& green, int& blue) override
+    {
+        int best = 0;
+        int bestDistance = 1 << 30;
+        for (int i = 0; i < m_entryCount; ++i) {
+            const TPaletteEntry& e = m_palette[static_cast<std::size_t>(i)];
+            const int d = (red - e.peRed) * (red - e.peRed) + (green - e.peGreen) * (green - e.peGreen) +
+                          (blue - e.peBlue) * (blue - e.peBlue);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = i;
+            }
+        }
+        const TPaletteEntry& e = m_palette[static_cast<std::size_t>(best)];
+        red = e.peRed;
+        green = e.peGreen;
+        blue = e.peBlue;
+        return best;
+    }
+
+private:
+    TPaletteEntries m_palette;
+};
+
+std::unique_ptr<TColorLookup> MakeFullSearchLookup(const TPaletteHandle& palette)
+{
+    return std::make_unique<FullSearchLookup>(palette);
+}
+
+std::vector<std::uint8_t> ReadFile(const std::string& name)
+{
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WritePpm(const TBitmap& bitmap, const std::string& name)
+{
+    std::ofstream out(name, std::ios::binary);
+    out << "P6\n" << bitmap.Width() << " " << bitmap.Height() << "\n255\n";
+    std::vector<char> row(static_cast<std::size_t>(bitmap.Width()) * 3);
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        const std::uint8_t* p = bitmap.ScanLine(y);
+        for (int x = 0; x < bitmap.Width(); ++x) {
+            row[3 * x] = static_cast<char>(p[4 * x + 2]);
+            row[3 * x + 1] = static_cast<char>(p[4 * x + 1]);
+            row[3 * x + 2] = static_cast<char>(p[4 * x]);
+        }
+        out.write(row.data(), static_cast<std::streamsize>(row.size()));
+    }
+}
+
+// The recording: every frame reduced and appended, loop, delays and comment, then written.
+std::vector<std::uint8_t> Record(const std::vector<std::unique_ptr<TBitmap>>& sources, double& seconds, TGIFImage& image)
+{
+    std::vector<std::unique_ptr<TBitmap>> copies;
+    for (const auto& s : sources)
+        copies.push_back(s->Clone());
+    const auto start = Clock::now();
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        TGIFFrame* frame = image.AppendFrame(*copies[i]);
+        if (i == 0)
+            TGIFAppExtNSLoop::Create(*frame).LoopCount = 0;
+        TGIFGraphicControlExtension::Create(*frame).SetDelayTime(3);
+    }
+    TGIFCommentExtension::Create(image.Frames[0]).CommentLines.push_back("Made with Numira components.");
+    TMemoryStream stream;
+    image.SaveToStream(stream);
+    seconds = Seconds(start);
+    return stream.Data();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // --lzw: only the encoder comparison, for quick runs while tuning.
+    bool lzwOnly = false;
+    std::string folder = std::string(VORTIQ_SOURCE_DIR) + "/../shared/frames";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--lzw") == 0)
+            lzwOnly = true;
+        else
+            folder = argv[i];
+    }
+    std::vector<std::string> files;
+    if (fs::is_directory(folder))
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().extension() == ".png")
+                files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    if (files.empty()) {
+        std::printf("bench_gif: no frames in %s; skipped\n", folder.c_str());
+        return 0;
+    }
+    std::vector<std::unique_ptr<TBitmap>> sources;
+    for (const auto& f : files)
+        if (auto b = LoadPng(f))
+            sources.push_back(std::move(b));
+    const int n = static_cast<int>(sources.size());
+    const int w = sources[0]->Width(), h = sources[0]->Height();
+    std::printf("frames: %d of %d x %d from %s\n", n, w, h, folder.c_str());
+
+    // ---- the recording's road against ImageMagick ------------------------
+    TGIFImage image;
+    double ourSeconds = 0;
+    if (lzwOnly)
+        sources.resize(std::min<std::size_t>(sources.size(), 10));
+    const std::vector<std::uint8_t> ourFile = Record(sources, ourSeconds, image);
+    if (!lzwOnly) {
+
+    const fs::path temp = fs::temp_directory_path() / ("vortiq-bench-gif-" + std::to_string(::getpid()));
+    fs::create_directories(temp);
+    std::string inputs;
+    for (int i = 0; i < n; ++i) {
+        const std::string name = (temp / ("f" + std::to_string(1000 + i) + ".ppm")).string();
+        WritePpm(*sources[static_cast<std::size_t>(i)], name);
+        inputs += " '" + name + "'";
+    }
+    const std::string imOut = (temp / "magick.gif").string();
+    const std::string command = "convert" + inputs + " -dither FloydSteinberg -colors 256 -loop 0 -delay 3 '" + imOut + "'";
+    const auto imStart = Clock::now();
+    const int status = std::system(command.c_str());
+    const double imSeconds = Seconds(imStart);
+    const std::vector<std::uint8_t> imFile = ReadFile(imOut);
+    fs::remove_all(temp);
+
+    const double ourFps = n / ourSeconds;
+    std::printf("recording road (octree + Floyd-Steinberg + LZW): %.3f s, %.1f frames/s\n", ourSeconds, ourFps);
+    if (status != 0 || imFile.empty()) {
+        std::printf("ImageMagick convert failed (status %d); no ratio\n", status);
+    } else {
+        const double imFps = n / imSeconds;
+        std::printf("ImageMagick convert -colors 256 -dither FloydSteinberg: %.3f s, %.1f frames/s\n", imSeconds, imFps);
+        std::printf("ImageMagick: %.1fx\n", ourFps / imFps);
+    }
+
+    int ourFrames = 0, imFrames = 0;
+    const double ourPsnr = GifPsnr(ourFile, sources, ourFrames);
+    std::printf("PSNR ours: %.2f dB (mean of %d frames, decoded by giflib)\n", ourPsnr, ourFrames);
+    if (!imFile.empty()) {
+        const double imPsnr = GifPsnr(imFile, sources, imFrames);
+        std::printf("PSNR ImageMagick: %.2f dB (mean of %d frames); ours - ImageMagick: %+.2f dB\n", imPsnr, imFrames,
+                    ourPsnr - imPsnr);
+    }
+    std::printf("file size ours: %zu bytes; ImageMagick: %zu bytes\n", ourFile.size(), imFile.size());
+
+    // The fast nearest-colour search must give the bytes of the plain search.
+    {
+        TGIFImage reference;
+        const TColorLookupClass saved = GenericMapperClass;
+        GenericMapperClass = MakeFullSearchLookup;
+        std::vector<std::unique_ptr<TBitmap>> few;
+        for (int i = 0; i < std::min(n, 3); ++i)
+            few.push_back(sources[static_cast<std::size_t>(i)]->Clone());
+        const auto start = Clock::now();
+        for (auto& b : few)
+            reference.AppendFrame(*b);
+        const double fullSeconds = Seconds(start);
+        GenericMapperClass = saved;
+        bool same = true;
+        for (int i = 0; i < reference.Frames.Count(); ++i) {
+            TGIFFrame& a = reference.Frames[i];
+            TGIFFrame& b = image.Frames[i];
+            same = same && std::equal(a.IndexData(), a.IndexData() + a.IndexDataSize(), b.IndexData()) &&
+                   a.LocalTable.TableBytes() == b.LocalTable.TableBytes();
+        }
+        std::printf("indices equal to the plain full-search reduction on %d frames: %s (plain search: %.1f frames/s)\n",
+                    reference.Frames.Count(), same ? "yes" : "NO", reference.Frames.Count() / fullSeconds);
+    }
+
+    }
+
+    // ---- LZW against giflib --------------------------------------------------
+    {
+        const int rounds = 3;
+        std::size_t bytesIn = 0;
+        TMemoryStream sink;
+        auto start = Clock::now();
+        for (int r = 0; r < rounds; ++r)
+            for (int i = 0; i < image.Frames.Count(); ++i) {
+                TGIFFrame& f = image.Frames[i];
+                TLZWEncoder encoder;
+                sink.Clear();
+                encoder.EncodeFrame(sink, 8, f.ImageWidth(), f.ImageHeight(), false, f.IndexData(), 256);
+                bytesIn += static_cast<std::size_t>(f.IndexDataSize());
+            }
+        const double ourLzw = Seconds(start);
+
+        std::size_t giflibIn = 0;
+        std::vector<std::uint8_t> out;
+        ColorMapObject* map = GifMakeMapObject(256, nullptr);
+        start = Clock::now();
+        for (int r = 0; r < rounds; ++r)
+            for (int i = 0; i < image.Frames.Count(); ++i) {
+                TGIFFrame& f = image.Frames[i];
+                out.clear();
+                int error = 0;
+                GifFileType* gif = EGifOpen(&out, WriteToMemory, &error);
+                EGifPutScreenDesc(gif, f.ImageWidth(), f.ImageHeight(), 8, 0, nullptr);
+                EGifPutImageDesc(gif, 0, 0, f.ImageWidth(), f.ImageHeight(), false, map);
+                for (int y = 0; y < f.ImageHeight(); ++y)
+                    EGifPutLine(gif, f.IndexRow(y), f.ImageWidth());
+                EGifCloseFile(gif, &error);
+                giflibIn += static_cast<std::size_t>(f.IndexDataSize());
+            }
+        const double giflibLzw = Seconds(start);
+        GifFreeMapObject(map);
+        const double ourRate = bytesIn / ourLzw / 1e6, giflibRate = giflibIn / giflibLzw / 1e6;
+        std::printf("LZW ours: %.1f MB/s; giflib EGifPutLine: %.1f MB/s\n", ourRate, giflibRate);
+        std::printf("giflib LZW: %.2fx\n", ourRate / giflibRate);
+    }
+
+    // ---- memory of a long recording ----------------------------------------
+    if (!lzwOnly) {
+        const int frames = 360;
+        image.ClearImage();
+        malloc_trim(0);
+        const std::size_t before = mallinfo2().uordblks;
+        {
+            TGIFImage recording;
+            std::unique_ptr<TBitmap> work;
+            for (int i = 0; i < frames; ++i) {
+                work = sources[static_cast<std::size_t>(i % n)]->Clone();
+                TGIFFrame* frame = recording.AppendFrame(*work);
+                TGIFGraphicControlExtension::Create(*frame).SetDelayTime(3);
+            }
+            work.reset();
+            const std::size_t after = mallinfo2().uordblks;
+            const double raw = static_cast<double>(frames) * w * h;
+            std::printf("memory of %d frames of %d x %d in one TGIFImage: %.1f MB heap, raw indices %.1f MB: %.2fx raw\n",
+                        frames, w, h, (after - before) / 1e6, raw / 1e6, (after - before) / raw);
+        }
+    }
+    return 0;
+}
