@@ -471,6 +471,29 @@ TEST_F(ViewTest, CameraStartsAtTheDesignedEye)
     EXPECT_TRUE(fresh.GetClientBitmap().isNull());
 }
 
+TEST_F(ViewTest, StartsInsideAHiddenWindow)
+{
+    // The owner's start: set up OpenGL and add jobs before its window is shown.
+    view.reset();
+    QWidget window;
+    auto* inner = new TVisualizationControl3D(&window);
+    inner->setGeometry(0, 0, kWidth, kHeight);
+    window.resize(kWidth, kHeight);
+    inner->InitGL();
+    ASSERT_TRUE(inner->IsGLReady());
+    EXPECT_EQ(GLContext, inner->context());
+    inner->SetLookAt(0, 0, 30, 0, 0, 0, 0, 1, 0);
+    TDrawJob3D point = Job(di3Point, 0x00FF00);
+    point.Vector1 = MakeVector3(0, 0, 0);
+    point.Style.Size = 9;
+    inner->AddDrawJob(point, 2);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QImage onScreen = inner->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(onScreen.pixel(kWidth / 2, kHeight / 2), qRgb(0, 255, 0));
+    EXPECT_TRUE(inner->GetClientBitmap() == onScreen);
+}
+
 TEST_F(ViewTest, KeysTurnTheCamera)
 {
     view->SetTabStop(true);
