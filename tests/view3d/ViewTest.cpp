@@ -459,7 +459,7 @@ TEST_F(ViewTest, CachedGeometryDrawsTheSamePixelsAsOneCallPerVertex)
     EXPECT_TRUE(Shown() == after);
 }
 
-TEST_F(ViewTest, CameraStartsAtTheDesignedEye)
+TEST_F(ViewTest, CameraStartsAboveTheFirstQuadrant)
 {
     TVisualizationControl3D fresh;
     EXPECT_EQ(fresh.Eye, (TGLVector3f{0.70710677f, 0.70710677f, 1.0f}));
