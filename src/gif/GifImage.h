@@ -355,3 +355,6 @@ private:
     int m_suspendCount = 0;
     bool m_suspendedRunning = false;
 };
+
+// The extension classes complete the model; every user of the image needs them.
+#include "gif/GifExtensions.h"
