@@ -6,7 +6,16 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <QLineEdit>
+#include <QTabWidget>
+
+#include "controls/ColorContainer.h"
+#include "controls/HSVMaps.h"
+#include "controls/HueSelector.h"
 #include "controls/NuButton2.h"
+#include "controls/SaturationSelector.h"
+#include "controls/ValueSelector.h"
+#include "controls/clrDlgFrm.h"
 #include "controls/NuEdit.h"
 #ifdef VORTIQ_HAVE_DIALOGS
 #include "dialogs/paramsWin.h"
@@ -101,6 +110,44 @@ void Buttons()
     Save(*form, QStringLiteral("nubutton2"));
 }
 
+void ColourDialog()
+{
+    TclrDlg dlg;
+    dlg.ShowColor(0x3080E0);
+    ShowActive(dlg);
+    const QString names[] = {QStringLiteral("svmap"), QStringLiteral("hsmap"), QStringLiteral("sliders"),
+                             QStringLiteral("coords"), QStringLiteral("named"), QStringLiteral("picker")};
+    for (int page = 0; page < dlg.PageControl1->count(); ++page) {
+        dlg.PageControl1->setCurrentIndex(page);
+        if (page == 3)
+            dlg.eHue->setFocus();
+        if (page == 4)
+            dlg.eNamedColorFilter->setText(QStringLiteral("blue"));
+        QTest::qWait(50);
+        Save(dlg, QStringLiteral("colour-") + names[page]);
+    }
+    dlg.resize(420, 260);
+    QTest::qWait(400);
+    Save(dlg, QStringLiteral("colour-small"));
+
+    std::unique_ptr<QWidget> form(BlackForm(260, 140));
+    TColorContainer normal(form.get());
+    normal.setGeometry(8, 8, 160, 30);
+    normal.SetStyle(ccsNormal);
+    normal.SetColor(0x3080E0);
+    THueSelector hue(form.get());
+    hue.setGeometry(8, 46, 240, 20);
+    hue.SetHue(200);
+    TSVColorMap sv(form.get());
+    sv.setGeometry(8, 72, 120, 60);
+    sv.SetHSV({200, 0.6, 0.4});
+    THSColorMap hs(form.get());
+    hs.setGeometry(136, 72, 116, 60);
+    hs.SetHSV({200, 0.6, 0.9});
+    ShowActive(*form);
+    Save(*form, QStringLiteral("pickers"));
+}
+
 #ifdef VORTIQ_HAVE_DIALOGS
 void ParamsDialog()
 {
@@ -128,6 +175,7 @@ int main(int argc, char** argv)
     g_out.mkpath(QStringLiteral("."));
     Edits();
     Buttons();
+    ColourDialog();
 #ifdef VORTIQ_HAVE_DIALOGS
     ParamsDialog();
 #endif
