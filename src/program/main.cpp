@@ -1,21 +1,20 @@
-#include <QApplication>
-#include <QMainWindow>
-
 #include "common/FileVersion.h"
 #include "common/FloatingPoint.h"
+#include "main/MainWindow.h"
+#include "main/VortiqApplication.h"
 
 VORTIQ_VERSION_STAMP(VORTIQ_VERSION_MAJOR, VORTIQ_VERSION_MINOR, VORTIQ_VERSION_RELEASE, VORTIQ_VERSION_BUILD);
 
 int main(int argc, char** argv)
 {
     SetFloatingPointEnvironment();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vortiq"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Vortiq"));
+    TVortiqApplication app(argc, argv);
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Vortiq"));
-    window.resize(1008, 710);
-    window.show();
-    return QApplication::exec();
+    // The main window creates the hidden legend window after itself and owns it.
+    TmainFrm mainFrm;
+    mainFrm.show();
+    // Without a window manager nothing activates a new window; the first
+    // computation waits for the activation.
+    mainFrm.activateWindow();
+    return TVortiqApplication::exec();
 }

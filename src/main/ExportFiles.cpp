@@ -1,0 +1,137 @@
+#include "main/ExportFiles.h"
+
+#include <QSaveFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/Exceptions.h"
+#include "common/PointSetFile.h"
+
+namespace {
+
+void PutUInt16(QByteArray& bytes, std::uint16_t value)
+{
+    bytes.append(static_cast<char>(value & 0xFF));
+    bytes.append(static_cast<char>(value >> 8));
+}
+
+void PutUInt32(QByteArray& bytes, std::uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.append(static_cast<char>((value >> shift) & 0xFF));
+}
+
+// The mode a newly created file gets: rw for everyone, less the umask.
+mode_t NewFileMode()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(0666 & ~std::strtoul(line.c_str() + 6, nullptr, 8));
+    return 0644;
+}
+
+}  // namespace
+
+TPictureFormat PictureFormatFor(const QString& fileName)
+{
+    return fileName.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive) ? TPictureFormat::Png
+                                                                           : TPictureFormat::Bitmap;
+}
+
+QByteArray EncodeBitmap32(const QImage& image)
+{
+    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    const auto width = static_cast<std::uint32_t>(pixels.width());
+    const auto height = static_cast<std::uint32_t>(pixels.height());
+    constexpr std::uint32_t headerSize = 14 + 40;
+    const std::uint32_t imageSize = width * height * 4;
+
+    QByteArray bytes;
+    bytes.reserve(static_cast<qsizetype>(headerSize + imageSize));
+    bytes.append("BM", 2);
+    PutUInt32(bytes, headerSize + imageSize);
+    PutUInt32(bytes, 0);  // reserved
+    PutUInt32(bytes, headerSize);
+    PutUInt32(bytes, 40);
+    PutUInt32(bytes, width);
+    PutUInt32(bytes, height);  // positive: the bottom row comes first
+    PutUInt16(bytes, 1);       // planes
+    PutUInt16(bytes, 32);      // bits per pixel
+    PutUInt32(bytes, 0);       // BI_RGB
+    PutUInt32(bytes, imageSize);
+    PutUInt32(bytes, 0);  // pixels per metre, x and y: unknown
+    PutUInt32(bytes, 0);
+    PutUInt32(bytes, 0);  // colours used, important
+    PutUInt32(bytes, 0);
+    for (int y = pixels.height() - 1; y >= 0; --y) {
+        const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        for (std::uint32_t x = 0; x < width; ++x) {
+            bytes.append(static_cast<char>(qBlue(row[x])));
+            bytes.append(static_cast<char>(qGreen(row[x])));
+            bytes.append(static_cast<char>(qRed(row[x])));
+            bytes.append('\0');
+        }
+    }
+    return bytes;
+}
+
+void SavePictureFile(const QImage& image, const QString& fileName, TPictureFormat format)
+{
+    QSaveFile file(fileName);
+    auto fail = [&] {
+        file.cancelWriting();
+        throw EInOutError(fileName.toStdString() + ": " + file.errorString().toStdString());
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        fail();
+    if (format == TPictureFormat::Png) {
+        if (!image.save(&file, "PNG"))
+            fail();
+    } else {
+        const QByteArray bytes = EncodeBitmap32(image);
+        if (file.write(bytes) != bytes.size())
+            fail();
+    }
+    if (!file.commit())
+        throw EInOutError(fileName.toStdString() + ": " + file.errorString().toStdString());
+}
+
+void SaveNumiraFile(const TNuSet& set, const std::string& fileName)
+{
+    namespace fs = std::filesystem;
+    const fs::path target(fileName);
+    std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0)
+        throw EInOutError(fileName + ": " + std::strerror(errno));
+    ::close(fd);
+    const std::string temporary = pattern;
+    try {
+        try {
+            SavePointSetFile(set, temporary, 10);
+        } catch (const EInOutError& error) {
+            // The user knows the file by the name chosen, not by the temporary one.
+            std::string message = error.what();
+            if (message.rfind(temporary, 0) == 0)
+                message.replace(0, temporary.size(), fileName);
+            throw EInOutError(message);
+        }
+        // mkstemp makes the file private; the finished file gets the mode of
+        // the file it replaces, or that of a new file.
+        struct stat existing {};
+        const mode_t mode = ::stat(fileName.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : NewFileMode();
+        if (::chmod(temporary.c_str(), mode) != 0 || ::rename(temporary.c_str(), fileName.c_str()) != 0)
+            throw EInOutError(fileName + ": " + std::strerror(errno));
+    } catch (...) {
+        ::unlink(temporary.c_str());
+        throw;
+    }
+}

@@ -1,0 +1,83 @@
+// The "Image" menu: the view as shown, the view rendered at a chosen size, and
+// the point set as a data file.
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include "common/Exceptions.h"
+#include "main/ExportFiles.h"
+#include "main/MainWindow.h"
+#include "view3d/VisualizationControl3D.h"
+
+namespace {
+
+const QString kBitmapFilter = QStringLiteral("Windows Bitmaps (*.bmp)");
+const QString kPngFilter = QStringLiteral("PNG images (*.png)");
+
+}  // namespace
+
+QString TmainFrm::AskSaveFileName(const QString& defaultSuffix, const QStringList& filters)
+{
+    // Qt's own dialog: it works the same with or without a desktop portal.
+    QFileDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("SaveDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(defaultSuffix);
+    // A name typed without an extension gets the one of the chosen filter.
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, defaultSuffix](const QString& filter) {
+        dialog.setDefaultSuffix(filter == kPngFilter ? QStringLiteral("png") : defaultSuffix);
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void TmainFrm::aSaveExecute()
+{
+    const QString fileName = AskSaveFileName(QStringLiteral("bmp"), {kBitmapFilter, kPngFilter});
+    if (fileName.isEmpty())
+        return;
+    const QImage bitmap = VisualizationControl3D1->GetClientBitmap();
+    if (bitmap.isNull())
+        throw EInOutError(fileName.toStdString() + ": the view has not been drawn yet, so there is no picture to save.");
+    SavePictureFile(bitmap, fileName, PictureFormatFor(fileName));
+}
+
+void TmainFrm::aExportAsBitmapExecute()
+{
+    int width = 1920;
+    if (!AskInteger(QStringLiteral("Please enter the width of the bitmap:"), 0, 10000, width))
+        return;
+    int height = 1080;
+    if (!AskInteger(QStringLiteral("Please enter the height of the bitmap:"), 0, 10000, height))
+        return;
+    if (width == 0 || height == 0) {
+        QMessageBox::information(this, QApplication::applicationDisplayName(),
+                                 QStringLiteral("A bitmap of %1 × %2 pixels has no pixels, so nothing was exported.")
+                                     .arg(width)
+                                     .arg(height));
+        return;
+    }
+    const QString fileName = AskSaveFileName(QStringLiteral("bmp"), {kBitmapFilter, kPngFilter});
+    if (fileName.isEmpty())
+        return;
+    const QImage bitmap = VisualizationControl3D1->RenderToBitmap(width, height);
+    SavePictureFile(bitmap, fileName, PictureFormatFor(fileName));
+}
+
+void TmainFrm::aNRDExecute()
+{
+    const QString fileName = AskSaveFileName(QStringLiteral("nrd"), {QStringLiteral("Numira data (*.nrd)")});
+    if (fileName.isEmpty())
+        return;
+    SaveNumiraFile(FPointSet, fileName.toStdString());
+}
+
+void TmainFrm::aExitExecute()
+{
+    close();
+}

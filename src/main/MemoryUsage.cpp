@@ -1,0 +1,32 @@
+#include "main/MemoryUsage.h"
+
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+std::uint64_t ResidentBytesFromStatm(const std::string& statmLine, std::uint64_t pageSize)
+{
+    std::istringstream fields(statmLine);
+    std::uint64_t totalPages = 0;
+    std::uint64_t residentPages = 0;
+    if (!(fields >> totalPages >> residentPages))
+        return 0;
+    return residentPages * pageSize;
+}
+
+std::uint64_t GetMemoryUsage()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::string line;
+    if (!std::getline(statm, line))
+        return 0;
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pageSize <= 0)
+        return 0;
+    return ResidentBytesFromStatm(line, static_cast<std::uint64_t>(pageSize));
+}
+
+std::string MemoryUsageText(std::uint64_t bytes)
+{
+    return "Memory usage: " + std::to_string(bytes >> 20) + " MB";
+}

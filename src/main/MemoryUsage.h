@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The resident set size of this process in bytes, from /proc/self/statm
+// (resident pages × page size); 0 when it cannot be read.
+std::uint64_t GetMemoryUsage();
+
+// The resident size of a statm line ("size resident shared ..." in pages);
+// 0 when the line has no resident field.
+std::uint64_t ResidentBytesFromStatm(const std::string& statmLine, std::uint64_t pageSize);
+
+// "Memory usage: %d MB" with the usage in whole mebibytes, rounded down.
+std::string MemoryUsageText(std::uint64_t bytes);
