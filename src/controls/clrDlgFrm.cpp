@@ -34,8 +34,8 @@ namespace {
 
 // The client size the layout was drawn at; anchored controls keep their
 // distance to the right and bottom edges from it.
-constexpr int kDesignWidth = 718;
-constexpr int kDesignHeight = 256;
+constexpr int kLayoutWidth = 718;
+constexpr int kLayoutHeight = 256;
 constexpr int kNamedColorItemHeight = 24;
 constexpr int kNamedColorColumnWidth = 150;
 // Typing may not make a coordinate longer than this, yet the longer texts the
@@ -94,7 +94,7 @@ TclrDlg::TclrDlg(QWidget* parent) : QDialog(parent)
     QFont f(QStringLiteral("Segoe UI"));
     f.setPixelSize(11);
     setFont(f);
-    resize(kDesignWidth, kDesignHeight);
+    resize(kLayoutWidth, kLayoutHeight);
     // 400 × 292 for the whole window; the client area is smaller by the frame.
     setMinimumSize(384, 253);
 
@@ -430,8 +430,8 @@ QStringList TclrDlg::ListedColorNames() const
 // name columns as fit 150 pixels each.
 void TclrDlg::PlaceFloatingControls()
 {
-    const int dw = width() - kDesignWidth;
-    const int dh = height() - kDesignHeight;
+    const int dw = width() - kLayoutWidth;
+    const int dh = height() - kLayoutHeight;
     PageControl1->setGeometry(8, 8, 534 + dw, 201 + dh);
     PageControl2->setGeometry(548 + dw, 8, 155, 201 + dh);
     eNamedColorFilter->move(8, 215 + dh);
