@@ -1,0 +1,240 @@
+// Colour reduction and import: the octree palette, the mappers, the
+// ditherers' traversal, and the indexed and true-colour imports.
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "GifTestSupport.h"
+#include "gif/GifImage.h"
+#include "gif/GifReduction.h"
+
+namespace {
+
+void Fill(TBitmap& b, TColor c)
+{
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x) {
+            std::uint8_t* p = b.ScanLine(y) + x * (BitsPerPixel(b.PixelFormat()) / 8);
+            p[0] = BlueOf(c);
+            p[1] = GreenOf(c);
+            p[2] = RedOf(c);
+        }
+}
+
+TEST(GifReduction, TrueColourFrameGetsA256EntryTableAndTheSourceBecomes24Bit)
+{
+    std::unique_ptr<TBitmap> source = LoadPngBitmap(TestDataFile("frame000.png"));
+    TGIFImage image;
+    TGIFFrame* frame = image.AppendFrame(*source);
+    EXPECT_EQ(source->PixelFormat(), TPixelFormat::pf24bit);
+    EXPECT_EQ(frame->LocalTable.ColorCount(), 256);
+    EXPECT_EQ(frame->IndexBits(), 8);
+    ASSERT_NE(frame->CachedBitmap(), nullptr);
+    EXPECT_EQ(frame->CachedBitmap()->PixelFormat(), TPixelFormat::pf8bit);
+}
+
+TEST(GifReduction, SingleColourSourceIsEntryZero)
+{
+    TBitmap source(7, 5, TPixelFormat::pf32bit);
+    Fill(source, MakeTColor(12, 200, 99));
+    TGIFImage image;
+    TGIFFrame* frame = image.AppendFrame(source);
+    EXPECT_EQ(frame->LocalTable.ColorAt(0), MakeTColor(12, 200, 99));
+    for (int k = 0; k < frame->IndexDataSize(); ++k)
+        ASSERT_EQ(frame->IndexData()[k], 0);
+}
+
+// The fast nearest search must agree with a search over every entry,
+// including ties, which go to the lowest index.
+TEST(GifReduction, NearestColourSearchIsExact)
+{
+    std::mt19937 random(7);
+    for (int round = 0; round < 4; ++round) {
+        TPaletteEntries entries(256);
+        for (auto& e : entries) {
+            // Clustered palettes with duplicates are the hard case for cell pruning.
+            const int base = round * 60;
+            e = {static_cast<std::uint8_t>(base + random() % 40), static_cast<std::uint8_t>(random() % 256),
+                 static_cast<std::uint8_t>(base + random() % 20), 0};
+        }
+        entries[200] = entries[3];
+        TSlowColorLookup lookup(MakePaletteHandle(entries));
+        for (int k = 0; k < 20000; ++k) {
+            int r = static_cast<int>(random() % 256), g = static_cast<int>(random() % 256), b = static_cast<int>(random() % 256);
+            const int expected = lookup.FullSearch(r, g, b);
+            ASSERT_EQ(lookup.NearestIndex(r, g, b), expected);
+            EXPECT_EQ(r, entries[static_cast<std::size_t>(expected)].peRed);
+        }
+    }
+}
+
+TEST(GifReduction, FixedMappers)
+{
+    struct Case {
+        int R, G, B, Index;
+    };
+    TMonochromeLookup mono;
+    for (const Case c : {Case{127, 127, 127, 0}, Case{127, 127, 128, 1}, Case{255, 0, 0, 0}, Case{0, 255, 0, 1}}) {
+        int r = c.R, g = c.G, b = c.B;
+        EXPECT_EQ(mono.NearestIndex(r, g, b), c.Index) << c.R << "," << c.G << "," << c.B;
+        EXPECT_EQ(r, c.Index ? 255 : 0);
+    }
+    TNetscapeColorLookup web;
+    for (const Case c : {Case{47, 0, 0, 0}, Case{48, 0, 0, 36}, Case{255, 255, 255, 215}, Case{0, 102, 51, 13}}) {
+        int r = c.R, g = c.G, b = c.B;
+        EXPECT_EQ(web.NearestIndex(r, g, b), c.Index) << c.R;
+    }
+    TGrayScaleLookup grey;
+    int r = 255, g = 255, b = 255;
+    EXPECT_EQ(grey.NearestIndex(r, g, b), 255);
+}
+
+// With a palette holding every colour of the picture there is no error to
+// spread, whatever the ditherer, so each pixel maps to its own entry.
+TEST(GifReduction, EveryDitherKindMapsPaletteColoursToThemselves)
+{
+    TBitmap source(9, 4, TPixelFormat::pf24bit);
+    const TColor colors[3] = {MakeTColor(255, 0, 0), MakeTColor(0, 0, 255), MakeTColor(255, 255, 255)};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 9; ++x) {
+            const TColor c = colors[(x + y) % 3];
+            source.ScanLine(y)[3 * x] = BlueOf(c);
+            source.ScanLine(y)[3 * x + 1] = GreenOf(c);
+            source.ScanLine(y)[3 * x + 2] = RedOf(c);
+        }
+    const TPaletteHandle palette =
+        MakePaletteHandle({{255, 0, 0, 0}, {0, 0, 255, 0}, {255, 255, 255, 0}, {0, 0, 0, 0}});
+    for (int kind = dkNearest; kind <= dkBurkes; ++kind) {
+        std::unique_ptr<TBitmap> result = ReduceToPalette(source, crCustomPalette, kind, palette, 8);
+        ASSERT_EQ(result->PixelFormat(), TPixelFormat::pf8bit);
+        ASSERT_EQ(result->Palette()->size(), 256u);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 9; ++x)
+                ASSERT_EQ(result->ScanLine(y)[x], (x + y) % 3) << "kind " << kind;
+    }
+    EXPECT_EQ(ReduceToPalette(source, crCustomPalette, 7, palette, 8)->Empty(), true);
+}
+
+// Serpentine order, worked by hand for grey 128 on black and white (one
+// channel shown; the three are equal). Row 0, left to right from slot 0:
+// x0: t = 0, 128 → white, e = −127; x1: t = clamp((−889 + 8) div 16 = −55) = −32,
+// 96 → black; then white, black, white, black. The row ends by writing
+// slot 6; row 1 starts at slot 7, which holds no error, so its first pixel —
+// column 5, the right end — is white again: x5 white, x4 black, x3 white, …, x0 black.
+TEST(GifReduction, FloydSteinbergWalksRowsInSerpentineOrder)
+{
+    TBitmap source(6, 2, TPixelFormat::pf24bit);
+    Fill(source, MakeTColor(128, 128, 128));
+    std::unique_ptr<TBitmap> result = ReduceToPalette(source, crMonochrome, dkFloydSteinberg, nullptr, 8);
+    const std::vector<std::uint8_t> row0(result->ScanLine(0), result->ScanLine(0) + 6);
+    const std::vector<std::uint8_t> row1(result->ScanLine(1), result->ScanLine(1) + 6);
+    EXPECT_EQ(row0, (std::vector<std::uint8_t>{1, 0, 1, 0, 1, 0}));
+    EXPECT_EQ(row1, (std::vector<std::uint8_t>{0, 1, 0, 1, 0, 1}));
+}
+
+TEST(GifReduction, IndexedSourcesImportDirectly)
+{
+    TBitmap eight(4, 2, TPixelFormat::pf8bit);
+    TPaletteEntries entries(16);
+    for (int i = 0; i < 16; ++i)
+        entries[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i * 16), 0, 0, 0};
+    eight.SetPalette(MakePaletteHandle(entries));
+    eight.ScanLine(0)[1] = 5;
+    eight.ScanLine(1)[3] = 20;  // past the 16-entry table
+    TGIFImage image;
+    std::vector<std::string> warnings;
+    image.OnGIFWarning = [&](TPersistent*, TGIFSeverity, const std::string& m) { warnings.push_back(m); };
+    TGIFFrame* frame = image.AppendFrame(eight);
+    EXPECT_EQ(frame->LocalTable.ColorCount(), 16);
+    EXPECT_EQ(frame->IndexAt(1, 0), 5);
+    EXPECT_EQ(frame->IndexAt(3, 1), 0);
+    EXPECT_EQ(warnings, std::vector<std::string>{"Bitmap image is not valid"});
+
+    TBitmap four(3, 1, TPixelFormat::pf4bit);
+    four.SetPalette(MakePaletteHandle(entries));
+    four.ScanLine(0)[0] = 0x3A;
+    four.ScanLine(0)[1] = 0xC0;
+    TGIFFrame* f4 = image.AppendFrame(four);
+    EXPECT_EQ(f4->IndexAt(0, 0), 3);
+    EXPECT_EQ(f4->IndexAt(1, 0), 10);
+    EXPECT_EQ(f4->IndexAt(2, 0), 12);
+
+    TBitmap one(10, 1, TPixelFormat::pf1bit);
+    one.SetPalette(BlackWhitePalette());
+    one.ScanLine(0)[0] = 0x81;
+    one.ScanLine(0)[1] = 0x40;
+    TGIFFrame* f1 = image.AppendFrame(one);
+    const std::vector<std::uint8_t> bits(f1->IndexData(), f1->IndexData() + 10);
+    EXPECT_EQ(bits, (std::vector<std::uint8_t>{1, 0, 0, 0, 0, 0, 0, 1, 0, 1}));
+}
+
+TEST(GifReduction, TrueColourImportKeepsExactColoursAndOverflowsPast256)
+{
+    TGIFImage image;
+    image.ReductionMethod = crNone;
+    TBitmap few(20, 20, TPixelFormat::pf24bit);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            few.ScanLine(y)[3 * x + 2] = static_cast<std::uint8_t>((x / 2 + y) % 10);
+    TGIFFrame* frame = image.AppendFrame(few);
+    EXPECT_EQ(frame->LocalTable.ColorCount(), 10);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            ASSERT_EQ(frame->LocalTable.ColorAt(frame->IndexAt(x, y)), MakeTColor((x / 2 + y) % 10, 0, 0));
+
+    TBitmap many(300, 1, TPixelFormat::pf24bit);
+    for (int x = 0; x < 300; ++x) {
+        many.ScanLine(0)[3 * x] = static_cast<std::uint8_t>(x % 256);
+        many.ScanLine(0)[3 * x + 1] = static_cast<std::uint8_t>(x / 256);
+    }
+    const int before = image.Frames.Count();
+    try {
+        image.AppendFrame(many);
+        FAIL();
+    } catch (const GIFException& e) {
+        EXPECT_STREQ(e.what(), "Color table overflow");
+    }
+    EXPECT_EQ(image.Frames.Count(), before);
+}
+
+TEST(GifReduction, TransparentSourcesBecomeTransparentFrames)
+{
+    TGIFImage image;
+    image.ReductionMethod = crNone;
+    TBitmap source(4, 4, TPixelFormat::pf24bit);
+    Fill(source, MakeTColor(255, 0, 255));
+    source.ScanLine(1)[3 * 2 + 1] = 200;  // one green pixel
+    source.SetTransparent(true);
+    source.SetTransparentColor(MakeTColor(255, 0, 255));
+    TGIFFrame* frame = image.AppendFrame(source);
+    ASSERT_TRUE(frame->IsTransparent());
+    const int t = frame->ControlBlock()->TransparentColorIndex();
+    EXPECT_EQ(frame->LocalTable.ColorAt(t), MakeTColor(255, 0, 255));
+    EXPECT_NE(frame->IndexAt(2, 1), t);
+    EXPECT_EQ(frame->IndexAt(0, 0), t);
+}
+
+TEST(GifReduction, OctreeKeepsAtMostTheColourLimit)
+{
+    TColorQuantizer quantizer(16, 6);
+    std::mt19937 random(3);
+    for (int k = 0; k < 5000; ++k)
+        quantizer.AddPixel(static_cast<int>(random() % 256), static_cast<int>(random() % 256),
+                           static_cast<int>(random() % 256));
+    EXPECT_LE(quantizer.LeafTotal(), 16);
+    EXPECT_GE(quantizer.LeafTotal(), 9);
+    EXPECT_EQ(quantizer.Emit(16).size(), 16u);
+    // Colours that share their top six bits fall into one leaf: their mean.
+    TColorQuantizer two(256, 6);
+    two.AddPixel(100, 100, 100);
+    two.AddPixel(102, 102, 102);
+    two.AddPixel(200, 0, 0);
+    const TPaletteEntries table = two.Emit(4);
+    EXPECT_EQ(two.LeafTotal(), 2);
+    EXPECT_EQ(table[0], (TPaletteEntry{101, 101, 101, 0}));
+    EXPECT_EQ(table[1], (TPaletteEntry{200, 0, 0, 0}));
+    EXPECT_EQ(table[2], (TPaletteEntry{0, 0, 0, 0}));
+}
+
+}  // namespace
