@@ -1,0 +1,146 @@
+#pragma once
+
+// Driving the main window as a user would: its actions, its modal boxes and
+// its save dialog, on the test's own display.
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "main/MainWindow.h"
+
+using TModalAnswer = std::function<void(QWidget*)>;
+
+// Answers the modal windows that open from now on, one answer each, in order.
+// Each answer runs once its window shows; answers left over are dropped with
+// the returned object.
+class TModalAnswers {
+public:
+    explicit TModalAnswers(std::vector<TModalAnswer> answers) : m_answers(std::move(answers))
+    {
+        m_poll.setInterval(5);
+        QObject::connect(&m_poll, &QTimer::timeout, [this] { Poll(); });
+        m_poll.start();
+    }
+    bool AllAnswered() const { return m_next == m_answers.size(); }
+
+private:
+    void Poll()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || modal == m_last || m_next == m_answers.size())
+            return;
+        m_last = modal;
+        m_answers[m_next++](modal);
+    }
+
+    std::vector<TModalAnswer> m_answers;
+    std::size_t m_next = 0;
+    QPointer<QWidget> m_last;
+    QTimer m_poll;
+};
+
+// Types `text` into an input box and closes it with OK or Cancel; `shown`
+// receives the text the box showed first, `okEnabled` whether OK was enabled
+// with the typed text.
+inline TModalAnswer TypeIntoBox(const QString& text, bool ok = true, QString* shown = nullptr,
+                                bool* okEnabled = nullptr)
+{
+    return [=](QWidget* box) {
+        auto* edit = box->findChild<QLineEdit*>(QStringLiteral("ValueEdit"));
+        auto* okButton = box->findChild<QPushButton*>(QStringLiteral("OKButton"));
+        if (!edit || !okButton) {
+            ADD_FAILURE() << "not an input box: " << box->metaObject()->className();
+            box->close();
+            return;
+        }
+        if (shown)
+            *shown = edit->text();
+        edit->setText(text);
+        if (okEnabled)
+            *okEnabled = okButton->isEnabled();
+        if (ok)
+            okButton->click();
+        else
+            box->findChild<QPushButton*>(QStringLiteral("CancelButton"))->click();
+    };
+}
+
+// Confirms an input box with OK without touching its text.
+inline TModalAnswer ConfirmUnchanged(QString* shown = nullptr)
+{
+    return [=](QWidget* box) {
+        if (shown)
+            *shown = box->findChild<QLineEdit*>(QStringLiteral("ValueEdit"))->text();
+        box->findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
+    };
+}
+
+// Chooses `fileName` in the save dialog (after choosing `filter`, when given) and saves.
+inline TModalAnswer SaveAs(const QString& fileName, const QString& filter = {})
+{
+    return [=](QWidget* window) {
+        auto* dialog = qobject_cast<QFileDialog*>(window);
+        if (!dialog) {
+            ADD_FAILURE() << "not a file dialog: " << window->metaObject()->className();
+            window->close();
+            return;
+        }
+        if (!filter.isEmpty())
+            dialog->selectNameFilter(filter);
+        dialog->selectFile(fileName);
+        static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+    };
+}
+
+inline TModalAnswer Dismiss(QString* title = nullptr, QString* text = nullptr)
+{
+    return [=](QWidget* window) {
+        if (title)
+            *title = window->windowTitle();
+        if (text) {
+            for (const QObject* child : window->findChildren<QObject*>())
+                if (const QVariant value = child->property("text"); value.isValid())
+                    *text += value.toString() + u'\n';
+        }
+        qobject_cast<QDialog*>(window) ? qobject_cast<QDialog*>(window)->reject() : (void)window->close();
+    };
+}
+
+inline QAction* FindAction(const TmainFrm& window, const char* name)
+{
+    return window.findChild<QAction*>(QString::fromLatin1(name));
+}
+
+inline QTimer* FindTimer(const TmainFrm& window, const char* name)
+{
+    return window.findChild<QTimer*>(QString::fromLatin1(name));
+}
+
+// Triggers the action and waits until every answer was used (dialogs closed).
+inline void Trigger(TmainFrm& window, const char* name)
+{
+    QAction* action = FindAction(window, name);
+    ASSERT_NE(action, nullptr) << name;
+    action->trigger();
+}
+
+// A shown, activated main window whose first computation is done.
+inline std::unique_ptr<TmainFrm> StartedMainWindow()
+{
+    auto window = std::make_unique<TmainFrm>();
+    window->show();
+    window->activateWindow();
+    const bool computed = QTest::qWaitFor([&] { return window->PointSet().Vectors.size() > 0; }, 5000);
+    EXPECT_TRUE(computed) << "no computation after activation";
+    return window;
+}

@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include "main/MemoryUsage.h"
+
+namespace {
+
+TEST(MemoryUsage, TextInWholeMegabytesRoundedDown)
+{
+    const struct {
+        std::uint64_t Bytes;
+        const char* Text;
+    } cases[] = {
+        {0, "Memory usage: 0 MB"},
+        {2097151, "Memory usage: 1 MB"},
+        {2097152, "Memory usage: 2 MB"},
+        {1400ull << 20, "Memory usage: 1400 MB"},
+        {5ull << 40, "Memory usage: 5242880 MB"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MemoryUsageText(c.Bytes), c.Text) << c.Bytes;
+}
+
+TEST(MemoryUsage, ResidentSizeFromTheStatmLine)
+{
+    const struct {
+        const char* Line;
+        std::uint64_t Bytes;
+    } cases[] = {
+        {"12345 678 90 1 0 2 0", 678 * 4096},
+        {"1 0 0 0 0 0 0", 0},
+        {"", 0},          // unreadable: the panel shows 0 MB
+        {"12345", 0},     // no resident field
+        {"abc def", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ResidentBytesFromStatm(c.Line, 4096), c.Bytes) << c.Line;
+    // This process has pages in memory.
+    EXPECT_GT(GetMemoryUsage(), 1u << 20);
+}
+
+}  // namespace
