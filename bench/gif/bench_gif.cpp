@@ -309,26 +309,27 @@ int main(int argc, char** argv)
     }
 
     // ---- LZW against giflib --------------------------------------------------
+    // The two encoders take turns over the same index data; the best round of
+    // each counts, so a burst of load on the shared machine hits neither alone.
     {
-        const int rounds = 3;
-        std::size_t bytesIn = 0;
+        const int rounds = 5;
+        std::size_t bytesPerRound = 0;
+        for (int i = 0; i < image.Frames.Count(); ++i)
+            bytesPerRound += static_cast<std::size_t>(image.Frames[i].IndexDataSize());
         TMemoryStream sink;
-        auto start = Clock::now();
-        for (int r = 0; r < rounds; ++r)
+        std::vector<std::uint8_t> out;
+        ColorMapObject* map = GifMakeMapObject(256, nullptr);
+        double ourBest = 1e30, giflibBest = 1e30;
+        for (int r = 0; r < rounds; ++r) {
+            auto start = Clock::now();
             for (int i = 0; i < image.Frames.Count(); ++i) {
                 TGIFFrame& f = image.Frames[i];
                 TLZWEncoder encoder;
                 sink.Clear();
                 encoder.EncodeFrame(sink, 8, f.ImageWidth(), f.ImageHeight(), false, f.IndexData(), 256);
-                bytesIn += static_cast<std::size_t>(f.IndexDataSize());
             }
-        const double ourLzw = Seconds(start);
-
-        std::size_t giflibIn = 0;
-        std::vector<std::uint8_t> out;
-        ColorMapObject* map = GifMakeMapObject(256, nullptr);
-        start = Clock::now();
-        for (int r = 0; r < rounds; ++r)
+            ourBest = std::min(ourBest, Seconds(start));
+            start = Clock::now();
             for (int i = 0; i < image.Frames.Count(); ++i) {
                 TGIFFrame& f = image.Frames[i];
                 out.clear();
@@ -339,12 +340,13 @@ int main(int argc, char** argv)
                 for (int y = 0; y < f.ImageHeight(); ++y)
                     EGifPutLine(gif, f.IndexRow(y), f.ImageWidth());
                 EGifCloseFile(gif, &error);
-                giflibIn += static_cast<std::size_t>(f.IndexDataSize());
             }
-        const double giflibLzw = Seconds(start);
+            giflibBest = std::min(giflibBest, Seconds(start));
+        }
         GifFreeMapObject(map);
-        const double ourRate = bytesIn / ourLzw / 1e6, giflibRate = giflibIn / giflibLzw / 1e6;
-        std::printf("LZW ours: %.1f MB/s; giflib EGifPutLine: %.1f MB/s\n", ourRate, giflibRate);
+        const double ourRate = bytesPerRound / ourBest / 1e6, giflibRate = bytesPerRound / giflibBest / 1e6;
+        std::printf("LZW ours: %.1f MB/s; giflib EGifPutLine: %.1f MB/s (best of %d alternating rounds)\n", ourRate,
+                    giflibRate, rounds);
         std::printf("giflib LZW: %.2fx\n", ourRate / giflibRate);
     }
 
