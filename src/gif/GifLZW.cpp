@@ -86,12 +86,12 @@ int TLZWEncoder::CheckedPixel(std::uint8_t pixel) const
 
 void TLZWEncoder::EncodeIndices()
 {
-    Table = std::make_unique<THashTable>();
+    Table = std::make_unique<TLZWCodeTable>();
     struct FreeTable {
-        std::unique_ptr<THashTable>& table;
+        std::unique_ptr<TLZWCodeTable>& table;
         ~FreeTable() { table.reset(); }
     } freeTable{Table};
-    THashTable& table = *Table;
+    TLZWCodeTable& table = *Table;
 
     EmitClear();
     Prefix = CheckedPixel(*PixelCursor);
@@ -107,20 +107,21 @@ void TLZWEncoder::EncodeIndices()
             const int pixel = *p;
             if (pixel >= limit)
                 throw GIFException(sBadPixelValue);
-            const std::uint32_t key = (static_cast<std::uint32_t>(prefix) << 8) | static_cast<std::uint32_t>(pixel);
-            const int code = table.Find(key);
-            if (code != 0xFFFF) {
+            std::uint32_t slot;
+            const int code = table.Find(prefix, pixel, slot);
+            if (code >= 0) {
                 prefix = code;
                 continue;
             }
             NextCode = nextCode;
             EmitCode(prefix);
-            prefix = pixel;
             if (nextCode >= 4095) {
+                prefix = pixel;
                 EmitClear();
                 nextCode = NextCode;
             } else {
-                table.Store(key, nextCode);
+                table.StoreAt(slot, prefix, pixel, nextCode);
+                prefix = pixel;
                 ++nextCode;
             }
         }

@@ -94,6 +94,53 @@ private:
     std::array<std::uint32_t, kSlots> m_slots{};
 };
 
+// The encoder's own string table, for the same keys and codes as THashTable.
+// THashTable's modulo by a prime and its doubling probes put a division and a
+// badly predicted probe loop between one pixel and the next, and that chain is
+// what bounds the encoder. Here the first slot is prefix × 4 xor a fixed
+// 14-bit spread of the pixel: two cheap operations on the prefix, and no two
+// strings that end in the same pixel share a first slot. With 16384 slots the
+// at most 3837 strings fill under a quarter of the table, so linear probing
+// nearly always settles on the first or second slot.
+class TLZWCodeTable {
+public:
+    static constexpr int kSlotBits = 14;
+    static constexpr std::uint32_t kSlotMask = (1u << kSlotBits) - 1;
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
+    TLZWCodeTable() { Wipe(); }
+    void Wipe() { m_slots.fill(kEmpty); }
+    // Walks from the first slot of (prefix, pixel): the code of that string,
+    // or −1 with slot left on the empty slot where the string belongs.
+    int Find(int prefix, int pixel, std::uint32_t& slot) const
+    {
+        const std::uint32_t key = (static_cast<std::uint32_t>(prefix) << 8) | static_cast<std::uint32_t>(pixel);
+        slot = (static_cast<std::uint32_t>(prefix) << (kSlotBits - 12)) ^ kSpread[static_cast<std::size_t>(pixel)];
+        for (;;) {
+            const std::uint32_t entry = m_slots[slot];
+            if ((entry >> 12) == key)
+                return static_cast<int>(entry & 0xFFF);
+            if (entry == kEmpty)
+                return -1;
+            slot = (slot + 1) & kSlotMask;
+        }
+    }
+    void StoreAt(std::uint32_t slot, int prefix, int pixel, int code)
+    {
+        m_slots[slot] = (static_cast<std::uint32_t>(prefix) << 20) | (static_cast<std::uint32_t>(pixel) << 12) |
+                        static_cast<std::uint32_t>(code);
+    }
+
+private:
+    // Fibonacci hashing of the pixel: its top 14 bits of pixel × 2^32 / φ.
+    static constexpr std::array<std::uint16_t, 256> kSpread = [] {
+        std::array<std::uint16_t, 256> spread{};
+        for (std::uint32_t p = 0; p < 256; ++p)
+            spread[p] = static_cast<std::uint16_t>((p * 0x9E3779B9u) >> (32 - kSlotBits));
+        return spread;
+    }();
+    std::array<std::uint32_t, std::size_t{1} << kSlotBits> m_slots;
+};
+
 class TGIFEncoder {
 public:
     virtual ~TGIFEncoder() = default;
@@ -136,5 +183,5 @@ private:
     int InterlacePass = 0;
     int Prefix = 0;
     int NextCode = 0;
-    std::unique_ptr<THashTable> Table;
+    std::unique_ptr<TLZWCodeTable> Table;
 };
