@@ -1,0 +1,315 @@
+#include "dialogs/GifSettingsDialog.h"
+
+#include <QKeyEvent>
+#include <QRegularExpressionValidator>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "common/Exceptions.h"
+#include "controls/OrvaneColorDialog.h"
+#include "controls/QtHelpers.h"
+#include "dialogs/paramsWin.h"
+
+namespace {
+
+// An optional sign and decimal digits, within 32 bits.
+int StrToInt(const QString& text)
+{
+    const auto fail = [&]() -> int {
+        throw EConvertError("''" + text.toStdString() + "'' is not a valid integer value");
+    };
+    qsizetype i = 0;
+    const bool negative = !text.isEmpty() && text[0] == u'-';
+    if (!text.isEmpty() && (text[0] == u'-' || text[0] == u'+'))
+        ++i;
+    if (i >= text.size())
+        return fail();
+    std::int64_t value = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return fail();
+        value = value * 10 + (c - u'0');
+        if (value > std::int64_t{std::numeric_limits<int>::max()} + 1)
+            return fail();
+    }
+    value = negative ? -value : value;
+    if (value > std::numeric_limits<int>::max())
+        return fail();
+    return static_cast<int>(value);
+}
+
+QFont PixelFont(const QString& family, int pixels)
+{
+    QFont font(family);
+    font.setPixelSize(pixels);
+    return font;
+}
+
+}  // namespace
+
+std::optional<int> GIFFrameTotal(TNuR turns, int rotSpeed)
+{
+    if (rotSpeed <= 0)
+        return std::nullopt;
+    const TNuR frames = std::nearbyint(turns * 3600 / rotSpeed);
+    // Written so that NaN fails too.
+    if (!(frames >= 1 && frames <= std::numeric_limits<int>::max()))
+        return std::nullopt;
+    return static_cast<int>(frames);
+}
+
+std::optional<TGIFSettingsRefusal> CheckGIFSettings(const TGIFSettings& settings)
+{
+    using F = TGIFSettingsField;
+    if (settings.Width < 1 || settings.Width > 65535)
+        return TGIFSettingsRefusal{F::Width, QStringLiteral("The width must lie between 1 and 65535 pixels.")};
+    if (settings.Height < 1 || settings.Height > 65535)
+        return TGIFSettingsRefusal{F::Height, QStringLiteral("The height must lie between 1 and 65535 pixels.")};
+    if (settings.Delay < 0 || settings.Delay > 65535)
+        return TGIFSettingsRefusal{
+            F::Delay, QStringLiteral("The delay must lie between 0 and 65535 hundredths of a second.")};
+    if (settings.RotSpeed < 1)
+        return TGIFSettingsRefusal{F::RotSpeed, QStringLiteral("The rotation speed must be at least 1.")};
+    if (!GIFFrameTotal(settings.Turns, settings.RotSpeed))
+        return TGIFSettingsRefusal{
+            F::NumRots, QStringLiteral("The number of rotations gives no recording at this rotation speed: "
+                                       "rotations × 3600 / speed must come to between 1 and 2147483647 frames.")};
+    return std::nullopt;
+}
+
+TGIFfrm::TGIFfrm(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("GIF recording settings"));
+    setFixedSize(261, 510);
+    setFont(PixelFont(QStringLiteral("Segoe UI"), 11));
+
+    GroupBox1.setTitle(QStringLiteral("Output settings"));
+    GroupBox1.setGeometry(8, 8, 241, 121);
+    GroupBox2.setTitle(QStringLiteral("Content settings"));
+    GroupBox2.setGeometry(8, 144, 245, 329);
+
+    // The output edits carry their caption above them, 3 pixels apart.
+    const struct {
+        QLineEdit& edit;
+        QLabel& label;
+        const char* caption;
+        int left, top;
+        const char* text;
+    } outputs[] = {
+        {eWidth, m_widthLabel, "&Width (px):", 16, 40, "512"},
+        {eHeight, m_heightLabel, "&Height (px):", 128, 40, "512"},
+        {eDelay, m_delayLabel, "&Delay (cs):", 16, 88, "3"},
+        {eNumRots, m_numRotsLabel, "&Num rotations:", 128, 88, "1"},
+    };
+    for (const auto& o : outputs) {
+        o.edit.setGeometry(o.left, o.top, 89, 21);
+        o.edit.setText(QString::fromLatin1(o.text));
+        o.label.setText(QString::fromLatin1(o.caption));
+        o.label.setBuddy(&o.edit);
+        o.label.adjustSize();
+        o.label.move(o.left, o.top - 3 - o.label.height());
+    }
+
+    const struct {
+        QCheckBox& box;
+        const char* caption;
+        int top;
+    } checks[] = {
+        {cbBall, "Show &ball", 24},       {cbAutoRotate, "Auto &rotate", 168}, {cbColouredLines, "Colo&ured lines", 232},
+        {cbThickLines, "&Thick lines", 255}, {cbLight, "&Light", 278},        {cbAxes, "&Axes", 301},
+    };
+    for (const auto& c : checks) {
+        c.box.setText(QString::fromLatin1(c.caption));
+        c.box.setGeometry(16, c.top, 201, 17);
+    }
+
+    const struct {
+        QLabel& label;
+        const char* caption;
+        QWidget& buddy;
+        int top;
+    } labels[] = {
+        {Label1, "&Colour:", ccBallColour, 51}, {Label2, "&Size:", eBallSize, 79},
+        {Label3, "S&peed:", eBallSpeed, 107},   {Label4, "Be&gin at:", eInitialFrame, 135},
+        {Label5, "Spe&ed:", eRotSpeed, 195},
+    };
+    for (const auto& l : labels) {
+        l.label.setText(QString::fromLatin1(l.caption));
+        l.label.setBuddy(&l.buddy);
+        l.label.move(32, l.top);
+        l.label.adjustSize();
+    }
+    ccBallColour.setGeometry(89, 48, 120, 21);
+    ccBallColour.SetColor(0x0000FF);
+    const struct {
+        QLineEdit& edit;
+        int top;
+        const char* text;
+    } contentEdits[] = {
+        {eBallSize, 75, "1"}, {eBallSpeed, 103, "10"}, {eInitialFrame, 131, "0"}, {eRotSpeed, 191, "10"}};
+    for (const auto& e : contentEdits) {
+        e.edit.setGeometry(88, e.top, 121, 21);
+        e.edit.setText(QString::fromLatin1(e.text));
+    }
+
+    // Digits only, typed or pasted; the number of rotations takes any text.
+    for (QLineEdit* edit : {&eWidth, &eHeight, &eDelay, &eBallSize, &eBallSpeed, &eInitialFrame, &eRotSpeed})
+        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+
+    cbBall.setChecked(true);
+    cbAutoRotate.setChecked(true);
+    cbColouredLines.setChecked(true);
+    cbAxes.setChecked(true);
+
+    btnOk.setText(QStringLiteral("Create GIF"));
+    btnOk.setGeometry(97, 479, 75, 25);
+    btnOk.setDefault(true);
+    btnCancel.setText(QStringLiteral("Cancel"));
+    btnCancel.setGeometry(178, 479, 75, 25);
+    btnCancel.setAutoDefault(false);
+    connect(&btnOk, &QPushButton::clicked, this, &TGIFfrm::accept);
+    connect(&btnCancel, &QPushButton::clicked, this, &TGIFfrm::reject);
+
+    connect(&cbBall, &QCheckBox::toggled, this, &TGIFfrm::CheckCanCreate);
+    connect(&cbAutoRotate, &QCheckBox::toggled, this, &TGIFfrm::CheckCanCreate);
+    connect(&ccBallColour, &TColorContainer::OnClick, this, &TGIFfrm::ccBallColourClick);
+    ccBallColour.installEventFilter(this);
+
+    FormCreate();
+}
+
+TGIFfrm::~TGIFfrm() = default;
+
+void TGIFfrm::FormCreate()
+{
+    // The colour box is reached by Tab right after "Show ball".
+    ccBallColour.setFocusPolicy(Qt::StrongFocus);
+    QWidget* order[] = {&eWidth,       &eHeight,   &eDelay,         &eNumRots,     &cbBall,
+                        &ccBallColour, &eBallSize, &eBallSpeed,     &eInitialFrame, &cbAutoRotate,
+                        &eRotSpeed,    &cbColouredLines, &cbThickLines, &cbLight,   &cbAxes,
+                        &btnOk,        &btnCancel};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void TGIFfrm::ShowContent(const TGIFSettings& settings)
+{
+    cbBall.setChecked(settings.Ball);
+    ccBallColour.SetColor(settings.BallColour);
+    eBallSize.setText(QString::number(settings.BallSize));
+    eBallSpeed.setText(QString::number(settings.BallSpeed));
+    eInitialFrame.setText(QString::number(settings.InitialFrame));
+    cbAutoRotate.setChecked(settings.AutoRotate);
+    eRotSpeed.setText(QString::number(settings.RotSpeed));
+    cbColouredLines.setChecked(settings.ColouredLines);
+    cbThickLines.setChecked(settings.ThickLines);
+    cbLight.setChecked(settings.Light);
+    cbAxes.setChecked(settings.Axes);
+    CheckCanCreate();
+}
+
+TGIFSettings TGIFfrm::Settings() const
+{
+    TGIFSettings s;
+    s.Ball = cbBall.isChecked();
+    s.BallColour = ccBallColour.Color();
+    s.BallSize = StrToInt(eBallSize.text());
+    s.BallSpeed = StrToInt(eBallSpeed.text());
+    s.InitialFrame = StrToInt(eInitialFrame.text());
+    s.AutoRotate = cbAutoRotate.isChecked();
+    s.RotSpeed = StrToInt(eRotSpeed.text());
+    s.ColouredLines = cbColouredLines.isChecked();
+    s.ThickLines = cbThickLines.isChecked();
+    s.Light = cbLight.isChecked();
+    s.Axes = cbAxes.isChecked();
+    s.Turns = TextToParameter(eNumRots.text());
+    s.Width = StrToInt(eWidth.text());
+    s.Height = StrToInt(eHeight.text());
+    s.Delay = StrToInt(eDelay.text());
+    return s;
+}
+
+void TGIFfrm::CheckCanCreate()
+{
+    btnOk.setEnabled(cbBall.isChecked() || cbAutoRotate.isChecked());
+}
+
+void TGIFfrm::ccBallColourClick()
+{
+    ccBallColour.setFocus(Qt::MouseFocusReason);
+    ChooseBallColour();
+}
+
+bool TGIFfrm::ccBallColourKeyDown(const QKeyEvent& event)
+{
+    switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // While "Create GIF" can be pressed, Enter belongs to it, as on every
+        // control that does not use Enter itself.
+        if (btnOk.isEnabled())
+            return false;
+        ChooseBallColour();
+        return true;
+    case Qt::Key_Space:
+        ChooseBallColour();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TGIFfrm::ChooseBallColour()
+{
+    TOrvaneColorDialog dialog;
+    dialog.Color = ccBallColour.Color();
+    if (dialog.Execute())
+        ccBallColour.SetColor(dialog.Color);
+}
+
+QLineEdit& TGIFfrm::FieldEdit(TGIFSettingsField field)
+{
+    switch (field) {
+    case TGIFSettingsField::Width: return eWidth;
+    case TGIFSettingsField::Height: return eHeight;
+    case TGIFSettingsField::Delay: return eDelay;
+    case TGIFSettingsField::RotSpeed: return eRotSpeed;
+    case TGIFSettingsField::NumRots: break;
+    }
+    return eNumRots;
+}
+
+void TGIFfrm::accept()
+{
+    if (!btnOk.isEnabled())
+        return;
+    std::optional<TGIFSettingsRefusal> refusal;
+    try {
+        refusal = CheckGIFSettings(Settings());
+    } catch (const EConvertError&) {
+        // A text that is not a number is reported by the reader after OK,
+        // with the conversion message; nothing is taken over then.
+    }
+    if (refusal) {
+        QLineEdit& edit = FieldEdit(refusal->Field);
+        ReportError(refusal->Message);
+        edit.setFocus(Qt::OtherFocusReason);
+        edit.selectAll();
+        return;
+    }
+    done(ModalResults::mrOk);
+}
+
+void TGIFfrm::reject()
+{
+    done(ModalResults::mrCancel);
+}
+
+bool TGIFfrm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == &ccBallColour && event->type() == QEvent::KeyPress)
+        return ccBallColourKeyDown(static_cast<const QKeyEvent&>(*event));
+    return QDialog::eventFilter(watched, event);
+}

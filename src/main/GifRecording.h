@@ -1,0 +1,179 @@
+#pragma once
+
+// Recording the animation as a looping animated GIF: the settings read back
+// from the dialog, the progress texts, and TGIFRecording, which the main
+// window owns while a recording runs.
+//
+// How the main window drives a recording:
+//
+//   Start (aGIFExecute)
+//     TGIFfrm form(this);  form.ShowContent(<current state>);
+//     if (form.exec() != ModalResults::mrOk) return;
+//     aStop;
+//     const TGIFRecordingPlan plan = ReadGIFSettings(form);   // may raise: nothing applied yet
+//     <apply plan.Settings to the scene and the fields; it cannot fail>
+//     hourglass cursor; setWindowTitle(GIFRecordingCaption(title));
+//     panel 1 = kGIFRecordingStarted; panel 3 = GIFAbortHint(<aEndGIF's shortcut text>);
+//     progress bar 0…plan.FrameTotal at 0, shown; ComputeTrajectory();
+//     FGIF = std::make_unique<TGIFRecording>(plan);  FRecording = true;
+//     AnimationTimer: 1 ms, on.
+//
+//   Every animation tick, after the ball moved and the view was redrawn
+//     FGIF->RecordFrame(view);                // may raise: then end as below
+//     progress bar = FGIF->FrameCount();
+//     setWindowTitle(GIFRecordingCaption(title, FGIF->Percent()));
+//     panel 1 = GIFRecordingFrameText(FGIF->FrameCount(), FGIF->FrameTotal());
+//     if (FGIF->Complete()) EndGIFRecording();
+//
+//   EndGIFRecording
+//     aStop; AnimationTimer interval 30 ms;
+//     FGIF->Finish();                          // may raise a late encoding error; frames stay
+//     while (FGIF->HasFrames()) {              // nothing recorded: no comment, no save
+//         name = save dialog (suffix kGIFDefaultSuffix, filter kGIFSaveFilter,
+//                             confirm overwrite, existing folder only);
+//         if (name is empty) break;            // cancelled: nothing is written
+//         try { FGIF->SaveToFile(name); break; }
+//         catch (const std::exception& e) { error box with e.what(); }  // frames kept: ask again
+//     }
+//     default cursor; progress bar hidden at 0; caption = title;
+//     panels 1 and 3 empty; FGIF.reset(); FRecording = false.
+//
+//   Memory timer, after the usage panel
+//     if (FRecording && GIFMemoryExceeded(usageBytes)) { progress bar error state, repainted;
+//         FRecording = false; AnimationTimer off; error box kGIFMemoryAbort; EndGIFRecording(); }
+//
+// Frames are appended strictly in the order they were rendered. With
+// TGIFEncoding::Pipelined the colour reduction of a frame runs on one worker
+// thread while the next frame renders; at most kGIFPendingFrames rendered
+// pictures wait for it, so a tick blocks only when the worker is that far
+// behind. The image and the file are byte for byte those of the synchronous
+// road.
+
+#include <QImage>
+#include <QString>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "dialogs/GifSettingsDialog.h"
+#include "gif/GifImage.h"
+
+class TVisualizationControl3D;
+
+inline constexpr const char* kGIFRecordingStarted = "Recording GIF...";
+inline constexpr const char* kGIFMemoryAbort =
+    "The calculation was aborted because too much memory was being used for it.";
+inline constexpr const char* kGIFComment = "Made with Numira components.";
+inline constexpr const char* kGIFSaveFilter = "GIF animation (*.gif)";
+inline constexpr const char* kGIFDefaultSuffix = "gif";
+// A recording ends when the resident memory exceeds this many MB (2^20 bytes).
+inline constexpr std::uint64_t kGIFMemoryLimitMB = 1400;
+// Rendered pictures that may wait for the encoding worker.
+inline constexpr int kGIFPendingFrames = 2;
+
+// "Vortiq [Recording GIF]" at the start.
+QString GIFRecordingCaption(const QString& title);
+// "Vortiq [Recording GIF (12%)]" after every frame.
+QString GIFRecordingCaption(const QString& title, int percent);
+// "Recording frame 3 of 8...".
+QString GIFRecordingFrameText(int count, int total);
+// "Press Shift+Ctrl+A to abort." with the shortcut's display text.
+QString GIFAbortHint(const QString& shortcutText);
+// round(count × 100 / total), the quotient in extended precision, ties to
+// even: 1 of 8 frames is 12 %, 3 of 8 are 38 %. total must be positive.
+int GIFPercent(int count, int total);
+// True above kGIFMemoryLimitMB whole megabytes (1401 MB and more).
+bool GIFMemoryExceeded(std::uint64_t usageBytes);
+
+// The dialog's settings with the number of frames they make.
+struct TGIFRecordingPlan {
+    TGIFSettings Settings;
+    int FrameTotal = 0;
+};
+// Converts and checks every field before anything is handed back, so that a
+// failure leaves every setting of the window unchanged. Raises EConvertError
+// (the conversion message of the first field that is not a number) or
+// EInvalidArgument (the refusal text of CheckGIFSettings).
+TGIFRecordingPlan ReadGIFSettings(const TGIFfrm& form);
+
+// A rendered picture as the codec's 32-bit bitmap: blue, green, red, 0 per
+// pixel, rows top first. A null picture gives an empty bitmap.
+std::unique_ptr<TBitmap> ImageToBitmap(const QImage& image);
+
+enum class TGIFEncoding { Synchronous, Pipelined };
+
+class TGIFRecording {
+public:
+    TGIFRecording(int width, int height, int delay, int frameTotal,
+                  TGIFEncoding encoding = TGIFEncoding::Pipelined);
+    explicit TGIFRecording(const TGIFRecordingPlan& plan, TGIFEncoding encoding = TGIFEncoding::Pipelined);
+    // Stops the worker; the frames are discarded.
+    ~TGIFRecording();
+    TGIFRecording(const TGIFRecording&) = delete;
+    TGIFRecording& operator=(const TGIFRecording&) = delete;
+
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    int Delay() const { return m_delay; }
+    int FrameTotal() const { return m_frameTotal; }
+    // Frames taken so far (some may still be in the worker's hands).
+    int FrameCount() const { return m_frameCount; }
+    int Percent() const { return GIFPercent(m_frameCount, m_frameTotal); }
+    bool Complete() const { return m_frameCount >= m_frameTotal; }
+
+    // The recording step: renders the view off screen at the recording's size
+    // and appends the picture.
+    void RecordFrame(TVisualizationControl3D& view);
+    // Appends one picture of the recording's size as the next frame: colour
+    // reduction to 256 colours (octree, Floyd-Steinberg), the loop extension
+    // (loop forever) on the first frame, a Graphic Control Extension with the
+    // delay on every frame. Raises an error of an earlier frame's encoding
+    // once; after an error no further frame is taken.
+    void AppendImage(const QImage& image);
+
+    // Ends the taking of frames: waits for the worker and, when a frame
+    // exists, adds the comment to the first frame (after its loop and control
+    // extensions). Raises a worker error not raised before, after the image is
+    // complete; the frames appended before it stay. Further calls do nothing.
+    void Finish();
+    // True when the image holds a frame; only these recordings are saved.
+    bool HasFrames() const;
+
+    // Writes the finished image to the file through a temporary file in the
+    // same folder that replaces the target only when complete. On failure
+    // (EInOutError with the system's message, or a codec error) no new file is
+    // left behind and the frames stay, so the save can be tried again.
+    void SaveToFile(const QString& fileName);
+    void SaveToStream(TStream& stream);
+    // The image; while a worker runs it must not be touched, so only after Finish.
+    const TGIFImage& Image() const;
+
+private:
+    void Encode(const QImage& image);
+    void WorkerLoop();
+    void ThrowPendingError();
+    void StopWorker();
+
+    const int m_width;
+    const int m_height;
+    const int m_delay;
+    const int m_frameTotal;
+    int m_frameCount = 0;
+    bool m_finished = false;
+    std::unique_ptr<TGIFImage> m_image;
+
+    // Worker state, guarded by m_mutex.
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<QImage> m_pending;
+    bool m_encoding = false;
+    bool m_stop = false;
+    std::exception_ptr m_error;
+    bool m_errorRaised = false;
+    std::thread m_worker;
+};

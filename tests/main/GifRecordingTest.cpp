@@ -1,0 +1,495 @@
+#include <QLocale>
+#include <QTest>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+#include "TempDir.h"
+#include "common/Exceptions.h"
+#include "common/Vectors.h"
+#include "gif/GifMessages.h"
+#include "main/GifRecording.h"
+#include "simulation/LorenzSystem.h"
+#include "view3d/VisualizationControl3D.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// giflib is loaded at run time: this folder's tests link only the program's
+// libraries, and the reader is needed by this one test alone.
+struct Giflib {
+    decltype(&DGifOpenFileName) OpenFileName = nullptr;
+    decltype(&DGifSlurp) Slurp = nullptr;
+    decltype(&DGifCloseFile) CloseFile = nullptr;
+    decltype(&GifErrorString) ErrorString = nullptr;
+    decltype(&DGifExtensionToGCB) ExtensionToGCB = nullptr;
+
+    static const Giflib& Get()
+    {
+        static const Giflib api = [] {
+            Giflib a;
+            void* library = ::dlopen("libgif.so.7", RTLD_NOW);
+            if (!library)
+                return a;
+            a.OpenFileName = reinterpret_cast<decltype(a.OpenFileName)>(::dlsym(library, "DGifOpenFileName"));
+            a.Slurp = reinterpret_cast<decltype(a.Slurp)>(::dlsym(library, "DGifSlurp"));
+            a.CloseFile = reinterpret_cast<decltype(a.CloseFile)>(::dlsym(library, "DGifCloseFile"));
+            a.ErrorString = reinterpret_cast<decltype(a.ErrorString)>(::dlsym(library, "GifErrorString"));
+            a.ExtensionToGCB = reinterpret_cast<decltype(a.ExtensionToGCB)>(::dlsym(library, "DGifExtensionToGCB"));
+            return a;
+        }();
+        return api;
+    }
+    bool Loaded() const { return OpenFileName && Slurp && CloseFile && ErrorString && ExtensionToGCB; }
+};
+
+// What giflib reads back from a file: per frame the extension blocks in
+// file order, the delay, the loop count and the comment text.
+struct ReadFrame {
+    std::vector<int> Extensions;  // function codes in file order, continuation blocks left out
+    int Delay = -1;
+    int LoopCount = -1;
+    std::string Comment;
+    int Width = 0, Height = 0;
+    std::vector<GifByteType> Pixels;
+    std::vector<GifColorType> Colours;
+};
+struct ReadGif {
+    int Width = 0, Height = 0;
+    std::vector<ReadFrame> Frames;
+};
+
+ReadGif ReadWithGiflib(const std::string& fileName)
+{
+    ReadGif result;
+    const Giflib& giflib = Giflib::Get();
+    if (!giflib.Loaded()) {
+        const char* why = ::dlerror();
+        ADD_FAILURE() << "giflib (libgif.so.7) cannot be loaded: " << (why ? why : "a function is missing");
+        return result;
+    }
+    int error = 0;
+    GifFileType* gif = giflib.OpenFileName(fileName.c_str(), &error);
+    if (!gif) {
+        ADD_FAILURE() << "giflib cannot open " << fileName << ": " << giflib.ErrorString(error);
+        return result;
+    }
+    if (giflib.Slurp(gif) != GIF_OK) {
+        ADD_FAILURE() << "giflib cannot read " << fileName << ": " << giflib.ErrorString(gif->Error);
+        giflib.CloseFile(gif, &error);
+        return result;
+    }
+    result.Width = gif->SWidth;
+    result.Height = gif->SHeight;
+    for (int i = 0; i < gif->ImageCount; ++i) {
+        const SavedImage& image = gif->SavedImages[i];
+        ReadFrame frame;
+        frame.Width = image.ImageDesc.Width;
+        frame.Height = image.ImageDesc.Height;
+        frame.Pixels.assign(image.RasterBits, image.RasterBits + frame.Width * frame.Height);
+        if (const ColorMapObject* map = image.ImageDesc.ColorMap)
+            frame.Colours.assign(map->Colors, map->Colors + map->ColorCount);
+        int previous = -1;
+        for (int e = 0; e < image.ExtensionBlockCount; ++e) {
+            const ExtensionBlock& block = image.ExtensionBlocks[e];
+            const std::string bytes(reinterpret_cast<const char*>(block.Bytes), block.ByteCount);
+            if (block.Function == CONTINUE_EXT_FUNC_CODE) {
+                if (previous == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 3 && block.Bytes[0] == 1)
+                    frame.LoopCount = block.Bytes[1] | block.Bytes[2] << 8;
+                if (previous == COMMENT_EXT_FUNC_CODE)
+                    frame.Comment += bytes;
+                continue;
+            }
+            previous = block.Function;
+            frame.Extensions.push_back(block.Function);
+            if (block.Function == APPLICATION_EXT_FUNC_CODE) {
+                EXPECT_EQ(bytes, "NETSCAPE2.0");
+            }
+            if (block.Function == COMMENT_EXT_FUNC_CODE)
+                frame.Comment += bytes;
+            if (block.Function == GRAPHICS_EXT_FUNC_CODE) {
+                GraphicsControlBlock control;
+                EXPECT_EQ(giflib.ExtensionToGCB(block.ByteCount, block.Bytes, &control), GIF_OK);
+                frame.Delay = control.DelayTime;
+            }
+        }
+        result.Frames.push_back(frame);
+    }
+    giflib.CloseFile(gif, &error);
+    return result;
+}
+
+std::set<std::string> FolderEntries(const fs::path& folder)
+{
+    std::set<std::string> names;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(folder, ignored))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// The program's scene in a small window: axes, the coloured trajectory, the ball.
+class RecordingScene : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ComputeLorenzTrajectory(MakeVector3(1, 1, 1), &points, true, 10, 28, 8.0L / 3, false);
+        view.resize(160, 120);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        if (!view.IsGLReady())
+            view.InitGL();
+        ASSERT_TRUE(view.IsGLReady());
+        view.OnPointSetRequest = [this](const std::string&, PNuSet& set) { set = &points; };
+        TDrawJob3D axes = DefaultDrawJob3D();
+        axes.Kind = di3Axes;
+        TDrawJob3D curve = DefaultDrawJob3D();
+        curve.Kind = di3ColoredLineStrip;
+        curve.Name = "lorenz";
+        TDrawJob3D ball = DefaultDrawJob3D();
+        ball.Kind = di3Sphere;
+        ball.Style.Color = 0x0000FF;
+        ball.Radius = 3;
+        ball.Style.Size = 16;
+        ball.Style.Size2 = 16;
+        view.DrawJobs = {axes, curve, ball};
+        view.View = {-50, 50, -50, 50, 0, 50};
+        view.Distance = 50;
+        view.Polar = 60;
+        view.Azimuth = -45;
+        view.UpdateEye();
+        Step(0);
+    }
+
+    // One animation tick: the camera turns, the ball moves on.
+    void Step(int tick)
+    {
+        view.Azimuth += 10;
+        view.UpdateEye();
+        const std::span<const TNuR> at = points.Vectors[static_cast<std::size_t>(700 + 400 * tick)];
+        view.DrawJobs[2].Vector1 = MakeVector3(at[0], at[1], at[2]);
+        view.DrawScene();
+        view.SwapFrame();
+    }
+
+    TNuSet points;
+    TVisualizationControl3D view;
+};
+
+TEST(GifRecordingPlan, FrameCountsComeFromTheTurnsAndSpeedTypedInTheUsersNumberFormat)
+{
+    const struct {
+        const char* locale;
+        const char* turns;
+        const char* speed;
+        int frames;
+    } cases[] = {
+        {"C", "1", "10", 360},        {"C", "1.5", "7", 771},      {"C", "0.5", "1000", 2},
+        {"C", "0.5", "720", 2},       // 2.5 to even
+        {"C", "1.5", "1200", 4},      // 4.5 to even
+        {"de_DE", "1,5", "7", 771},
+    };
+    const QLocale saved;
+    for (const auto& c : cases) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        TGIFfrm form;
+        form.eNumRots.setText(QString::fromUtf8(c.turns));
+        form.eRotSpeed.setText(QString::fromUtf8(c.speed));
+        const TGIFRecordingPlan plan = ReadGIFSettings(form);
+        EXPECT_EQ(plan.FrameTotal, c.frames) << c.locale << " " << c.turns << " " << c.speed;
+        EXPECT_EQ(plan.Settings.Width, 512);
+        EXPECT_EQ(plan.Settings.Delay, 3);
+    }
+    QLocale::setDefault(saved);
+}
+
+TEST(GifRecordingPlan, RefusedOrUnreadableSettingsRaiseBeforeAnythingIsHandedBack)
+{
+    const struct {
+        QLineEdit TGIFfrm::*field;
+        const char* text;
+        const char* message;
+        bool conversion;
+    } cases[] = {
+        {&TGIFfrm::eRotSpeed, "0", "The rotation speed must be at least 1.", false},
+        {&TGIFfrm::eWidth, "0", "The width must lie between 1 and 65535 pixels.", false},
+        {&TGIFfrm::eHeight, "0", "The height must lie between 1 and 65535 pixels.", false},
+        {&TGIFfrm::eDelay, "65536", "The delay must lie between 0 and 65535 hundredths of a second.", false},
+        {&TGIFfrm::eNumRots, "x", "'x' is not a valid floating point value", true},
+        {&TGIFfrm::eBallSpeed, "", "'''' is not a valid integer value", true},
+    };
+    for (const auto& c : cases) {
+        TGIFfrm form;
+        (form.*c.field).setText(QString::fromUtf8(c.text));
+        try {
+            (void)ReadGIFSettings(form);
+            ADD_FAILURE() << c.text << " was accepted";
+        } catch (const EConvertError& error) {
+            EXPECT_TRUE(c.conversion);
+            EXPECT_EQ(std::string(error.what()), c.message);
+        } catch (const EInvalidArgument& error) {
+            EXPECT_FALSE(c.conversion);
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
+    }
+}
+
+TEST(GifRecordingTexts, PercentRoundsToEvenAndShowsInTheCaption)
+{
+    const struct {
+        int count, total, percent;
+    } cases[] = {{1, 8, 12}, {3, 8, 38}, {4, 8, 50}, {5, 8, 62}, {7, 8, 88}, {8, 8, 100},
+                 {1, 3, 33}, {2, 3, 67}, {1, 200, 0},  {3, 200, 2}, {360, 360, 100}};
+    for (const auto& c : cases)
+        EXPECT_EQ(GIFPercent(c.count, c.total), c.percent) << c.count << " of " << c.total;
+
+    const QString title = QStringLiteral("Vortiq");
+    EXPECT_EQ(GIFRecordingCaption(title), QStringLiteral("Vortiq [Recording GIF]"));
+    EXPECT_EQ(GIFRecordingCaption(title, GIFPercent(1, 8)), QStringLiteral("Vortiq [Recording GIF (12%)]"));
+    EXPECT_EQ(GIFRecordingCaption(title, GIFPercent(3, 8)), QStringLiteral("Vortiq [Recording GIF (38%)]"));
+    EXPECT_EQ(GIFRecordingFrameText(3, 8), QStringLiteral("Recording frame 3 of 8..."));
+    EXPECT_EQ(GIFAbortHint(QStringLiteral("Shift+Ctrl+A")), QStringLiteral("Press Shift+Ctrl+A to abort."));
+
+    TGIFRecording recording(4, 4, 3, 8, TGIFEncoding::Synchronous);
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const int expected[] = {12, 25, 38};
+    for (int percent : expected) {
+        recording.AppendImage(picture);
+        EXPECT_EQ(recording.Percent(), percent);
+    }
+    EXPECT_EQ(recording.FrameCount(), 3);
+    EXPECT_FALSE(recording.Complete());
+}
+
+TEST(GifRecordingTexts, MemoryWatchdogActsFrom1401MB)
+{
+    const struct {
+        std::uint64_t bytes;
+        bool exceeded;
+    } cases[] = {{0, false},
+                 {1400ull << 20, false},
+                 {(1401ull << 20) - 1, false},
+                 {1401ull << 20, true},
+                 {5000ull << 20, true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(GIFMemoryExceeded(c.bytes), c.exceeded) << c.bytes;
+}
+
+TEST_F(RecordingScene, AbortedRecordingSavesItsFramesLoopingWithDelayAndComment)
+{
+    const int width = 48, height = 32, delay = 7;
+    TGIFRecording recording(width, height, delay, 8);  // stopped after 5 of 8 frames
+    std::vector<QImage> rendered;
+    for (int tick = 1; tick <= 5; ++tick) {
+        Step(tick);
+        rendered.push_back(view.RenderToBitmap(width, height));
+        recording.RecordFrame(view);
+    }
+    EXPECT_EQ(recording.FrameCount(), 5);
+    EXPECT_EQ(recording.Percent(), 62);
+    recording.Finish();
+    ASSERT_TRUE(recording.HasFrames());
+
+    TempDir folder;
+    const std::string file = folder.File("movie.gif");
+    recording.SaveToFile(QString::fromStdString(file));
+    EXPECT_EQ(FolderEntries(folder.Path()), std::set<std::string>{"movie.gif"}) << "no temporary file is left";
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::owner_read, fs::perms::owner_read);
+
+    const ReadGif gif = ReadWithGiflib(file);
+    EXPECT_EQ(gif.Width, width);
+    EXPECT_EQ(gif.Height, height);
+    ASSERT_EQ(gif.Frames.size(), 5u);
+    for (std::size_t i = 0; i < gif.Frames.size(); ++i) {
+        SCOPED_TRACE(i);
+        const ReadFrame& frame = gif.Frames[i];
+        EXPECT_EQ(frame.Delay, delay);
+        EXPECT_EQ(frame.Width, width);
+        EXPECT_EQ(frame.Height, height);
+        if (i == 0) {
+            EXPECT_EQ(frame.Extensions, (std::vector<int>{APPLICATION_EXT_FUNC_CODE, GRAPHICS_EXT_FUNC_CODE,
+                                                          COMMENT_EXT_FUNC_CODE}));
+            EXPECT_EQ(frame.LoopCount, 0);
+            EXPECT_EQ(frame.Comment, "Made with Numira components.\r\n");
+        } else {
+            EXPECT_EQ(frame.Extensions, std::vector<int>{GRAPHICS_EXT_FUNC_CODE});
+        }
+        // The frame shows the picture rendered for it: reduced to 256 colours
+        // with dithering, each pixel stays close to its source.
+        const QImage& source = rendered[i];
+        long long error = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const QRgb s = source.pixel(x, y);
+                const GifColorType c = frame.Colours.at(frame.Pixels[static_cast<std::size_t>(y * width + x)]);
+                error += std::abs(qRed(s) - c.Red) + std::abs(qGreen(s) - c.Green) + std::abs(qBlue(s) - c.Blue);
+            }
+        EXPECT_LT(static_cast<double>(error) / (width * height * 3), 6.0);
+    }
+}
+
+TEST(GifRecording, ChannelsKeepTheirPlaceFromPictureToFile)
+{
+    // Four pure colours: the octree keeps each exactly and dithering has no error to spread.
+    QImage picture(8, 8, QImage::Format_RGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            picture.setPixel(x, y, y < 4 ? (x < 4 ? qRgb(255, 0, 0) : qRgb(0, 255, 0))
+                                         : (x < 4 ? qRgb(0, 0, 255) : qRgb(255, 255, 255)));
+    TGIFRecording recording(8, 8, 0, 1);
+    // Any picture format is taken; the codec's bitmap is always 32 bits.
+    recording.AppendImage(picture.convertToFormat(QImage::Format_RGB888));
+    EXPECT_TRUE(recording.Complete());
+    TempDir folder;
+    recording.SaveToFile(QString::fromStdString(folder.File("colours.gif")));
+    const ReadGif gif = ReadWithGiflib(folder.File("colours.gif"));
+    ASSERT_EQ(gif.Frames.size(), 1u);
+    const ReadFrame& frame = gif.Frames[0];
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const QRgb s = picture.pixel(x, y);
+            const GifColorType c = frame.Colours.at(frame.Pixels[static_cast<std::size_t>(y * 8 + x)]);
+            EXPECT_EQ((std::array<int, 3>{c.Red, c.Green, c.Blue}), (std::array<int, 3>{qRed(s), qGreen(s), qBlue(s)}))
+                << x << "," << y;
+        }
+    const std::unique_ptr<TBitmap> bitmap = ImageToBitmap(picture);
+    ASSERT_EQ(bitmap->PixelFormat(), TPixelFormat::pf32bit);
+    EXPECT_EQ(bitmap->ScanLine(0)[3], 0) << "the fourth byte of a pixel is 0";
+}
+
+TEST_F(RecordingScene, PipelinedEncodingWritesTheSameBytesAsTheSynchronousRoad)
+{
+    view.Light = true;
+    const int width = 64, height = 48;
+    std::vector<QImage> pictures;
+    for (int tick = 1; tick <= 6; ++tick) {
+        Step(tick);
+        pictures.push_back(view.RenderToBitmap(width, height));
+    }
+    TGIFRecording synchronous(width, height, 3, 6, TGIFEncoding::Synchronous);
+    TGIFRecording pipelined(width, height, 3, 6, TGIFEncoding::Pipelined);
+    for (const QImage& picture : pictures) {
+        synchronous.AppendImage(picture);
+        pipelined.AppendImage(picture);
+    }
+    EXPECT_TRUE(pipelined.Complete());
+    TMemoryStream one, other;
+    synchronous.SaveToStream(one);
+    pipelined.SaveToStream(other);
+    EXPECT_GT(one.Data().size(), 6u * (8 + 10 + 768));
+    EXPECT_TRUE(one.Data() == other.Data()) << one.Data().size() << " and " << other.Data().size() << " bytes";
+}
+
+TEST(GifRecording, PictureOfAnotherSizeIsRefusedAndNotCounted)
+{
+    TGIFRecording recording(16, 16, 3, 4);
+    const QImage pictures[] = {QImage(), QImage(16, 15, QImage::Format_RGB32), QImage(17, 16, QImage::Format_RGB32)};
+    for (const QImage& picture : pictures)
+        EXPECT_THROW(recording.AppendImage(picture), EInvalidArgument);
+    EXPECT_EQ(recording.FrameCount(), 0);
+    recording.Finish();
+    EXPECT_FALSE(recording.HasFrames());
+}
+
+TEST(GifRecording, EndBeforeTheFirstFrameHasNothingToSaveAndWritesNothing)
+{
+    for (TGIFEncoding encoding : {TGIFEncoding::Synchronous, TGIFEncoding::Pipelined}) {
+        TGIFRecording recording(32, 32, 3, 360, encoding);
+        recording.Finish();
+        EXPECT_FALSE(recording.HasFrames());
+        EXPECT_EQ(recording.Image().Frames.Count(), 0) << "no frame was made for the comment";
+        TempDir folder;
+        try {
+            recording.SaveToFile(QString::fromStdString(folder.File("empty.gif")));
+            ADD_FAILURE() << "an empty recording was saved";
+        } catch (const GIFException& error) {
+            EXPECT_STREQ(error.what(), GifMessages::sEmptyGIF);
+        }
+        EXPECT_TRUE(FolderEntries(folder.Path()).empty());
+    }
+}
+
+TEST(GifRecording, FailedSaveLeavesNoFileKeepsTheFramesAndCanBeRetried)
+{
+    TGIFRecording recording(32, 32, 3, 3);
+    QImage picture(32, 32, QImage::Format_RGB32);
+    for (int i = 0; i < 3; ++i) {
+        picture.fill(QColor::fromHsv(i * 100, 255, 255));
+        recording.AppendImage(picture);
+    }
+    recording.Finish();
+
+    TempDir folder;
+    const fs::path plainFile = folder.Path() / "not a folder";
+    std::ofstream(plainFile) << "x";
+    const fs::path readOnly = folder.Path() / "read-only";
+    fs::create_directory(readOnly);
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
+    const bool root = ::geteuid() == 0;  // root writes into read-only folders all the same
+
+    const struct {
+        std::string target;
+        fs::path watched;  // the folder that must stay as it was
+        const char* reason;
+    } cases[] = {
+        {(folder.Path() / "missing" / "a.gif").string(), folder.Path(), std::strerror(ENOENT)},
+        {(plainFile / "a.gif").string(), folder.Path(), std::strerror(ENOTDIR)},
+        {"/dev/full", "/dev", std::strerror(ENOSPC)},
+        {(readOnly / "a.gif").string(), readOnly, std::strerror(EACCES)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        if (root && c.watched == readOnly)
+            continue;
+        const std::set<std::string> before = FolderEntries(c.watched);
+        try {
+            recording.SaveToFile(QString::fromStdString(c.target));
+            ADD_FAILURE() << "the save succeeded";
+        } catch (const EInOutError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.target), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(FolderEntries(c.watched), before);
+        EXPECT_TRUE(recording.HasFrames());
+    }
+    fs::permissions(readOnly, fs::perms::owner_all);
+
+    // A disk that fills up during the write: the file size limit cuts the
+    // temporary file short. The file already in place keeps its content.
+    const std::string existing = folder.File("kept.gif");
+    std::ofstream(existing) << "old content";
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 100;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::set<std::string> before = FolderEntries(folder.Path());
+    EXPECT_THROW(recording.SaveToFile(QString::fromStdString(existing)), EInOutError);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(FolderEntries(folder.Path()), before);
+    EXPECT_EQ(ReadWholeFile(existing), "old content");
+
+    // The frames are still there: the next save succeeds.
+    recording.SaveToFile(QString::fromStdString(existing));
+    const ReadGif gif = ReadWithGiflib(existing);
+    EXPECT_EQ(gif.Frames.size(), 3u);
+    EXPECT_EQ(gif.Frames.at(0).Comment, "Made with Numira components.\r\n");
+    EXPECT_EQ(FolderEntries(folder.Path()), before);
+}
+
+}  // namespace
