@@ -125,6 +125,8 @@ public:
     std::string ClassName() const override { return "TGIFImageList"; }
     TGIFImage* Image() const override { return &m_image; }
     void SaveToStream(TStream& stream) override;
+    // Reads frames up to the trailer, which stays in the stream.
+    void LoadFromStream(TStream& stream);
 
 private:
     TGIFImage& m_image;
@@ -173,6 +175,10 @@ public:
     void Assign(const TPersistent* source);
     TGIFVersion RequiredVersion() const override;
     void SaveToStream(TStream& stream) override;
+    // Signature, logical screen descriptor and global table. A stream that
+    // does not start with "GIF" is tried once more 4 bytes further on (data
+    // kept behind a 4-byte size); the version text is not examined.
+    void LoadFromStream(TStream& stream);
     // The packed byte as the file holds it, from the global table.
     void PrepareSave();
 
@@ -197,6 +203,7 @@ public:
     explicit TGIFTrailer(TGIFImage* image) : TGIFItem(image) {}
     std::string ClassName() const override { return "TGIFTrailer"; }
     void SaveToStream(TStream& stream) override;
+    void LoadFromStream(TStream& stream);
 };
 
 class TGIFFrame final : public TGIFItem {
@@ -214,6 +221,9 @@ public:
     TGIFVersion RequiredVersion() const override { return FrameVersion(); }
     TGIFVersion FrameVersion() const;
     void SaveToStream(TStream& stream) override;
+    // Extension blocks, then (unless the trailer follows) descriptor, local
+    // table and image data.
+    void LoadFromStream(TStream& stream);
 
     void SetBounds(int left, int top, int width, int height);
     int ImageLeft() const { return m_descriptor.Left; }
@@ -325,6 +335,10 @@ public:
     }
 
     void SaveToStream(TStream& stream);
+    // Reads a GIF stream into the image. On an error the stream goes back to
+    // where it was and the error passes on; the frames read so far stay.
+    void LoadFromStream(TStream& stream);
+    void LoadFromFile(const std::string& fileName);
     // Writes the file; a failed write raises EInOutError and removes the
     // partly written file rather than leaving it behind.
     void SaveToFile(const std::string& fileName);

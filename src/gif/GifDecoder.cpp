@@ -1,0 +1,292 @@
+#include "gif/GifDecoder.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "gif/GifMessages.h"
+
+using namespace GifMessages;
+
+// ---- sub-block reader -----------------------------------------------------
+
+void TGIFReader::Refill()
+{
+    m_position = 0;
+    m_fill = 0;
+    while (!m_ended && m_fill < kBufferSize) {
+        std::uint8_t length = 0;
+        if (m_stream.Read(&length, 1) != 1 || length == 0) {
+            m_ended = true;
+            break;
+        }
+        if (length > kBufferSize - m_fill) {
+            // Whole sub-blocks only: this one waits for the next refill.
+            m_stream.Seek(-1, TSeekOrigin::soCurrent);
+            break;
+        }
+        const std::size_t got = m_stream.Read(m_buffer.data() + m_fill, length);
+        m_fill += got;
+        if (got < length) {
+            if (OnWarning)
+                OnWarning(nullptr, wsWarning, sOutOfData);
+            m_ended = true;
+        }
+    }
+}
+
+std::span<const std::uint8_t> TGIFReader::NextChunk()
+{
+    if (m_position == m_fill) {
+        if (m_ended)
+            return {};
+        Refill();
+    }
+    std::span<const std::uint8_t> chunk(m_buffer.data() + m_position, m_fill - m_position);
+    m_position = m_fill;
+    return chunk;
+}
+
+std::size_t TGIFReader::Read(void* buffer, std::size_t count)
+{
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        if (m_position == m_fill) {
+            if (m_ended)
+                break;
+            Refill();
+            continue;
+        }
+        const std::size_t n = std::min(count - done, m_fill - m_position);
+        std::memcpy(out + done, m_buffer.data() + m_position, n);
+        m_position += n;
+        done += n;
+    }
+    return done;
+}
+
+void TGIFReader::Skip()
+{
+    m_position = m_fill = 0;
+    std::uint8_t scratch[255];
+    while (!m_ended) {
+        std::uint8_t length = 0;
+        if (m_stream.Read(&length, 1) != 1 || length == 0)
+            m_ended = true;
+        else if (m_stream.Read(scratch, length) < length)
+            m_ended = true;
+    }
+}
+
+std::int64_t MeasureSubBlocks(TStream& stream, std::int64_t enough)
+{
+    const std::int64_t start = stream.Position();
+    const std::int64_t size = stream.Size();
+    std::int64_t position = start;
+    std::int64_t total = 0;
+    while (total < enough && position < size) {
+        std::uint8_t length = 0;
+        stream.SetPosition(position);
+        if (stream.Read(&length, 1) != 1)
+            break;
+        ++position;
+        ++total;
+        if (length == 0)
+            break;
+        const std::int64_t present = std::min<std::int64_t>(length, size - position);
+        total += present;
+        position += present;
+    }
+    stream.SetPosition(start);
+    return total;
+}
+
+// ---- bit reader -----------------------------------------------------------
+
+bool TGIFBitReader::Fill(int bits)
+{
+    // Keep up to 64 bits ahead; a code never spans more than three bytes.
+    while (m_count <= 56) {
+        if (m_next == m_end) {
+            const std::span<const std::uint8_t> chunk = m_reader.NextChunk();
+            if (chunk.empty())
+                break;
+            m_next = chunk.data();
+            m_end = chunk.data() + chunk.size();
+        }
+        m_bits |= static_cast<std::uint64_t>(*m_next++) << m_count;
+        m_count += 8;
+    }
+    if (m_count >= bits)
+        return true;
+    if (m_warning)
+        m_warning(nullptr, wsWarning, sDecodeTooFewBits);
+    return false;
+}
+
+// ---- LZW decoder ----------------------------------------------------------
+
+TLZWDecoder::TLZWDecoder()
+    : m_prefix(std::make_unique<std::uint16_t[]>(kTableSize)),
+      m_suffix(std::make_unique<std::uint8_t[]>(kTableSize)),
+      m_stack(std::make_unique<std::uint8_t[]>(kStackSize))
+{
+}
+
+namespace {
+
+// Where the next pixel goes: rows in order, or in the four passes of GIF
+// interlacing (rows 0, 8, 16, …; 4, 12, …; 2, 6, …; 1, 3, …).
+struct TRowCursor {
+    std::uint8_t* Pixels;
+    int Width;
+    int Height;
+    bool Interlaced;
+    int Row = 0;
+    int Step = 8;
+    int Pass = 0;
+    std::uint8_t* Next = nullptr;
+    std::size_t LeftInRow = 0;  // the whole buffer when not interlaced
+
+    void Start()
+    {
+        Next = Pixels;
+        LeftInRow = Interlaced ? static_cast<std::size_t>(Width) : static_cast<std::size_t>(Width) * Height;
+    }
+    // False when every row is filled.
+    bool NextRow()
+    {
+        if (!Interlaced)
+            return false;
+        Row += Step;
+        // After pass 0 the step stays 8 and the next row is 4; each later
+        // change halves the step and starts at half of it. A pass whose first
+        // row lies beyond the frame is passed over at once.
+        while (Row >= Height) {
+            if (++Pass > 3)
+                return false;
+            if (Pass > 1)
+                Step /= 2;
+            Row = Step / 2;
+        }
+        Next = Pixels + static_cast<std::size_t>(Row) * Width;
+        LeftInRow = static_cast<std::size_t>(Width);
+        return true;
+    }
+};
+
+}  // namespace
+
+std::size_t TLZWDecoder::Decode(TGIFBitReader& bits, int codeSize, std::uint8_t* pixels, int width, int height,
+                                bool interlaced)
+{
+    const std::size_t total = static_cast<std::size_t>(width) * height;
+    if (total == 0)
+        return 0;
+    std::uint16_t* const prefix = m_prefix.get();
+    std::uint8_t* const suffix = m_suffix.get();
+    std::uint8_t* const stack = m_stack.get();
+    // Every code is its own suffix until an entry overwrites it; prefixes that
+    // no entry set are 0, a root, so even a stream that refers to codes it
+    // never defined walks a short, finite chain.
+    for (int i = 0; i < kTableSize; ++i) {
+        prefix[i] = 0;
+        suffix[i] = static_cast<std::uint8_t>(i);
+    }
+    const int clearCode = 1 << codeSize;
+    const int endCode = clearCode + 1;
+    int codeWidth = codeSize + 1;
+    int nextFree = clearCode + 2;
+    int limit = 2 * clearCode;
+    int previous = 0;
+    std::uint8_t first = 0;
+    bool afterClear = true;  // the stream starts as if a clear code had been read
+
+    TRowCursor cursor{pixels, width, height, interlaced};
+    cursor.Start();
+    std::size_t produced = 0;
+    std::size_t nextReport = 10000;
+
+    for (;;) {
+        int code = bits.ReadCode(codeWidth);
+        if (code < 0)
+            break;
+        if (code == clearCode || afterClear) {
+            codeWidth = codeSize + 1;
+            nextFree = clearCode + 2;
+            limit = 2 * clearCode;
+            while (code == clearCode) {
+                code = bits.ReadCode(codeWidth);
+                if (code < 0)
+                    return produced;
+            }
+            if (code == endCode)
+                break;
+            afterClear = false;
+            previous = code;
+            first = static_cast<std::uint8_t>(code);
+            *cursor.Next++ = first;
+            ++produced;
+            if (--cursor.LeftInRow == 0 && !cursor.NextRow())
+                break;
+            continue;
+        }
+        if (code == endCode)
+            break;
+
+        int sp = 0;
+        int walk = code;
+        if (walk >= nextFree) {
+            // The code being defined right now: the previous string and its first character.
+            stack[sp++] = first;
+            walk = previous;
+        }
+        while (walk > endCode) {
+            if (prefix[walk] == walk)
+                throw GIFException(sDecodeCircular);
+            if (sp >= kStackSize)
+                throw GIFException(sInvalidData);
+            stack[sp++] = suffix[walk];
+            walk = prefix[walk];
+        }
+        if (sp >= kStackSize)
+            throw GIFException(sInvalidData);
+        first = suffix[walk];
+        stack[sp++] = first;
+
+        if (nextFree < 4096) {
+            prefix[nextFree] = static_cast<std::uint16_t>(previous);
+            suffix[nextFree] = first;
+            ++nextFree;
+            if (nextFree >= limit && limit < 4096) {
+                limit *= 2;
+                ++codeWidth;
+            }
+        }
+        previous = code;
+
+        // The string lies reversed on the stack.
+        bool full = false;
+        while (sp > 0) {
+            const std::size_t n = std::min(static_cast<std::size_t>(sp), cursor.LeftInRow);
+            std::uint8_t* out = cursor.Next;
+            for (std::size_t k = 0; k < n; ++k)
+                out[k] = stack[--sp];
+            cursor.Next += n;
+            cursor.LeftInRow -= n;
+            produced += n;
+            if (cursor.LeftInRow == 0 && !cursor.NextRow()) {
+                full = true;
+                break;
+            }
+        }
+        if (full)
+            break;
+        if (produced >= nextReport) {
+            nextReport = produced + 10000;
+            if (OnProgress)
+                OnProgress();
+        }
+    }
+    return produced;
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+// The reading side of GIF image data: the sub-block reader that joins the data
+// bytes of consecutive sub-blocks into one stream, the bit reader that takes
+// variable-width codes from it (least significant bit first), and the LZW
+// decoder that turns the codes into colour indices, in plain or interlaced
+// row order.
+//
+// Allocation bound: a frame may claim at most kMaxPixelsPerDataByte pixels for
+// every byte of its image that is really in the stream (the 10-byte descriptor,
+// the code size byte and its sub-blocks with their length bytes). One LZW code
+// of 12 bits stands for at most 4096 pixels, that is at most 2731 pixels per
+// byte, so no well-formed frame comes near the bound; a larger claim is
+// rejected with "Invalid image size" before anything is allocated. Every frame
+// is bounded by its own bytes, so a whole image holds at most
+// kMaxPixelsPerDataByte × (file size) index bytes, and the decoder's own tables
+// are a fixed 40 KB.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+
+#include "gif/GifLZW.h"
+#include "gif/GifStream.h"
+#include "gif/GifTypes.h"
+
+inline constexpr std::int64_t kMaxPixelsPerDataByte = 4096;
+
+// Reads the data bytes of a chain of sub-blocks from the stream beneath, a
+// buffer of whole sub-blocks at a time; a length byte of 0 (or the end of the
+// stream) ends the chain.
+class TGIFReader final : public TGIFStream {
+public:
+    static constexpr std::size_t kBufferSize = 4096;
+    explicit TGIFReader(TStream& stream) : TGIFStream(stream) {}
+
+    std::size_t Read(void* buffer, std::size_t count) override;
+    // The buffered bytes not yet taken (refilled first when none are left);
+    // empty at the end of the chain. The bytes count as read.
+    std::span<const std::uint8_t> NextChunk();
+    // Passes over what is left of the chain, terminator included.
+    void Skip();
+    bool Ended() const { return m_ended && m_position == m_fill; }
+
+private:
+    void Refill();
+
+    std::array<std::uint8_t, kBufferSize> m_buffer{};
+    std::size_t m_position = 0;
+    std::size_t m_fill = 0;
+    bool m_ended = false;  // the terminator (or the stream's end) was met
+};
+
+// Codes of 1 to 13 bits, least significant bit first, across sub-block
+// boundaries. A code that the data cannot complete gives -1 and the warning
+// "Decoder bit buffer under-run".
+class TGIFBitReader {
+public:
+    TGIFBitReader(TGIFReader& reader, TGIFWarning warning) : m_reader(reader), m_warning(std::move(warning)) {}
+    int ReadCode(int bits)
+    {
+        if (m_count < bits && !Fill(bits))
+            return -1;
+        const int code = static_cast<int>(m_bits & ((1u << bits) - 1));
+        m_bits >>= bits;
+        m_count -= bits;
+        return code;
+    }
+
+private:
+    bool Fill(int bits);
+
+    TGIFReader& m_reader;
+    TGIFWarning m_warning;
+    std::uint64_t m_bits = 0;
+    int m_count = 0;
+    const std::uint8_t* m_next = nullptr;
+    const std::uint8_t* m_end = nullptr;
+};
+
+// Decodes one frame's LZW data into a width × height index buffer that the
+// caller has cleared. Decoding ends at the end code, at a failed code read or
+// when every pixel is filled; the pixels not reached keep their cleared value.
+class TLZWDecoder {
+public:
+    static constexpr int kTableSize = 8192;  // codes of up to 13 bits (code size 12)
+    static constexpr int kStackSize = 8191;
+
+    TLZWDecoder();
+    TGIFWarning OnWarning;
+    // Called every 10000 pixels.
+    std::function<void()> OnProgress;
+
+    // Raises "Circular decoder table entry" for a code that is its own prefix
+    // and "Invalid GIF data" when a string would overflow the pixel stack.
+    // Returns the number of pixels decoded.
+    std::size_t Decode(TGIFBitReader& bits, int codeSize, std::uint8_t* pixels, int width, int height,
+                       bool interlaced);
+
+private:
+    std::unique_ptr<std::uint16_t[]> m_prefix;
+    std::unique_ptr<std::uint8_t[]> m_suffix;
+    std::unique_ptr<std::uint8_t[]> m_stack;
+};
+
+// The data bytes of the sub-block chain that starts at the stream's position,
+// counting length bytes, read up to `enough` bytes; the position is restored.
+std::int64_t MeasureSubBlocks(TStream& stream, std::int64_t enough);
