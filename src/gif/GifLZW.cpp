@@ -97,10 +97,18 @@ void TLZWEncoder::EncodeIndices()
     Prefix = CheckedPixel(*PixelCursor);
 
     // The walk order is that of NextPixel, taken a row (or the whole frame) at
-    // a time; the state lives in locals because every byte written through the
-    // block writer may alias the members.
+    // a time. The state, the bit bucket and code width included, lives in
+    // locals: every byte written through the block writer may alias the
+    // members, and a call of EmitCode per code would reload them all. The
+    // common case of EmitCode (no end code, no reset pending) is written out
+    // here; the members are brought up to date around each clear.
     int prefix = Prefix;
     int nextCode = NextCode;
+    std::uint32_t bucket = BitBucket;
+    int bucketBits = BucketBits;
+    int codeWidth = CodeWidth;
+    int codeLimit = CodeLimit;
+    TGIFWriter& writer = *m_writer;
     const int limit = m_indexLimit;
     auto encodeRun = [&](const std::uint8_t* p, const std::uint8_t* end) {
         for (; p < end; ++p) {
@@ -113,11 +121,26 @@ void TLZWEncoder::EncodeIndices()
                 prefix = code;
                 continue;
             }
-            NextCode = nextCode;
-            EmitCode(prefix);
+            // Fewer than 8 bits wait in the bucket, so at most 19 are there now.
+            bucket |= static_cast<std::uint32_t>(prefix) << bucketBits;
+            bucketBits += codeWidth;
+            for (; bucketBits >= 8; bucketBits -= 8, bucket >>= 8)
+                writer.WriteByte(static_cast<std::uint8_t>(bucket));
+            if (nextCode > codeLimit) {
+                ++codeWidth;
+                codeLimit = codeWidth == 12 ? 4096 : (1 << codeWidth) - 1;
+            }
             if (nextCode >= 4095) {
                 prefix = pixel;
+                BitBucket = bucket;
+                BucketBits = bucketBits;
+                CodeWidth = codeWidth;
+                CodeLimit = codeLimit;
                 EmitClear();
+                bucket = BitBucket;
+                bucketBits = BucketBits;
+                codeWidth = CodeWidth;
+                codeLimit = CodeLimit;
                 nextCode = NextCode;
             } else {
                 table.StoreAt(slot, prefix, pixel, nextCode);
@@ -136,6 +159,10 @@ void TLZWEncoder::EncodeIndices()
             PixelsLeftInRow = 1;
         }
     }
+    BitBucket = bucket;
+    BucketBits = bucketBits;
+    CodeWidth = codeWidth;
+    CodeLimit = codeLimit;
     NextCode = nextCode;
     Prefix = prefix;
     EmitCode(Prefix);
