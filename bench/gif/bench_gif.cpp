@@ -16,6 +16,7 @@
 #include <gif_lib.h>
 #include <malloc.h>
 #include <png.h>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,53 @@ std::vector<std::uint8_t> Record(const std::vector<std::unique_ptr<TBitmap>>& so
     return stream.Data();
 }
 
+struct IndexFrame {
+    int Width;
+    int Height;
+    const std::uint8_t* Indices;
+};
+
+// Our LZW encoder against giflib's on the same 8-bit index data. The two take
+// turns; the best round of each counts, so a burst of load on the shared
+// machine hits neither alone.
+void CompareLzw(const char* label, const std::vector<IndexFrame>& frames)
+{
+    const int rounds = 5;
+    std::size_t bytesPerRound = 0;
+    for (const IndexFrame& f : frames)
+        bytesPerRound += static_cast<std::size_t>(f.Width) * f.Height;
+    TMemoryStream sink;
+    std::vector<std::uint8_t> out;
+    ColorMapObject* map = GifMakeMapObject(256, nullptr);
+    double ourBest = 1e30, giflibBest = 1e30;
+    for (int r = 0; r < rounds; ++r) {
+        auto start = Clock::now();
+        for (const IndexFrame& f : frames) {
+            TLZWEncoder encoder;
+            sink.Clear();
+            encoder.EncodeFrame(sink, 8, f.Width, f.Height, false, f.Indices, 256);
+        }
+        ourBest = std::min(ourBest, Seconds(start));
+        start = Clock::now();
+        for (const IndexFrame& f : frames) {
+            out.clear();
+            int error = 0;
+            GifFileType* gif = EGifOpen(&out, WriteToMemory, &error);
+            EGifPutScreenDesc(gif, f.Width, f.Height, 8, 0, nullptr);
+            EGifPutImageDesc(gif, 0, 0, f.Width, f.Height, false, map);
+            for (int y = 0; y < f.Height; ++y)
+                EGifPutLine(gif, const_cast<std::uint8_t*>(f.Indices) + static_cast<std::size_t>(y) * f.Width, f.Width);
+            EGifCloseFile(gif, &error);
+        }
+        giflibBest = std::min(giflibBest, Seconds(start));
+    }
+    GifFreeMapObject(map);
+    const double ourRate = bytesPerRound / ourBest / 1e6, giflibRate = bytesPerRound / giflibBest / 1e6;
+    std::printf("LZW on %s: ours %.1f MB/s; giflib EGifPutLine: %.1f MB/s (best of %d alternating rounds)\n", label,
+                ourRate, giflibRate, rounds);
+    std::printf("giflib LZW (%s): %.2fx\n", label, ourRate / giflibRate);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -309,45 +357,23 @@ int main(int argc, char** argv)
     }
 
     // ---- LZW against giflib --------------------------------------------------
-    // The two encoders take turns over the same index data; the best round of
-    // each counts, so a burst of load on the shared machine hits neither alone.
     {
-        const int rounds = 5;
-        std::size_t bytesPerRound = 0;
-        for (int i = 0; i < image.Frames.Count(); ++i)
-            bytesPerRound += static_cast<std::size_t>(image.Frames[i].IndexDataSize());
-        TMemoryStream sink;
-        std::vector<std::uint8_t> out;
-        ColorMapObject* map = GifMakeMapObject(256, nullptr);
-        double ourBest = 1e30, giflibBest = 1e30;
-        for (int r = 0; r < rounds; ++r) {
-            auto start = Clock::now();
-            for (int i = 0; i < image.Frames.Count(); ++i) {
-                TGIFFrame& f = image.Frames[i];
-                TLZWEncoder encoder;
-                sink.Clear();
-                encoder.EncodeFrame(sink, 8, f.ImageWidth(), f.ImageHeight(), false, f.IndexData(), 256);
-            }
-            ourBest = std::min(ourBest, Seconds(start));
-            start = Clock::now();
-            for (int i = 0; i < image.Frames.Count(); ++i) {
-                TGIFFrame& f = image.Frames[i];
-                out.clear();
-                int error = 0;
-                GifFileType* gif = EGifOpen(&out, WriteToMemory, &error);
-                EGifPutScreenDesc(gif, f.ImageWidth(), f.ImageHeight(), 8, 0, nullptr);
-                EGifPutImageDesc(gif, 0, 0, f.ImageWidth(), f.ImageHeight(), false, map);
-                for (int y = 0; y < f.ImageHeight(); ++y)
-                    EGifPutLine(gif, f.IndexRow(y), f.ImageWidth());
-                EGifCloseFile(gif, &error);
-            }
-            giflibBest = std::min(giflibBest, Seconds(start));
+        std::vector<IndexFrame> recorded;
+        for (int i = 0; i < image.Frames.Count(); ++i) {
+            TGIFFrame& f = image.Frames[i];
+            recorded.push_back({f.ImageWidth(), f.ImageHeight(), f.IndexData()});
         }
-        GifFreeMapObject(map);
-        const double ourRate = bytesPerRound / ourBest / 1e6, giflibRate = bytesPerRound / giflibBest / 1e6;
-        std::printf("LZW ours: %.1f MB/s; giflib EGifPutLine: %.1f MB/s (best of %d alternating rounds)\n", ourRate,
-                    giflibRate, rounds);
-        std::printf("giflib LZW: %.2fx\n", ourRate / giflibRate);
+        CompareLzw("recorded frames", recorded);
+        // Noise is the string table's hardest case: nearly one code per pixel
+        // and a clear every few thousand pixels.
+        std::mt19937 random(1);
+        std::vector<std::uint8_t> noise(4 * 512 * 512);
+        for (auto& p : noise)
+            p = static_cast<std::uint8_t>(random() >> 24);
+        std::vector<IndexFrame> noisy;
+        for (int i = 0; i < 4; ++i)
+            noisy.push_back({512, 512, noise.data() + static_cast<std::size_t>(i) * 512 * 512});
+        CompareLzw("noise", noisy);
     }
 
     // ---- memory of a long recording ----------------------------------------
