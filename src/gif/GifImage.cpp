@@ -192,6 +192,7 @@ void TGIFFrame::Clear()
 void TGIFFrame::FreeBitmapAndMask()
 {
     m_cachedBitmap.reset();
+    m_cachedMask.clear();
     m_hasMask = false;
     m_maskStale = true;
 }

@@ -16,6 +16,7 @@
 
 #include "gif/GifColorMap.h"
 #include "gif/GifGraphic.h"
+#include "gif/GifRenderer.h"
 #include "gif/GifStream.h"
 #include "gif/GifTypes.h"
 
@@ -254,6 +255,14 @@ public:
     void SetIndexData(std::vector<std::uint8_t> data);
 
     TBitmap* CachedBitmap() const { return m_cachedBitmap.get(); }
+    // The frame as an 8-bit bitmap with its palette (the web palette when
+    // the image dithers for the screen), made once and cached; a transparent
+    // frame also gets its mask.
+    TBitmap& RenderBitmap();
+    // One bit per pixel, set where the pixel is the transparent index, most
+    // significant bit first, rows padded to 16 bits; empty when no bit is set.
+    const std::vector<std::uint8_t>& CachedMask() const { return m_cachedMask; }
+    void Draw(TBitmap& canvas, const TGIFRect& rect, bool transparent, bool tiled = false);
     void SetCachedBitmap(std::unique_ptr<TBitmap> bitmap) { m_cachedBitmap = std::move(bitmap); }
     void FreeBitmapAndMask();
     TPaletteHandle Palette();
@@ -282,6 +291,7 @@ private:
     void ImportProgress(int row);
 
     std::unique_ptr<TBitmap> m_cachedBitmap;
+    std::vector<std::uint8_t> m_cachedMask;
     bool m_maskStale = true;
     bool m_hasMask = false;
     TPaletteHandle m_cachedPalette;
@@ -321,18 +331,28 @@ public:
     bool PlayOnDraw() const { return m_playOnDraw; }
     void SetPlayOnDraw(bool value);
     void SetTransparent(bool value) override;
-    TPaletteHandle Palette() const { return m_palette; }
+    // The palette to draw with: the composite bitmap's, else the cached one,
+    // else the web palette (screen dithering), the global table's, or the
+    // first frame's. Asked again while it runs, it raises.
+    TPaletteHandle Palette();
     void SetPalette(TPaletteHandle palette);
+    // The colour behind transparent pixels.
+    TColor EffectiveBackdrop();
+    // The first frame on the logical screen, cached.
+    TBitmap& CompositeBitmap();
+    // Draws the first frame into rect, or plays the animation there when
+    // PlayOnDraw is set and there is more than one frame.
+    void Draw(TBitmap& canvas, const TGIFRect& rect);
 
-    // Playback belongs to the renderer, which the reading side brings; until a
-    // renderer exists there is nothing to stop, but the nesting is kept.
-    void StopPlayback() {}
-    void SuspendPlayback() { ++m_suspendCount; }
-    void ResumePlayback()
-    {
-        if (m_suspendCount > 0)
-            --m_suspendCount;
-    }
+    TCustomGIFRenderer& MakeRenderer();
+    TCustomGIFRenderer* Renderer() const { return m_renderer.get(); }
+    void StopPlayback();
+    void SuspendPlayback();
+    void ResumePlayback();
+    // The host calls this when the timer that OnPlaybackTimer asked for fires.
+    void PlaybackTimerEvent();
+    std::function<void(int milliseconds)> OnPlaybackTimer;
+    TGIFClock* Clock = nullptr;  // none: the system clock
 
     void SaveToStream(TStream& stream);
     // Reads a GIF stream into the image. On an error the stream goes back to
@@ -366,6 +386,7 @@ private:
     bool m_paletteGuard = false;
     TPaletteHandle m_palette;
     std::unique_ptr<TBitmap> m_compositeBitmap;
+    std::unique_ptr<TCustomGIFRenderer> m_renderer;
     int m_suspendCount = 0;
     bool m_suspendedRunning = false;
 };

@@ -167,8 +167,11 @@ void TGIFFrame::LoadFromStream(TStream& stream)
         };
     decoder.Decode(bits, codeSize, m_indexData.data(), width, height, Interlaced());
     reader.Skip();
-    if (!IsEmpty())
+    if (!IsEmpty()) {
         SetBounds(left, top, width, height);
+        if (TGIFRenderSettings::RenderFramesOnLoad)
+            RenderBitmap();
+    }
 }
 
 // ---- frame list and image -------------------------------------------------
