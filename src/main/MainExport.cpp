@@ -2,6 +2,8 @@
 // the point set as a data file.
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -19,8 +21,10 @@ const QString kPngFilter = QStringLiteral("PNG images (*.png)");
 
 QString TmainFrm::AskSaveFileName(const QString& defaultSuffix, const QStringList& filters)
 {
-    // Qt's own dialog: it works the same with or without a desktop portal.
-    QFileDialog dialog(this);
+    // Qt's own dialog: it works the same with or without a desktop portal. It
+    // opens in the folder of the last file saved in this run, else the working
+    // folder; never in a folder that Qt remembered from an earlier run.
+    QFileDialog dialog(this, QString(), m_SaveFolder.isEmpty() ? QDir::currentPath() : m_SaveFolder);
     dialog.setObjectName(QStringLiteral("SaveDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -33,7 +37,9 @@ QString TmainFrm::AskSaveFileName(const QString& defaultSuffix, const QStringLis
     });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().constFirst();
+    const QString fileName = dialog.selectedFiles().constFirst();
+    m_SaveFolder = QFileInfo(fileName).absolutePath();
+    return fileName;
 }
 
 void TmainFrm::aSaveExecute()

@@ -150,6 +150,7 @@ private:
     QMetaObject::Connection m_ViewMouseDown;
     QMetaObject::Connection m_ViewMouseMove;
     int m_DemoMouseMoves = 0;
+    QString m_SaveFolder;
     int m_BeepCount = 0;
 
     TNuRArray FInitialPoint;

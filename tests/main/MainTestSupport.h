@@ -6,10 +6,12 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -17,6 +19,13 @@
 #include <vector>
 
 #include "main/MainWindow.h"
+
+// Qt's file dialog remembers its folders in the user's settings: the tests keep
+// theirs apart from the user's.
+inline const bool g_qtTestSettings = [] {
+    QStandardPaths::setTestModeEnabled(true);
+    return true;
+}();
 
 using TModalAnswer = std::function<void(QWidget*)>;
 
@@ -95,8 +104,14 @@ inline TModalAnswer SaveAs(const QString& fileName, const QString& filter = {})
             window->close();
             return;
         }
-        if (!filter.isEmpty())
-            dialog->selectNameFilter(filter);
+        if (!filter.isEmpty()) {
+            // As a user does: the file type box, moved down to the filter.
+            auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            ASSERT_NE(types, nullptr);
+            while (types->currentText() != filter && types->currentIndex() + 1 < types->count())
+                QTest::keyClick(types, Qt::Key_Down);
+            ASSERT_EQ(types->currentText(), filter);
+        }
         dialog->selectFile(fileName);
         static_cast<QDialog*>(dialog)->accept();  // as the Save button does
     };

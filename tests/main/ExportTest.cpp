@@ -1,0 +1,195 @@
+// The "Image" menu: pictures and the data file written through the real save
+// dialog, read back, and the failures that must leave nothing behind.
+
+#include <QDir>
+#include <QFile>
+#include <fstream>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "MainTestSupport.h"
+#include "Sha256.h"
+#include "TempDir.h"
+#include "common/Exceptions.h"
+#include "main/ExportFiles.h"
+#include "view3d/VisualizationControl3D.h"
+
+namespace {
+
+class Export : public testing::Test {
+protected:
+    static void SetUpTestSuite() { s_window = StartedMainWindow().release(); }
+    static void TearDownTestSuite()
+    {
+        delete s_window;
+        s_window = nullptr;
+    }
+    static TmainFrm& window() { return *s_window; }
+    QString File(const char* name) const { return QString::fromStdString(m_dir.File(name)); }
+    std::size_t FilesInFolder() const
+    {
+        return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(m_dir.Path()), {}));
+    }
+
+    static inline TmainFrm* s_window = nullptr;
+    TempDir m_dir;
+};
+
+std::uint32_t LittleEndian32(const QByteArray& bytes, int at)
+{
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+    return value;
+}
+
+// The pixels of two images agree (the unused top byte aside).
+bool SamePixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return false;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col)
+            if ((x.pixel(col, row) & 0xFFFFFF) != (y.pixel(col, row) & 0xFFFFFF))
+                return false;
+    return true;
+}
+
+void ExpectBitmap32(const QString& fileName, int width, int height)
+{
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << fileName.toStdString();
+    const QByteArray bytes = file.readAll();
+    ASSERT_GE(bytes.size(), 54);
+    EXPECT_EQ(bytes.left(2), "BM");
+    EXPECT_EQ(LittleEndian32(bytes, 2), static_cast<std::uint32_t>(bytes.size()));
+    EXPECT_EQ(LittleEndian32(bytes, 18), static_cast<std::uint32_t>(width));
+    EXPECT_EQ(LittleEndian32(bytes, 22), static_cast<std::uint32_t>(height));
+    EXPECT_EQ(static_cast<std::uint8_t>(bytes[28]), 32) << "bits per pixel";
+    EXPECT_EQ(bytes.size(), 54 + 4 * width * height);
+}
+
+TEST_F(Export, SaveWritesTheViewAsShownAsA32BitBitmapOrAPng)
+{
+    const QImage shown = window().View().GetClientBitmap();
+    ASSERT_FALSE(shown.isNull());
+    TModalAnswers answers({SaveAs(File("view.bmp")), SaveAs(File("view.png")),
+                           SaveAs(File("chosen"), QStringLiteral("PNG images (*.png)")), SaveAs(File("plain"))});
+    for (int i = 0; i < 4; ++i)
+        Trigger(window(), "aSave");
+    ASSERT_TRUE(answers.AllAnswered());
+
+    ExpectBitmap32(File("view.bmp"), shown.width(), shown.height());
+    const struct {
+        const char* Name;
+        const char* Format;
+    } files[] = {{"view.bmp", "bmp"}, {"view.png", "png"}, {"chosen.png", "png"}, {"plain.bmp", "bmp"}};
+    for (const auto& f : files) {
+        QImage read;
+        ASSERT_TRUE(read.load(File(f.Name), f.Format)) << f.Name;
+        EXPECT_TRUE(SamePixels(read, shown)) << f.Name;
+    }
+}
+
+TEST_F(Export, ExportProposes1920By1080AndRendersTheChosenSize)
+{
+    QString widthShown, heightShown;
+    TModalAnswers answers({TypeIntoBox(QStringLiteral("320"), true, &widthShown),
+                           TypeIntoBox(QStringLiteral("200"), true, &heightShown), SaveAs(File("small.bmp")),
+                           ConfirmUnchanged(), ConfirmUnchanged(), SaveAs(File("default.bmp"))});
+    Trigger(window(), "aExportAsBitmap");
+    Trigger(window(), "aExportAsBitmap");
+    ASSERT_TRUE(answers.AllAnswered());
+    EXPECT_EQ(widthShown, "1920");
+    EXPECT_EQ(heightShown, "1080");
+
+    ExpectBitmap32(File("small.bmp"), 320, 200);
+    ExpectBitmap32(File("default.bmp"), 1920, 1080);
+    QImage small;
+    ASSERT_TRUE(small.load(File("small.bmp"), "bmp"));
+    EXPECT_TRUE(SamePixels(small, window().View().RenderToBitmap(320, 200)));
+}
+
+TEST_F(Export, NothingIsWrittenForAnEmptySizeOrACancel)
+{
+    QString title, text;
+    TModalAnswers answers({
+        TypeIntoBox(QStringLiteral("0")), ConfirmUnchanged(), Dismiss(&title, &text),  // width 0
+        TypeIntoBox(QStringLiteral("10"), false),                                      // cancel width
+        ConfirmUnchanged(), TypeIntoBox(QStringLiteral("10"), false),                   // cancel height
+        ConfirmUnchanged(), ConfirmUnchanged(), Dismiss(),                              // cancel the dialog
+        Dismiss(),                                                                      // cancel Save
+        Dismiss(),                                                                      // cancel Save Numira set
+    });
+    for (int i = 0; i < 4; ++i)
+        Trigger(window(), "aExportAsBitmap");
+    Trigger(window(), "aSave");
+    Trigger(window(), "aNRD");
+    ASSERT_TRUE(answers.AllAnswered());
+    EXPECT_EQ(title, "Vortiq");
+    EXPECT_TRUE(text.contains(QStringLiteral("nothing was exported"))) << text.toStdString();
+    EXPECT_EQ(FilesInFolder(), 0u);
+}
+
+TEST_F(Export, NumiraSetOfTheDefaultTrajectory)
+{
+    TModalAnswers answers({SaveAs(File("lorenz"))});
+    Trigger(window(), "aNRD");
+    ASSERT_TRUE(answers.AllAnswered());
+    const std::string bytes = ReadWholeFile(m_dir.File("lorenz.nrd"));
+    EXPECT_EQ(bytes.size(), 4000020u);
+    EXPECT_EQ(Sha256Hex(bytes), "373557a521736c0db4fedf53c2a96abbb1591fd2ad317e3014fe6fd299eb3cf5");
+    EXPECT_EQ(FilesInFolder(), 1u) << "no temporary file left";
+}
+
+TEST_F(Export, AFailedWriteShowsTheErrorAndReportsNoSuccess)
+{
+    // A folder that exists but in which no file can be created, even by root
+    // (and whose files the save dialog can list without blocking).
+    const struct {
+        const char* Action;
+        const char* FileName;
+    } cases[] = {{"aNRD", "/proc/self/fdinfo/vortiq-test.nrd"}, {"aSave", "/proc/self/fdinfo/vortiq-test.bmp"}};
+    for (const auto& c : cases) {
+        QString title, text;
+        TModalAnswers answers({SaveAs(QString::fromLatin1(c.FileName)), Dismiss(&title, &text)});
+        Trigger(window(), c.Action);
+        ASSERT_TRUE(answers.AllAnswered()) << c.Action;
+        EXPECT_EQ(title, "Vortiq") << c.Action;
+        EXPECT_TRUE(text.contains(QString::fromLatin1(c.FileName))) << text.toStdString();
+        EXPECT_FALSE(std::filesystem::exists(c.FileName));
+    }
+}
+
+TEST_F(Export, AWriteThatFailsLeavesTheTargetAsItWasAndNoTemporaryFile)
+{
+    // The target is a folder: everything can be written except the final replacement.
+    std::filesystem::create_directory(m_dir.Path() / "target");
+    std::ofstream(m_dir.Path() / "target" / "inside") << "kept";
+    EXPECT_THROW(SaveNumiraFile(window().PointSet(), m_dir.File("target")), EInOutError);
+    EXPECT_THROW(SavePictureFile(QImage(4, 4, QImage::Format_RGB32), File("target"), TPictureFormat::Bitmap),
+                 EInOutError);
+    EXPECT_EQ(FilesInFolder(), 1u);
+    EXPECT_EQ(ReadWholeFile(m_dir.File("target/inside")), "kept");
+    // A folder that does not exist.
+    EXPECT_THROW(SaveNumiraFile(window().PointSet(), m_dir.File("missing/x.nrd")), EInOutError);
+    EXPECT_THROW(SavePictureFile(QImage(4, 4, QImage::Format_RGB32), File("missing/x.png"), TPictureFormat::Png),
+                 EInOutError);
+    EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+TEST(BitmapEncoding, PixelsBottomRowFirstAsBlueGreenRedAndAZeroByte)
+{
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.setPixel(0, 0, 0xFF102030);  // top left
+    image.setPixel(1, 0, 0xFF405060);
+    image.setPixel(0, 1, 0xFF708090);  // bottom left
+    image.setPixel(1, 1, 0xFFA0B0C0);
+    const QByteArray bytes = EncodeBitmap32(image);
+    ASSERT_EQ(bytes.size(), 54 + 16);
+    const QByteArray pixels = bytes.mid(54);
+    EXPECT_EQ(pixels.toHex(), "90807000" "c0b0a000" "30201000" "60504000");
+}
+
+}  // namespace
