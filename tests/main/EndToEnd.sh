@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Runs the built program as a user would, on the display this script is given:
+# waits for its window, checks a screenshot of it, saves the point set with the
+# keyboard through the real save dialog, checks the file and leaves with Alt+F4.
+# Usage: EndToEnd.sh <vortiq executable> <scratch folder>
+set -euo pipefail
+program=$1
+out=$2
+rm -rf "$out"
+mkdir -p "$out"
+cd "$out"
+# Qt's save dialog keeps its folder history in the user's settings: not ours.
+export XDG_CONFIG_HOME="$out/config"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+# Pixels of one exact colour in a picture.
+count_colour() { convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" -format '%[fx:round(mean*w*h)]' info:; }
+
+"$program" &
+pid=$!
+trap 'kill $pid 2>/dev/null || true' EXIT
+
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vortiq$' | head -1)
+[ -n "$window" ] || fail "no window titled Vortiq"
+xdotool windowfocus --sync "$window"
+# The curve is computed 100 ms after the window is activated.
+sleep 2
+import -window root "$out/screenshot.png"
+white=$(count_colour "$out/screenshot.png" white)
+blue=$(count_colour "$out/screenshot.png" 'rgb(0,0,255)')
+echo "screenshot: $white white pixels (curve and axes), $blue blue pixels (demo label)"
+[ "$white" -gt 20000 ] || fail "the curve is not on the screen ($white white pixels)"
+[ "$blue" -gt 1500 ] || fail "the demo label is not on the screen ($blue blue pixels)"
+
+# Save Numira set...: Ctrl+D, a file name typed into the dialog, Enter.
+xdotool key ctrl+d
+dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Save As$' | head -1) || true
+[ -n "$dialog" ] || fail "Ctrl+D did not open the save dialog"
+xdotool type --delay 15 "$out/lorenz"
+xdotool key Return
+for _ in $(seq 50); do [ -f "$out/lorenz.nrd" ] && break; sleep 0.1; done
+[ -f "$out/lorenz.nrd" ] || fail "no file written"
+size=$(stat -c %s "$out/lorenz.nrd")
+digest=$(sha256sum "$out/lorenz.nrd" | cut -d' ' -f1)
+echo "lorenz.nrd: $size bytes, SHA-256 $digest"
+[ "$size" -eq 4000020 ] || fail "wrong size"
+[ "$digest" = 373557a521736c0db4fedf53c2a96abbb1591fd2ad317e3014fe6fd299eb3cf5 ] || fail "wrong content"
+
+# Alt+F4 is the program's own Exit command.
+xdotool windowfocus --sync "$window"
+xdotool key alt+F4
+for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$pid" 2>/dev/null; then fail "Alt+F4 did not end the program"; fi
+wait "$pid" || fail "the program ended with an error"
+trap - EXIT
+echo "PASS"
