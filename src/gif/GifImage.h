@@ -301,6 +301,9 @@ private:
     TGIFGraphicControlExtension* m_controlBlock = nullptr;
 };
 
+// The clipboard format name under which a plain bitmap travels.
+inline constexpr const char* kClipboardBitmapFormat = "Bitmap";
+
 struct TClipboardData {
     std::string FormatName;  // empty: nothing to put on the clipboard
     std::vector<std::uint8_t> Data;
@@ -363,6 +366,12 @@ public:
     // partly written file rather than leaving it behind.
     void SaveToFile(const std::string& fileName);
     TClipboardData SaveToClipboardFormat();
+    // Pastes clipboard data as our clipboard layer hands it over: the bytes of
+    // the "GIF Image" format are read as a GIF stream, a bitmap of the
+    // "Bitmap" format becomes the image's one frame; anything else raises
+    // "Unsupported clipboard format".
+    void LoadFromClipboardFormat(const TClipboardData& data);
+    void LoadFromClipboardFormat(const std::string& formatName, TBitmap* bitmap);
 
     void OptimizeImage(TGIFOptimizeOptions options);
 
