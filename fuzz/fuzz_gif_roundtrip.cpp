@@ -33,6 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TGIFImage first;
     if (!Load(first, data, size) || first.Empty())
         return 0;
+    // Writing is far slower than reading under the sanitizers; images larger
+    // than 2^22 pixels (which a 1 KB input may claim) are left to the loading
+    // target so that every input here stays within the one-second limit.
+    std::int64_t pixels = 0;
+    for (int i = 0; i < first.Frames.Count(); ++i)
+        pixels += first.Frames[i].IndexDataSize();
+    if (pixels > (1 << 22))
+        return 0;
     TMemoryStream saved;
     try {
         first.SaveToStream(saved);

@@ -9,6 +9,8 @@
 # at most 16 KB may not allocate more than 64 MB at once (-malloc_limit_mb=80
 # leaves room for the decoder's tables and the save buffer).
 set -eu
+# One process per target (libFuzzer's default; -jobs would send the output to
+# fuzz-N.log files in the working folder).
 
 cd "$(dirname "$0")/.."
 FUZZ_SECONDS="${FUZZ_SECONDS:-60}"
@@ -27,7 +29,7 @@ for target in $TARGETS; do
   artifacts="$BUILD/fuzz-artifacts"
   mkdir -p "$work" "$artifacts"
   echo "== $target for $FUZZ_SECONDS s"
-  if ! "$BUILD/fuzz/$target" -max_total_time="$FUZZ_SECONDS" -jobs=1 -workers=1 -timeout=1 \
+  if ! "$BUILD/fuzz/$target" -max_total_time="$FUZZ_SECONDS" -timeout=1 \
       -rss_limit_mb=1024 -malloc_limit_mb=80 -max_len=16384 -detect_leaks=1 -print_final_stats=1 \
       -artifact_prefix="$artifacts/$target-" \
       "$work" tests/data/gif/corpus tests/data/gif/fuzz-regressions; then

@@ -231,3 +231,40 @@ TEST(GifCorpus, TheCorpusCoversWhatItClaims)
 }
 
 }  // namespace
+
+namespace {
+
+// Inputs that once made a fuzz target fail: each still loads (or is refused
+// with the codec's error), and what loads writes back and reads the same.
+TEST(GifCorpus, FuzzFindingsStayFixed)
+{
+    for (const fs::path& file : CorpusFiles("fuzz-regressions")) {
+        SCOPED_TRACE(file.filename().string());
+        const Bytes bytes = ReadFile(file);
+        TGIFImage image;
+        image.OnGIFWarning = [](TPersistent*, TGIFSeverity, const std::string&) {};
+        TMemoryStream stream;
+        stream.Write(bytes.data(), bytes.size());
+        stream.SetPosition(0);
+        if (!LoadError(image, stream).empty() || image.Empty())
+            continue;
+        Bytes saved;
+        try {
+            saved = SaveImage(image);
+        } catch (const GIFException&) {
+            continue;  // indices beyond their colour table cannot be written
+        }
+        TGIFImage reloaded;
+        LoadImage(reloaded, saved);
+        for (int i = 0, k = 0; i < image.Frames.Count(); ++i) {
+            if (image.Frames[i].IsEmpty())
+                continue;
+            while (k < reloaded.Frames.Count() && reloaded.Frames[k].IsEmpty())
+                ++k;
+            ASSERT_LT(k, reloaded.Frames.Count());
+            EXPECT_TRUE(FramePixels(image.Frames[i]) == FramePixels(reloaded.Frames[k++]));
+        }
+    }
+}
+
+}  // namespace
