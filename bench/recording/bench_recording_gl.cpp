@@ -1,0 +1,190 @@
+// A default recording (512 × 512, one turn at rotation speed 10: 360 frames)
+// end to end — every tick redraws the window, renders the frame off screen and
+// hands it to the recording; then the end step and the save — against the bare
+// off-screen render rate of the same ticks measured in the same run. Both the
+// pipelined road (colour reduction on a worker) and the synchronous one are
+// timed; the variants alternate round by round so drift hits them alike.
+// Peak memory is the process's resident peak during each variant.
+//
+// Usage: bench_recording_gl [rounds]   (default 2; run through scripts/with-xvfb.sh)
+
+#include <QApplication>
+#include <QTest>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <malloc.h>
+#include <string>
+#include <vector>
+
+#include "common/FloatingPoint.h"
+#include "common/Vectors.h"
+#include "main/GifRecording.h"
+#include "simulation/LorenzSystem.h"
+#include "view3d/VisualizationControl3D.h"
+
+namespace {
+
+constexpr int kSize = 512;
+constexpr int kRotSpeed = 10;
+constexpr int kBallSpeed = 10;
+
+// Resident peak in MB since the last reset. Freed memory is handed back to the
+// system first (every thread's heap), so that a variant's peak does not carry
+// what an earlier one left cached; the kernel then counts the peak afresh from
+// the current resident size.
+void ResetPeakMemory()
+{
+    ::malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+double StatusMB(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == field) {
+            double kb = 0;
+            status >> kb;
+            return kb / 1024;
+        }
+        status.ignore(1 << 16, '\n');
+    }
+    return 0;
+}
+double PeakMemoryMB() { return StatusMB("VmHWM:"); }
+double ResidentMB() { return StatusMB("VmRSS:"); }
+
+struct Scene {
+    TNuSet points;
+    TVisualizationControl3D view;
+    int frameIndex = 0;
+
+    Scene()
+    {
+        ComputeLorenzTrajectory(MakeVector3(1, 1, 1), &points, true, 10, 28, 8.0L / 3, false);
+        view.resize(1008, 710);
+        view.show();
+        if (!QTest::qWaitForWindowExposed(&view))
+            std::fprintf(stderr, "the view was not exposed\n");
+        if (!view.IsGLReady())
+            view.InitGL();
+        view.OnPointSetRequest = [this](const std::string&, PNuSet& set) { set = &points; };
+        TDrawJob3D axes = DefaultDrawJob3D();
+        axes.Kind = di3Axes;
+        TDrawJob3D curve = DefaultDrawJob3D();
+        curve.Kind = di3ColoredLineStrip;
+        curve.Name = "lorenz";
+        TDrawJob3D ball = DefaultDrawJob3D();
+        ball.Kind = di3Sphere;
+        ball.Style.Color = 0x0000FF;
+        ball.Radius = 1;
+        ball.Style.Size = 256;
+        ball.Style.Size2 = 256;
+        view.DrawJobs = {axes, curve, ball};
+        view.View = {-50, 50, -50, 50, 0, 50};
+        view.SetLookAt(1, 1, 1, 0, 0, 20, 0, 0, 1);
+        view.Distance = 50;
+        view.Polar = 60;
+        view.Azimuth = -45;
+        view.UpdateEye();
+    }
+
+    // The animation tick up to the recording step: turn, move the ball, redraw.
+    void Tick()
+    {
+        view.Azimuth += static_cast<TNuR>(kRotSpeed) / 10;
+        view.UpdateEye();
+        frameIndex = (kBallSpeed + frameIndex) % static_cast<int>(points.Vectors.size());
+        const std::span<const TNuR> at = points.Vectors[static_cast<std::size_t>(frameIndex)];
+        view.DrawJobs[2].Vector1 = MakeVector3(at[0], at[1], at[2]);
+        view.DrawScene();
+        view.SwapFrame();
+        // The window's events between ticks, as the 1 ms timer gives them.
+        QCoreApplication::processEvents();
+    }
+};
+
+struct Result {
+    const char* name;
+    std::vector<double> seconds;
+    std::vector<double> peakMB;
+    std::vector<double> startMB;
+    std::uintmax_t fileBytes = 0;
+};
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+double Max(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    SetFloatingPointEnvironment();
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2;
+    Scene scene;
+    if (!scene.view.IsGLReady()) {
+        std::fprintf(stderr, "no OpenGL context: run through scripts/with-xvfb.sh\n");
+        return 1;
+    }
+    const int frames = *GIFFrameTotal(1, kRotSpeed);
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "vortiq-bench-recording.gif";
+
+    Result bare{"bare off-screen render", {}, {}, {}};
+    Result pipelined{"recording, pipelined", {}, {}, {}};
+    Result synchronous{"recording, synchronous", {}, {}, {}};
+    const auto run = [&](Result& result, int mode) {
+        ResetPeakMemory();
+        result.startMB.push_back(ResidentMB());
+        const auto start = std::chrono::steady_clock::now();
+        if (mode == 0) {
+            for (int i = 0; i < frames; ++i) {
+                scene.Tick();
+                const QImage picture = scene.view.RenderToBitmap(kSize, kSize);
+                if (picture.width() != kSize)
+                    std::abort();
+            }
+        } else {
+            TGIFRecording recording(kSize, kSize, 3, frames,
+                                    mode == 1 ? TGIFEncoding::Pipelined : TGIFEncoding::Synchronous);
+            while (!recording.Complete()) {
+                scene.Tick();
+                recording.RecordFrame(scene.view);
+            }
+            recording.Finish();
+            recording.SaveToFile(QString::fromStdString(file.string()));
+            result.fileBytes = std::filesystem::file_size(file);
+        }
+        result.seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        result.peakMB.push_back(PeakMemoryMB());
+        std::filesystem::remove(file);
+    };
+    for (int round = 0; round < rounds; ++round) {
+        run(bare, 0);
+        run(pipelined, 1);
+        run(synchronous, 2);
+    }
+
+    std::printf("Recording of %d frames at %d x %d, %d round(s), medians:\n", frames, kSize, kSize, rounds);
+    const double bareFps = frames / Median(bare.seconds);
+    for (const Result* r : {&bare, &pipelined, &synchronous}) {
+        const double fps = frames / Median(r->seconds);
+        std::printf("  %-24s %7.2f s  %6.1f frames/s  ratio to bare %.2f  peak %6.1f MB (from %.1f MB)", r->name,
+                    Median(r->seconds), fps, fps / bareFps, Max(r->peakMB), Max(r->startMB));
+        if (r->fileBytes)
+            std::printf("  file %.1f MB", static_cast<double>(r->fileBytes) / (1 << 20));
+        std::printf("\n");
+    }
+    const double ratio = frames / Median(pipelined.seconds) / bareFps;
+    std::printf("target: pipelined >= 0.70 of bare (%.2f: %s), peak <= 300 MB (%.1f: %s)\n", ratio,
+                ratio >= 0.7 ? "met" : "NOT met", Max(pipelined.peakMB), Max(pipelined.peakMB) <= 300 ? "met" : "NOT met");
+    return 0;
+}
