@@ -199,9 +199,11 @@ void TmainFrm::CreateActions()
 {
     using K = QKeySequence;
     const QString help = QStringLiteral("Help"), view = QStringLiteral("View"), image = QStringLiteral("Image"),
-                  animate = QStringLiteral("Animate");
+                  animate = QStringLiteral("Animate"), options = QStringLiteral("Options");
     AddAction("aAbout", QStringLiteral("About"), help, {}, &TmainFrm::aAboutExecute);
     AddAction("aAntiAliasing", QStringLiteral("Anti aliasing"), view, {}, &TmainFrm::aAntiAliasingExecute, true);
+    AddAction("aInitialPoint", QStringLiteral("Set initial point..."), options, {K(Qt::CTRL | Qt::Key_I)},
+              &TmainFrm::aInitialPointExecute);
     AddAction("aAxes", QStringLiteral("Show axes"), view, {K(Qt::CTRL | Qt::Key_X)}, &TmainFrm::aAxesExecute, true);
     AddAction("aSave", QStringLiteral("Save..."), image, {K(Qt::CTRL | Qt::Key_S)}, &TmainFrm::aSaveExecute);
     AddAction("aExportAsBitmap", QStringLiteral("Export as bitmap..."), image, {K(Qt::SHIFT | Qt::CTRL | Qt::Key_S)},
@@ -235,12 +237,18 @@ void TmainFrm::CreateActions()
     AddAction("aColouredLines", QStringLiteral("Coloured lines"), view, {K(Qt::CTRL | Qt::Key_C)},
               &TmainFrm::aColouredLinesExecute, true);
     AddAction("aLegend", QStringLiteral("Show legend"), view, {K(Qt::Key_F1)}, &TmainFrm::aLegendExecute, true);
+    AddAction("aBallColour", QStringLiteral("Set ball colour..."), animate, {K(Qt::CTRL | Qt::Key_F)},
+              &TmainFrm::aBallColourExecute);
     AddAction("aFullscreen", QStringLiteral("Fullscreen"), view,
               {K(Qt::Key_F11), K(Qt::ALT | Qt::Key_Return), K(Qt::ALT | Qt::Key_Enter), K(Qt::Key_F4)},
               &TmainFrm::aFullscreenExecute, true);
     AddAction("aDemoMode", QStringLiteral("aDemoMode"), QString(), {K(Qt::SHIFT | Qt::CTRL | Qt::Key_PageUp)},
               &TmainFrm::aDemoModeExecute);
+    AddAction("aParameters", QStringLiteral("System parameters..."), options, {K(Qt::CTRL | Qt::Key_M)},
+              &TmainFrm::aParametersExecute);
     AddAction("aStatusBar", QStringLiteral("Status bar"), view, {}, &TmainFrm::aStatusBarExecute, true);
+    AddAction("aSkipInitial", QStringLiteral("Skip initial region"), options, {K(Qt::CTRL | Qt::Key_K)},
+              &TmainFrm::aSkipInitialExecute, true);
 
     // Until the first command runs, every command first hides the demo label.
     m_OnActionListExecute = [this] { ActionList1Execute(); };
@@ -442,6 +450,7 @@ void TmainFrm::UpdateActions()
     Action("aAntiAliasing")->setChecked(VisualizationControl3D1->GetAntiAliasing());
     Action("aThickLines")->setChecked(CurveJob().Style.Size == 2);
     Action("aColouredLines")->setChecked(FColouredLines);
+    Action("aSkipInitial")->setChecked(FSkipInitial);
     Action("aLegend")->setChecked(frmLegend && frmLegend->isVisible());
     Action("aStatusBar")->setChecked(StatusBar1->isVisibleTo(this));
     Action("aFullscreen")->setChecked(isFullScreen());

@@ -46,6 +46,11 @@ public:
     int RotSpeed() const { return FRotSpeed; }
     bool Playing() const { return FPlaying; }
     bool ColouredLines() const { return FColouredLines; }
+    bool SkipInitial() const { return FSkipInitial; }
+    const TNuRArray& InitialPoint() const { return FInitialPoint; }
+    TNuR Sigma() const { return FSigma; }
+    TNuR Rho() const { return FRho; }
+    TNuR Beta() const { return FBeta; }
     // How many times the program beeped (the animation beeps when it turns at the first point).
     int BeepCount() const { return m_BeepCount; }
 
@@ -112,6 +117,11 @@ private:
     void aStatusBarExecute();
     void aFullscreenExecute();
     void aRepaintExecute();
+    // Options and the ball's colour
+    void aParametersExecute();
+    void aInitialPointExecute();
+    void aSkipInitialExecute();
+    void aBallColourExecute();
     // Image
     void aSaveExecute();
     void aExportAsBitmapExecute();

@@ -123,6 +123,7 @@ TEST(MainWindowActions, CaptionsCategoriesAndShortcuts)
     } actions[] = {
         {"aAbout", "About", "Help", ""},
         {"aAntiAliasing", "Anti aliasing", "View", ""},
+        {"aInitialPoint", "Set initial point...", "Options", "Ctrl+I"},
         {"aAxes", "Show axes", "View", "Ctrl+X"},
         {"aSave", "Save...", "Image", "Ctrl+S"},
         {"aExportAsBitmap", "Export as bitmap...", "Image", "Ctrl+Shift+S"},
@@ -143,9 +144,12 @@ TEST(MainWindowActions, CaptionsCategoriesAndShortcuts)
         {"aThickLines", "Thick lines", "View", "Ctrl+T"},
         {"aColouredLines", "Coloured lines", "View", "Ctrl+C"},
         {"aLegend", "Show legend", "View", "F1"},
+        {"aBallColour", "Set ball colour...", "Animate", "Ctrl+F"},
         {"aFullscreen", "Fullscreen", "View", "F11; Alt+Return; Alt+Enter; F4"},
         {"aDemoMode", "aDemoMode", "", "Ctrl+Shift+PgUp"},
+        {"aParameters", "System parameters...", "Options", "Ctrl+M"},
         {"aStatusBar", "Status bar", "View", ""},
+        {"aSkipInitial", "Skip initial region", "Options", "Ctrl+K"},
     };
     for (const auto& expected : actions) {
         const QAction* action = FindAction(window, expected.Name);
@@ -158,7 +162,7 @@ TEST(MainWindowActions, CaptionsCategoriesAndShortcuts)
         EXPECT_EQ(keys.join(QStringLiteral("; ")), expected.Shortcuts) << expected.Name;
     }
     // The commands of later work are not offered as dead commands.
-    for (const char* absent : {"aBallColour", "aParameters", "aInitialPoint", "aSkipInitial", "aGIF", "aEndGIF"})
+    for (const char* absent : {"aGIF", "aEndGIF"})
         EXPECT_EQ(FindAction(window, absent), nullptr) << absent;
 }
 
@@ -176,7 +180,9 @@ TEST(MainWindowActions, MenuItemsInOrderWithTheirSeparators)
                          "Image: Save... | Export as bitmap... | Save Numira set... | - | Exit",
                          "View: Show axes | - | Light | Anti aliasing | Thick lines | - | Coloured lines | Show legend "
                          "| - | Status bar | - | Fullscreen | Repaint",
-                         "Animate: Play | Pause | Stop | - | Show ball | Set ball speed... | Reverse | Go to frame... "
+                         "Options: System parameters... | Set initial point... | Skip initial region",
+                         "Animate: Play | Pause | Stop | - | Show ball | Set ball colour... | Set ball speed... | "
+                         "Reverse | Go to frame... "
                          "| Set ball size... | - | Automatic rotation | Set rotation speed...",
                          "Help: About",
                      }));

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include "MainTestSupport.h"
+#include "controls/clrDlgFrm.h"
+#include "controls/NuEdit.h"
+#include "dialogs/paramsWin.h"
+#include "view3d/VisualizationControl3D.h"
+
+namespace {
+
+TNuRArray LastPoint(const TmainFrm& window)
+{
+    const auto p = window.PointSet().Vectors[window.PointSet().Vectors.size() - 1];
+    return {p.begin(), p.end()};
+}
+
+TEST(Options, SkipInitialRegionTogglesBetween100000And99001Points)
+{
+    const auto window = StartedMainWindow();
+    const TNuRArray last = LastPoint(*window);
+    Trigger(*window, "aSkipInitial");
+    EXPECT_TRUE(FindAction(*window, "aSkipInitial")->isChecked());
+    EXPECT_EQ(window->PointSet().Vectors.size(), 99001u);
+    EXPECT_EQ(LastPoint(*window), last);  // the same motion, only its start left out
+    Trigger(*window, "aSkipInitial");
+    EXPECT_FALSE(FindAction(*window, "aSkipInitial")->isChecked());
+    EXPECT_EQ(window->PointSet().Vectors.size(), 100000u);
+}
+
+TEST(Options, InitialPointInputs)
+{
+    const struct {
+        const char* Typed;
+        bool Accepted;
+        TNuRArray Point;
+    } cases[] = {
+        {"2, 3, 4", true, {2, 3, 4}},
+        {"(2, 3, 4)", true, {2, 3, 4}},
+        {"2 3 4", true, {2, 3, 4}},
+        {"  (2,3,4)  ", true, {2, 3, 4}},
+        {"1e1, -2.5, 0.5", true, {10, -2.5L, 0.5L}},
+        {"2,3", false, {}},
+        {"2,3,4,5", false, {}},
+        {"2,,3", false, {}},
+        {"2,5, 3, 4", false, {}},
+        {"((2,3,4))", false, {}},
+        {"a, b, c", false, {}},
+    };
+    const auto window = StartedMainWindow();
+    for (const auto& c : cases) {
+        const TNuRArray before = window->InitialPoint();
+        const TNuRArray lastBefore = LastPoint(*window);
+        QString shown, errorText;
+        TModalAnswers answers(c.Accepted ? std::vector<TModalAnswer>{TypeIntoBox(QString::fromUtf8(c.Typed), true, &shown)}
+                                         : std::vector<TModalAnswer>{TypeIntoBox(QString::fromUtf8(c.Typed), true, &shown),
+                                                                     Dismiss(nullptr, &errorText)});
+        Trigger(*window, "aInitialPoint");
+        EXPECT_TRUE(answers.AllAnswered()) << c.Typed;
+        if (c.Accepted) {
+            EXPECT_EQ(window->InitialPoint(), c.Point) << c.Typed;
+            EXPECT_NE(LastPoint(*window), lastBefore) << c.Typed << ": not recomputed";
+        } else {
+            EXPECT_EQ(window->InitialPoint(), before) << c.Typed;
+            EXPECT_TRUE(errorText.contains(QStringLiteral("Invalid coordinates."))) << c.Typed;
+        }
+        // Back to the default for the next case, through the box again.
+        TModalAnswers reset({TypeIntoBox(QStringLiteral("1, 1, 1"))});
+        Trigger(*window, "aInitialPoint");
+    }
+    QString shown;
+    TModalAnswers answers({TypeIntoBox(QStringLiteral("1, 1, 1"), false, &shown)});
+    Trigger(*window, "aInitialPoint");
+    EXPECT_EQ(shown, QStringLiteral("(1, 1, 1)"));
+}
+
+// Sets the three texts of the parameters dialog and confirms it with OK.
+TModalAnswer SetParameters(const QString& sigma, const QString& rho, const QString& beta, QStringList* shown = nullptr)
+{
+    return [=](QWidget* window) {
+        auto* dialog = qobject_cast<TparamsFrm*>(window);
+        if (!dialog) {
+            ADD_FAILURE() << "not the parameters dialog: " << window->metaObject()->className();
+            window->close();
+            return;
+        }
+        if (shown)
+            *shown = {dialog->eSigma.Text(), dialog->eRho.Text(), dialog->eBeta.Text()};
+        dialog->eSigma.SetText(sigma);
+        dialog->eRho.SetText(rho);
+        dialog->eBeta.SetText(beta);
+        dialog->done(ModalResults::mrOk);
+    };
+}
+
+TEST(Options, SystemParametersAreAppliedAllOrNothing)
+{
+    QLocale::setDefault(QLocale::c());
+    const auto window = StartedMainWindow();
+    const TNuRArray defaultLast = LastPoint(*window);
+    QStringList shown;
+    {
+        TModalAnswers answers({SetParameters(QStringLiteral("10"), QStringLiteral("29"), QStringLiteral("3"), &shown)});
+        Trigger(*window, "aParameters");
+        ASSERT_TRUE(answers.AllAnswered());
+    }
+    EXPECT_EQ(shown, (QStringList{"10", "28", "2.66666666666667"}));
+    EXPECT_EQ(window->Rho(), 29);
+    EXPECT_EQ(window->Beta(), 3);
+    EXPECT_NE(LastPoint(*window), defaultLast);
+
+    // A text that is not a number changes none of the three.
+    QString errorText;
+    {
+        TModalAnswers answers({SetParameters(QStringLiteral("11"), QStringLiteral("abc"), QStringLiteral("4")),
+                               Dismiss(nullptr, &errorText)});
+        Trigger(*window, "aParameters");
+        ASSERT_TRUE(answers.AllAnswered());
+    }
+    EXPECT_TRUE(errorText.contains(QStringLiteral("'abc' is not a valid floating point value"))) << errorText.toStdString();
+    EXPECT_EQ(window->Sigma(), 10);
+    EXPECT_EQ(window->Rho(), 29);
+    EXPECT_EQ(window->Beta(), 3);
+}
+
+TEST(Options, BallColourComesFromTheColourDialog)
+{
+    const auto window = StartedMainWindow();
+    const auto ballColour = [&] { return window->View().DrawJobs[2].Style.Color; };
+    EXPECT_EQ(ballColour(), 255u);
+    const auto pick = [](TColor colour, bool ok) {
+        return [=](QWidget* window) {
+            auto* dialog = qobject_cast<TclrDlg*>(window);
+            if (!dialog) {
+                ADD_FAILURE() << "not the colour dialog: " << window->metaObject()->className();
+                window->close();
+                return;
+            }
+            dialog->ShowColor(colour);
+            dialog->done(ok ? ModalResults::mrOk : ModalResults::mrCancel);
+        };
+    };
+    {
+        TModalAnswers answers({pick(0x00FF00, false)});
+        Trigger(*window, "aBallColour");
+        ASSERT_TRUE(answers.AllAnswered());
+    }
+    EXPECT_EQ(ballColour(), 255u);
+    {
+        TModalAnswers answers({pick(0x00FF00, true)});
+        Trigger(*window, "aBallColour");
+        ASSERT_TRUE(answers.AllAnswered());
+    }
+    EXPECT_EQ(ballColour(), 0x00FF00u);
+}
+
+}  // namespace
