@@ -91,6 +91,10 @@ TEST(NuButton2, GlowIsBrightestAtThePointer)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     const QPoint centre(40, 30);
     QCursor::setPos(button.mapToGlobal(centre));
+    // The window system reports the pointer's arrival (its enter and leave
+    // events) in its own time; let those arrive before the move under test.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button.underMouse(); }, 3000));
+    QTest::qWait(50);
     QTest::mouseMove(&button, centre);
     ASSERT_TRUE(button.Hovered());
     EXPECT_TRUE(button.HoverTimer().isActive());
