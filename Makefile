@@ -1,6 +1,7 @@
 # make run   installs what is missing, builds and starts Vortiq
 # make test  installs what is missing, builds and runs every test
 # make bench builds and runs the benchmarks
+# make fuzz  runs every fuzz target for FUZZ_SECONDS seconds (default 60)
 BUILD      ?= build
 SAN_BUILD  ?= build-sanitize
 CMAKE_GEN  := -G Ninja
@@ -32,6 +33,9 @@ test: test-sanitize build
 
 bench: build
 	@scripts/run-benchmarks.sh $(BUILD)
+
+fuzz: deps
+	@FUZZ_SECONDS=$(or $(FUZZ_SECONDS),60) scripts/run-fuzz.sh
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD)
