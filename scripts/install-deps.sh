@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   libfreetype-dev libfontconfig-dev fonts-liberation
   # tests: unit tests, an independent GIF decoder, a virtual display and input
-  libgtest-dev libgmock-dev libgif-dev libpng-dev xvfb xauth xdotool imagemagick
+  libgtest-dev libgmock-dev libgif-dev giflib-tools libpng-dev xvfb xauth xdotool imagemagick
   # benchmarks and fuzzing
   libbenchmark-dev clang libclang-rt-14-dev
 )

@@ -1,5 +1,6 @@
 #include "common/FileVersion.h"
 #include "common/FloatingPoint.h"
+#include "gif/qt/GifImageFormat.h"
 #include "main/MainWindow.h"
 #include "main/VortiqApplication.h"
 
@@ -9,6 +10,8 @@ int main(int argc, char** argv)
 {
     SetFloatingPointEnvironment();
     TVortiqApplication app(argc, argv);
+    // Before anything reads an image, so our GIF reader takes precedence.
+    RegisterGifImageFormat();
 
     // The main window creates the hidden legend window after itself and owns it.
     TmainFrm mainFrm;
