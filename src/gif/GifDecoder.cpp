@@ -126,12 +126,7 @@ bool TGIFBitReader::Fill(int bits)
 
 // ---- LZW decoder ----------------------------------------------------------
 
-TLZWDecoder::TLZWDecoder()
-    : m_prefix(std::make_unique<std::uint16_t[]>(kTableSize)),
-      m_suffix(std::make_unique<std::uint8_t[]>(kTableSize)),
-      m_stack(std::make_unique<std::uint8_t[]>(kStackSize))
-{
-}
+TLZWDecoder::TLZWDecoder() : m_tables(std::make_unique_for_overwrite<TTables>()) {}
 
 namespace {
 
@@ -183,21 +178,31 @@ std::size_t TLZWDecoder::Decode(TGIFBitReader& bits, int codeSize, std::uint8_t*
     const std::size_t total = static_cast<std::size_t>(width) * height;
     if (total == 0)
         return 0;
-    std::uint16_t* const prefix = m_prefix.get();
-    std::uint8_t* const suffix = m_suffix.get();
-    std::uint8_t* const stack = m_stack.get();
-    // Every code is its own suffix until an entry overwrites it; prefixes that
-    // no entry set are 0, a root, so even a stream that refers to codes it
-    // never defined walks a short, finite chain.
-    for (int i = 0; i < kTableSize; ++i) {
-        prefix[i] = 0;
-        suffix[i] = static_cast<std::uint8_t>(i);
-    }
+    std::uint16_t* const prefix = m_tables->Prefix;
+    std::uint8_t* const suffix = m_tables->Suffix;
+    std::uint8_t* const stack = m_tables->Stack;
     const int clearCode = 1 << codeSize;
     const int endCode = clearCode + 1;
     int codeWidth = codeSize + 1;
     int nextFree = clearCode + 2;
-    int limit = 2 * clearCode;
+    int limit = 2 * clearCode;  // = 1 << codeWidth
+
+    // Every code is its own suffix until an entry overwrites it; prefixes that
+    // no entry set are 0, a root, so even a stream that refers to codes it
+    // never defined walks a short, finite chain. Entries below `ready` hold
+    // that start value or one this frame wrote. Every index touched stays
+    // below it: a code read is below limit, a previous code or a stored prefix
+    // was read earlier, and the entry being defined is nextFree. So `ready`
+    // only has to keep above limit and nextFree, both of which grow only
+    // where limit doubles (a clear code lowers them again).
+    int ready = 0;
+    auto prepare = [&](int count) {
+        for (; ready < count; ++ready) {
+            prefix[ready] = 0;
+            suffix[ready] = static_cast<std::uint8_t>(ready);
+        }
+    };
+    prepare(std::max(limit, nextFree + 1));
     int previous = 0;
     std::uint8_t first = 0;
     bool afterClear = true;  // the stream starts as if a clear code had been read
@@ -261,6 +266,7 @@ std::size_t TLZWDecoder::Decode(TGIFBitReader& bits, int codeSize, std::uint8_t*
             if (nextFree >= limit && limit < 4096) {
                 limit *= 2;
                 ++codeWidth;
+                prepare(std::max(limit, nextFree + 1));
             }
         }
         previous = code;

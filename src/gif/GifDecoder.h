@@ -48,7 +48,8 @@ public:
 private:
     void Refill();
 
-    std::array<std::uint8_t, kBufferSize> m_buffer{};
+    // Only [m_position, m_fill) is ever read, so the buffer is left uninitialised.
+    std::array<std::uint8_t, kBufferSize> m_buffer;
     std::size_t m_position = 0;
     std::size_t m_fill = 0;
     bool m_ended = false;  // the terminator (or the stream's end) was met
@@ -101,9 +102,15 @@ public:
                        bool interlaced);
 
 private:
-    std::unique_ptr<std::uint16_t[]> m_prefix;
-    std::unique_ptr<std::uint8_t[]> m_suffix;
-    std::unique_ptr<std::uint8_t[]> m_stack;
+    // One allocation, left uninitialised: Decode prepares only the entries the
+    // frame's code widths can reach, so a small frame pays for a few hundred
+    // entries rather than all 8192.
+    struct TTables {
+        std::uint16_t Prefix[kTableSize];
+        std::uint8_t Suffix[kTableSize];
+        std::uint8_t Stack[kStackSize];
+    };
+    std::unique_ptr<TTables> m_tables;
 };
 
 // The data bytes of the sub-block chain that starts at the stream's position,
