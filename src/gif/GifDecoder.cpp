@@ -106,6 +106,20 @@ std::int64_t MeasureSubBlocks(TStream& stream, std::int64_t enough)
 bool TGIFBitReader::Fill(int bits)
 {
     // Keep up to 64 bits ahead; a code never spans more than three bytes.
+    if (m_count <= 56 && m_end - m_next >= 8) {
+        // Eight bytes in one load, of which the loop below would take the
+        // first (64 - m_count) / 8, ending in the same state. The bits of the
+        // bytes not taken land above m_count, exactly where the next fill
+        // ORs the same bytes again, so they never change a code.
+        std::uint64_t word = 0;
+        for (int i = 0; i < 8; ++i)
+            word |= static_cast<std::uint64_t>(m_next[i]) << (8 * i);
+        const int take = (64 - m_count) / 8;
+        m_bits |= word << m_count;
+        m_next += take;
+        m_count += 8 * take;
+        return true;
+    }
     while (m_count <= 56) {
         if (m_next == m_end) {
             const std::span<const std::uint8_t> chunk = m_reader.NextChunk();
@@ -239,25 +253,30 @@ std::size_t TLZWDecoder::Decode(TGIFBitReader& bits, int codeSize, std::uint8_t*
         if (code == endCode)
             break;
 
+        // The string is `first` followed by the stack read from the top
+        // down; a root, the common code in busy images, is `first` alone.
         int sp = 0;
-        int walk = code;
-        if (walk >= nextFree) {
-            // The code being defined right now: the previous string and its first character.
-            stack[sp++] = first;
-            walk = previous;
-        }
-        while (walk > endCode) {
-            if (prefix[walk] == walk)
-                throw GIFException(sDecodeCircular);
+        if (code < clearCode) {
+            first = static_cast<std::uint8_t>(code);
+        } else {
+            int walk = code;
+            if (walk >= nextFree) {
+                // The code being defined right now: the previous string and its first character.
+                stack[sp++] = first;
+                walk = previous;
+            }
+            while (walk > endCode) {
+                if (prefix[walk] == walk)
+                    throw GIFException(sDecodeCircular);
+                if (sp >= kStackSize)
+                    throw GIFException(sInvalidData);
+                stack[sp++] = suffix[walk];
+                walk = prefix[walk];
+            }
             if (sp >= kStackSize)
                 throw GIFException(sInvalidData);
-            stack[sp++] = suffix[walk];
-            walk = prefix[walk];
+            first = suffix[walk];
         }
-        if (sp >= kStackSize)
-            throw GIFException(sInvalidData);
-        first = suffix[walk];
-        stack[sp++] = first;
 
         if (nextFree < 4096) {
             prefix[nextFree] = static_cast<std::uint16_t>(previous);
@@ -271,7 +290,10 @@ std::size_t TLZWDecoder::Decode(TGIFBitReader& bits, int codeSize, std::uint8_t*
         }
         previous = code;
 
-        // The string lies reversed on the stack.
+        *cursor.Next++ = first;
+        ++produced;
+        if (--cursor.LeftInRow == 0 && !cursor.NextRow())
+            break;
         bool full = false;
         while (sp > 0) {
             const std::size_t n = std::min(static_cast<std::size_t>(sp), cursor.LeftInRow);

@@ -76,6 +76,8 @@ private:
 
     TGIFReader& m_reader;
     TGIFWarning m_warning;
+    // The low m_count bits are unread data; bits above them may already hold
+    // part of the next unread byte.
     std::uint64_t m_bits = 0;
     int m_count = 0;
     const std::uint8_t* m_next = nullptr;
