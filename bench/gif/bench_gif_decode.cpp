@@ -2,6 +2,8 @@
 // output pixels (one byte per index), on the same bytes in the same run: the
 // corpus of other encoders and a recording of ../shared/frames made by our
 // writer. Rounds alternate between the two; the best round of each counts.
+// Files under kSmallPixels output pixels get a line of their own: there the
+// per-frame set-up, not the LZW loop, decides the speed.
 //
 // Usage: bench_gif_decode [frames-folder]   (default: ../shared/frames)
 
@@ -24,6 +26,8 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
+
+constexpr double kSmallPixels = 2000;
 
 struct Input {
     std::string Name;
@@ -145,6 +149,9 @@ int main(int argc, char** argv)
 
     std::printf("%-40s %10s %12s %12s %7s\n", "input", "pixels", "ours MB/s", "giflib MB/s", "ratio");
     double oursTotal = 0, giflibTotal = 0, pixelsTotal = 0;
+    double oursSmall = 0, giflibSmall = 0, pixelsSmall = 0;
+    double lowestRatio = 1e30;
+    std::string lowestName;
     for (Input& input : inputs) {
         input.Pixels = OurDecode(input.Data);
         if (GiflibDecode(input.Data) != input.Pixels) {
@@ -164,9 +171,22 @@ int main(int argc, char** argv)
         oursTotal += ours;
         giflibTotal += theirs;
         pixelsTotal += input.Pixels;
+        if (input.Pixels < kSmallPixels) {
+            oursSmall += ours;
+            giflibSmall += theirs;
+            pixelsSmall += input.Pixels;
+        }
+        if (theirs / ours < lowestRatio) {
+            lowestRatio = theirs / ours;
+            lowestName = input.Name;
+        }
     }
+    if (pixelsSmall > 0)
+        std::printf("%-40s %10.0f %12.1f %12.1f %7.2f\n", "under 2000 pixels, one decode each", pixelsSmall,
+                    pixelsSmall / 1e6 / oursSmall, pixelsSmall / 1e6 / giflibSmall, giflibSmall / oursSmall);
     std::printf("%-40s %10.0f %12.1f %12.1f %7.2f\n", "all inputs, one decode each", pixelsTotal,
                 pixelsTotal / 1e6 / oursTotal, pixelsTotal / 1e6 / giflibTotal, giflibTotal / oursTotal);
+    std::printf("lowest ratio of one input: %.2f (%s)\n", lowestRatio, lowestName.c_str());
     std::printf("ratio = giflib time / our time; above 1 means we decode faster\n");
     return 0;
 }
