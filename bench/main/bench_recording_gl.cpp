@@ -1,28 +1,38 @@
 // A default recording (512 × 512, one turn at rotation speed 10: 360 frames)
 // end to end — every tick redraws the window, renders the frame off screen and
 // hands it to the recording; then the end step and the save — against the bare
-// off-screen render rate of the same ticks measured in the same run. Both the
-// pipelined road (colour reduction on a worker) and the synchronous one are
-// timed; the variants alternate round by round so drift hits them alike.
-// Peak memory is the process's resident peak during each variant.
+// off-screen render rate of the same ticks measured in the same run. Timed are
+// the engine on its own, pipelined (colour reduction on a worker) and
+// synchronous, and the main window itself: "Record GIF movie..." with its
+// settings dialog answered, the frames taken by its 1 ms timer, the save
+// dialog answered. The variants alternate round by round so drift hits them
+// alike. Peak memory is the process's resident peak during each variant.
 //
-// Usage: bench_recording_gl [rounds]   (default 2; run through scripts/with-xvfb.sh)
+// Usage: bench_recording_gl [rounds] [turns]
+//   (default 2 rounds of 1 turn, 360 frames; run through scripts/with-xvfb.sh)
 
+#include <QAction>
 #include <QApplication>
+#include <QFileDialog>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <malloc.h>
 #include <string>
 #include <vector>
 
 #include "common/FloatingPoint.h"
 #include "common/Vectors.h"
+#include "dialogs/GifSettingsDialog.h"
 #include "main/GifRecording.h"
+#include "main/MainWindow.h"
 #include "simulation/LorenzSystem.h"
 #include "view3d/VisualizationControl3D.h"
 
@@ -108,6 +118,51 @@ struct Scene {
     }
 };
 
+// Answers the main window's modal dialogs as a user would: the settings
+// dialog with the scene above (ball, rotation, coloured lines) and the
+// number of turns, the save dialog with the file.
+class DialogAnswers {
+public:
+    DialogAnswers(const QString& turns, const QString& file) : m_turns(turns), m_file(file)
+    {
+        m_poll.setInterval(2);
+        QObject::connect(&m_poll, &QTimer::timeout, [this] { Poll(); });
+        m_poll.start();
+    }
+    // When "Create GIF" was pressed.
+    std::chrono::steady_clock::time_point Started;
+    bool Failed = false;
+
+private:
+    void Poll()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || modal == m_last)
+            return;
+        m_last = modal;
+        if (auto* form = dynamic_cast<TGIFfrm*>(modal)) {
+            form->cbBall.setChecked(true);
+            form->cbAutoRotate.setChecked(true);
+            form->cbColouredLines.setChecked(true);
+            form->eNumRots.setText(m_turns);
+            Started = std::chrono::steady_clock::now();
+            form->btnOk.click();
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            dialog->selectFile(m_file);
+            static_cast<QDialog*>(dialog)->accept();
+        } else {
+            std::fprintf(stderr, "unexpected window: %s\n", modal->metaObject()->className());
+            Failed = true;
+            modal->close();
+        }
+    }
+
+    QString m_turns;
+    QString m_file;
+    QPointer<QWidget> m_last;
+    QTimer m_poll;
+};
+
 struct Result {
     const char* name;
     std::vector<double> seconds;
@@ -130,22 +185,46 @@ int main(int argc, char** argv)
     SetFloatingPointEnvironment();
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2;
+    const double turns = argc > 2 ? std::atof(argv[2]) : 1;
     Scene scene;
     if (!scene.view.IsGLReady()) {
         std::fprintf(stderr, "no OpenGL context: run through scripts/with-xvfb.sh\n");
         return 1;
     }
-    const int frames = *GIFFrameTotal(1, kRotSpeed);
+    const std::optional<int> frameTotal = GIFFrameTotal(turns, kRotSpeed);
+    if (!frameTotal) {
+        std::fprintf(stderr, "%g turns make no recording\n", turns);
+        return 1;
+    }
+    const int frames = *frameTotal;
+    TmainFrm window;
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitFor([&] { return !window.PointSet().Vectors.empty(); }, 10000)) {
+        std::fprintf(stderr, "the main window computed no curve\n");
+        return 1;
+    }
     const std::filesystem::path file = std::filesystem::temp_directory_path() / "vortiq-bench-recording.gif";
 
     Result bare{"bare off-screen render", {}, {}, {}};
     Result pipelined{"recording, pipelined", {}, {}, {}};
     Result synchronous{"recording, synchronous", {}, {}, {}};
+    Result windowed{"main window recording", {}, {}, {}};
+    bool failed = false;
     const auto run = [&](Result& result, int mode) {
         ResetPeakMemory();
         result.startMB.push_back(ResidentMB());
-        const auto start = std::chrono::steady_clock::now();
-        if (mode == 0) {
+        auto start = std::chrono::steady_clock::now();
+        if (mode == 3) {
+            DialogAnswers answers(QString::number(turns), QString::fromStdString(file.string()));
+            window.findChild<QAction*>(QStringLiteral("aGIF"))->trigger();
+            start = answers.Started;
+            while (window.Recording())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            failed = failed || answers.Failed || !std::filesystem::exists(file);
+            if (!failed)
+                result.fileBytes = std::filesystem::file_size(file);
+        } else if (mode == 0) {
             for (int i = 0; i < frames; ++i) {
                 scene.Tick();
                 const QImage picture = scene.view.RenderToBitmap(kSize, kSize);
@@ -171,11 +250,16 @@ int main(int argc, char** argv)
         run(bare, 0);
         run(pipelined, 1);
         run(synchronous, 2);
+        run(windowed, 3);
+    }
+    if (failed) {
+        std::fprintf(stderr, "the main window's recording did not save its file\n");
+        return 1;
     }
 
     std::printf("Recording of %d frames at %d x %d, %d round(s), medians:\n", frames, kSize, kSize, rounds);
     const double bareFps = frames / Median(bare.seconds);
-    for (const Result* r : {&bare, &pipelined, &synchronous}) {
+    for (const Result* r : {&bare, &pipelined, &synchronous, &windowed}) {
         const double fps = frames / Median(r->seconds);
         std::printf("  %-24s %7.2f s  %6.1f frames/s  ratio to bare %.2f  peak %6.1f MB (from %.1f MB)", r->name,
                     Median(r->seconds), fps, fps / bareFps, Max(r->peakMB), Max(r->startMB));
@@ -183,8 +267,10 @@ int main(int argc, char** argv)
             std::printf("  file %.1f MB", static_cast<double>(r->fileBytes) / (1 << 20));
         std::printf("\n");
     }
-    const double ratio = frames / Median(pipelined.seconds) / bareFps;
-    std::printf("target: pipelined >= 0.70 of bare (%.2f: %s), peak <= 300 MB (%.1f: %s)\n", ratio,
-                ratio >= 0.7 ? "met" : "NOT met", Max(pipelined.peakMB), Max(pipelined.peakMB) <= 300 ? "met" : "NOT met");
+    for (const Result* r : {&pipelined, &windowed}) {
+        const double ratio = frames / Median(r->seconds) / bareFps;
+        std::printf("target, %s: >= 0.70 of bare (%.2f: %s), peak <= 300 MB (%.1f: %s)\n", r->name, ratio,
+                    ratio >= 0.7 ? "met" : "NOT met", Max(r->peakMB), Max(r->peakMB) <= 300 ? "met" : "NOT met");
+    }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QTimer>
 #include <cmath>
+#include <cstdint>
 
 #include "common/Vectors.h"
 #include "dialogs/MultiInputBox.h"
@@ -44,7 +45,9 @@ void TmainFrm::AnimationTimerTimer()
     if (n > 0) {
         // C++ remainder truncates toward zero, so going backwards past the
         // first point gives a negative index: the ball turns there instead of wrapping.
-        FFrameIndex = (FDirection * FBallSpeed + FFrameIndex) % n;
+        // The sum in 64 bits: the recording's settings let speeds and start
+        // points up to 2^31 - 1 through, whose sum overflows 32 bits.
+        FFrameIndex = static_cast<int>((std::int64_t{FDirection} * FBallSpeed + FFrameIndex) % n);
         if (FFrameIndex < 0) {
             Beep();
             FFrameIndex = 0;
@@ -53,6 +56,8 @@ void TmainFrm::AnimationTimerTimer()
         PlaceBallAtFrame();
     }
     Redraw();
+    if (FRecording)
+        RecordGIFFrame();
 }
 
 void TmainFrm::aPlayExecute()

@@ -79,5 +79,7 @@ void TmainFrm::RepaintTimerTimer()
 
 void TmainFrm::MemTimerTimer()
 {
-    m_StatusPanels[0]->setText(QString::fromStdString(MemoryUsageText(GetMemoryUsage())));
+    const std::uint64_t usage = m_MemoryUsageQuery();
+    m_StatusPanels[0]->setText(QString::fromStdString(MemoryUsageText(usage)));
+    GIFMemoryWatchdog(usage);
 }

@@ -1,6 +1,7 @@
 #include "main/MainWindow.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QLabel>
 #include <QMenu>
@@ -17,6 +18,8 @@
 #include "common/Vectors.h"
 #include "dialogs/LegendWindow.h"
 #include "main/DemoLabel.h"
+#include "main/GifRecording.h"
+#include "main/MemoryUsage.h"
 #include "main/VortiqApplication.h"
 #include "simulation/LorenzSystem.h"
 #include "view3d/VisualizationControl3D.h"
@@ -73,6 +76,11 @@ TmainFrm::TmainFrm(QWidget* parent) : QMainWindow(parent)
 }
 
 TmainFrm::~TmainFrm() = default;
+
+void TmainFrm::SetMemoryUsageQuery(std::function<std::uint64_t()> query)
+{
+    m_MemoryUsageQuery = std::move(query);
+}
 
 void TmainFrm::CreateComponents()
 {
@@ -177,6 +185,7 @@ void TmainFrm::CreateStatusBar()
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->resize(150, 17);
+    ProgressBar1->setValue(0);
     ProgressBar1->hide();
 }
 
@@ -244,6 +253,10 @@ void TmainFrm::CreateActions()
               &TmainFrm::aFullscreenExecute, true);
     AddAction("aDemoMode", QStringLiteral("aDemoMode"), QString(), {K(Qt::SHIFT | Qt::CTRL | Qt::Key_PageUp)},
               &TmainFrm::aDemoModeExecute);
+    AddAction("aGIF", QStringLiteral("Record GIF movie..."), animate, {K(Qt::CTRL | Qt::Key_A)},
+              &TmainFrm::aGIFExecute, true);
+    AddAction("aEndGIF", QStringLiteral("Stop recording GIF movie"), animate, {K(Qt::SHIFT | Qt::CTRL | Qt::Key_A)},
+              &TmainFrm::aEndGIFExecute);
     AddAction("aParameters", QStringLiteral("System parameters..."), options, {K(Qt::CTRL | Qt::Key_M)},
               &TmainFrm::aParametersExecute);
     AddAction("aStatusBar", QStringLiteral("Status bar"), view, {}, &TmainFrm::aStatusBarExecute, true);
@@ -325,6 +338,7 @@ void TmainFrm::FormCreate()
     FFrameIndex = 0;
     FInitialPoint = MakeVector3(1, 1, 1);
     InitPointSet(FPointSet);
+    m_MemoryUsageQuery = GetMemoryUsage;
 
     TVisualizationControl3D& view = *VisualizationControl3D1;
     // The window gets its native handle first: a view context made before the
@@ -375,6 +389,20 @@ bool TmainFrm::event(QEvent* event)
     if (event->type() == QEvent::WindowActivate)
         FormActivate();
     return QMainWindow::event(event);
+}
+
+void TmainFrm::closeEvent(QCloseEvent* event)
+{
+    // Closing the window ends the program at once, also during a recording:
+    // its frames are dropped unsaved. (While the end step's save dialog is
+    // open, that dialog is modal and the end step finishes first.)
+    if (FGIF && !m_GIFEnding) {
+        AnimationTimer->stop();
+        AnimationTimer->setInterval(30);
+        FGIF.reset();
+        ReturnToIdleAfterRecording();
+    }
+    QMainWindow::closeEvent(event);
 }
 
 bool TmainFrm::eventFilter(QObject* watched, QEvent* event)
@@ -454,4 +482,7 @@ void TmainFrm::UpdateActions()
     Action("aLegend")->setChecked(frmLegend && frmLegend->isVisible());
     Action("aStatusBar")->setChecked(StatusBar1->isVisibleTo(this));
     Action("aFullscreen")->setChecked(isFullScreen());
+    Action("aGIF")->setChecked(FRecording);
+    Action("aGIF")->setEnabled(!FRecording);
+    Action("aEndGIF")->setEnabled(FRecording);
 }

@@ -1,10 +1,13 @@
 #pragma once
 
 // The main window: the 3-D view of the trajectory, its menu and commands, the
-// ball animation, the status bar, the exports and the demo label.
+// ball animation, the status bar, the exports, the GIF recording and the demo
+// label.
 
 #include <QMainWindow>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "common/NuTypes.h"
@@ -17,6 +20,7 @@ class QStatusBar;
 class QTimer;
 class TDemoLabel;
 class TfrmLegend;
+class TGIFRecording;
 class TVisualizationControl3D;
 struct TDrawJob3D;
 
@@ -53,6 +57,12 @@ public:
     TNuR Beta() const { return FBeta; }
     // How many times the program beeped (the animation beeps when it turns at the first point).
     int BeepCount() const { return m_BeepCount; }
+    bool Recording() const { return FRecording; }
+    // The recording while one runs or ends, else null.
+    const TGIFRecording* GIF() const { return FGIF.get(); }
+    // Where the memory timer reads the resident size from (bytes); the
+    // process's own by default.
+    void SetMemoryUsageQuery(std::function<std::uint64_t()> query);
 
 public slots:
     void AnimationTimerTimer();
@@ -63,6 +73,7 @@ public slots:
 
 protected:
     bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -107,6 +118,13 @@ private:
     void aSetRotSpeedExecute();
     void aGotoExecute();
     void aBallSizeExecute();
+    // GIF recording
+    void aGIFExecute();
+    void aEndGIFExecute();
+    void EndGIFRecording();
+    void RecordGIFFrame();
+    void GIFMemoryWatchdog(std::uint64_t usageBytes);
+    void ReturnToIdleAfterRecording();
     // View
     void aAxesExecute();
     void aLightExecute();
@@ -162,6 +180,10 @@ private:
     int m_DemoMouseMoves = 0;
     QString m_SaveFolder;
     int m_BeepCount = 0;
+    std::function<std::uint64_t()> m_MemoryUsageQuery;
+    // The end step runs a save dialog with its own event loop; meanwhile the
+    // memory timer and the stop command must not start a second end step.
+    bool m_GIFEnding = false;
 
     TNuRArray FInitialPoint;
     int FFrameIndex = 0;
@@ -174,12 +196,9 @@ private:
     bool FSkipInitial = false;
     bool FWasMaximized = false;
     bool FRecording = false;
-    // The recording's image joins these fields with the GIF recording commands.
-    int FGIFFrameCount = 0;
-    int FGIFFrameTotal = 0;
-    int FGIFWidth = 0;
-    int FGIFHeight = 0;
-    int FGIFDelay = 0;
+    // The image being recorded with its frame count and total, size and delay;
+    // it exists from the start of a recording to the end of its end step.
+    std::unique_ptr<TGIFRecording> FGIF;
     TNuR FSigma = 0;
     TNuR FRho = 0;
     TNuR FBeta = 0;

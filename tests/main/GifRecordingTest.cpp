@@ -3,10 +3,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -15,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "GiflibReader.h"
 #include "TempDir.h"
 #include "common/Exceptions.h"
 #include "common/Vectors.h"
@@ -26,110 +25,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// giflib is loaded at run time: this folder's tests link only the program's
-// libraries, and the reader is needed by this one test alone.
-struct Giflib {
-    decltype(&DGifOpenFileName) OpenFileName = nullptr;
-    decltype(&DGifSlurp) Slurp = nullptr;
-    decltype(&DGifCloseFile) CloseFile = nullptr;
-    decltype(&GifErrorString) ErrorString = nullptr;
-    decltype(&DGifExtensionToGCB) ExtensionToGCB = nullptr;
-
-    static const Giflib& Get()
-    {
-        static const Giflib api = [] {
-            Giflib a;
-            void* library = ::dlopen("libgif.so.7", RTLD_NOW);
-            if (!library)
-                return a;
-            a.OpenFileName = reinterpret_cast<decltype(a.OpenFileName)>(::dlsym(library, "DGifOpenFileName"));
-            a.Slurp = reinterpret_cast<decltype(a.Slurp)>(::dlsym(library, "DGifSlurp"));
-            a.CloseFile = reinterpret_cast<decltype(a.CloseFile)>(::dlsym(library, "DGifCloseFile"));
-            a.ErrorString = reinterpret_cast<decltype(a.ErrorString)>(::dlsym(library, "GifErrorString"));
-            a.ExtensionToGCB = reinterpret_cast<decltype(a.ExtensionToGCB)>(::dlsym(library, "DGifExtensionToGCB"));
-            return a;
-        }();
-        return api;
-    }
-    bool Loaded() const { return OpenFileName && Slurp && CloseFile && ErrorString && ExtensionToGCB; }
-};
-
-// What giflib reads back from a file: per frame the extension blocks in
-// file order, the delay, the loop count and the comment text.
-struct ReadFrame {
-    std::vector<int> Extensions;  // function codes in file order, continuation blocks left out
-    int Delay = -1;
-    int LoopCount = -1;
-    std::string Comment;
-    int Width = 0, Height = 0;
-    std::vector<GifByteType> Pixels;
-    std::vector<GifColorType> Colours;
-};
-struct ReadGif {
-    int Width = 0, Height = 0;
-    std::vector<ReadFrame> Frames;
-};
-
-ReadGif ReadWithGiflib(const std::string& fileName)
-{
-    ReadGif result;
-    const Giflib& giflib = Giflib::Get();
-    if (!giflib.Loaded()) {
-        const char* why = ::dlerror();
-        ADD_FAILURE() << "giflib (libgif.so.7) cannot be loaded: " << (why ? why : "a function is missing");
-        return result;
-    }
-    int error = 0;
-    GifFileType* gif = giflib.OpenFileName(fileName.c_str(), &error);
-    if (!gif) {
-        ADD_FAILURE() << "giflib cannot open " << fileName << ": " << giflib.ErrorString(error);
-        return result;
-    }
-    if (giflib.Slurp(gif) != GIF_OK) {
-        ADD_FAILURE() << "giflib cannot read " << fileName << ": " << giflib.ErrorString(gif->Error);
-        giflib.CloseFile(gif, &error);
-        return result;
-    }
-    result.Width = gif->SWidth;
-    result.Height = gif->SHeight;
-    for (int i = 0; i < gif->ImageCount; ++i) {
-        const SavedImage& image = gif->SavedImages[i];
-        ReadFrame frame;
-        frame.Width = image.ImageDesc.Width;
-        frame.Height = image.ImageDesc.Height;
-        frame.Pixels.assign(image.RasterBits, image.RasterBits + frame.Width * frame.Height);
-        if (const ColorMapObject* map = image.ImageDesc.ColorMap)
-            frame.Colours.assign(map->Colors, map->Colors + map->ColorCount);
-        int previous = -1;
-        for (int e = 0; e < image.ExtensionBlockCount; ++e) {
-            const ExtensionBlock& block = image.ExtensionBlocks[e];
-            const std::string bytes(reinterpret_cast<const char*>(block.Bytes), block.ByteCount);
-            if (block.Function == CONTINUE_EXT_FUNC_CODE) {
-                if (previous == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 3 && block.Bytes[0] == 1)
-                    frame.LoopCount = block.Bytes[1] | block.Bytes[2] << 8;
-                if (previous == COMMENT_EXT_FUNC_CODE)
-                    frame.Comment += bytes;
-                continue;
-            }
-            previous = block.Function;
-            frame.Extensions.push_back(block.Function);
-            if (block.Function == APPLICATION_EXT_FUNC_CODE) {
-                EXPECT_EQ(bytes, "NETSCAPE2.0");
-            }
-            if (block.Function == COMMENT_EXT_FUNC_CODE)
-                frame.Comment += bytes;
-            if (block.Function == GRAPHICS_EXT_FUNC_CODE) {
-                GraphicsControlBlock control;
-                EXPECT_EQ(giflib.ExtensionToGCB(block.ByteCount, block.Bytes, &control), GIF_OK);
-                frame.Delay = control.DelayTime;
-            }
-        }
-        result.Frames.push_back(frame);
-    }
-    giflib.CloseFile(gif, &error);
-    return result;
-}
 
 std::set<std::string> FolderEntries(const fs::path& folder)
 {

@@ -147,6 +147,8 @@ TEST(MainWindowActions, CaptionsCategoriesAndShortcuts)
         {"aBallColour", "Set ball colour...", "Animate", "Ctrl+F"},
         {"aFullscreen", "Fullscreen", "View", "F11; Alt+Return; Alt+Enter; F4"},
         {"aDemoMode", "aDemoMode", "", "Ctrl+Shift+PgUp"},
+        {"aGIF", "Record GIF movie...", "Animate", "Ctrl+A"},
+        {"aEndGIF", "Stop recording GIF movie", "Animate", "Ctrl+Shift+A"},
         {"aParameters", "System parameters...", "Options", "Ctrl+M"},
         {"aStatusBar", "Status bar", "View", ""},
         {"aSkipInitial", "Skip initial region", "Options", "Ctrl+K"},
@@ -161,9 +163,11 @@ TEST(MainWindowActions, CaptionsCategoriesAndShortcuts)
             keys << key.toString(QKeySequence::PortableText);
         EXPECT_EQ(keys.join(QStringLiteral("; ")), expected.Shortcuts) << expected.Name;
     }
-    // The commands of later work are not offered as dead commands.
-    for (const char* absent : {"aGIF", "aEndGIF"})
-        EXPECT_EQ(FindAction(window, absent), nullptr) << absent;
+    // Idle: a recording can be started, not stopped.
+    window.UpdateActions();
+    EXPECT_TRUE(FindAction(window, "aGIF")->isEnabled());
+    EXPECT_FALSE(FindAction(window, "aGIF")->isChecked());
+    EXPECT_FALSE(FindAction(window, "aEndGIF")->isEnabled());
 }
 
 TEST(MainWindowActions, MenuItemsInOrderWithTheirSeparators)
@@ -183,7 +187,8 @@ TEST(MainWindowActions, MenuItemsInOrderWithTheirSeparators)
                          "Options: System parameters... | Set initial point... | Skip initial region",
                          "Animate: Play | Pause | Stop | - | Show ball | Set ball colour... | Set ball speed... | "
                          "Reverse | Go to frame... "
-                         "| Set ball size... | - | Automatic rotation | Set rotation speed...",
+                         "| Set ball size... | - | Automatic rotation | Set rotation speed... | - | Record GIF movie... | "
+                         "Stop recording GIF movie",
                          "Help: About",
                      }));
 }

@@ -1,0 +1,591 @@
+// Recording a GIF through the main window: the start from the settings dialog,
+// the frames taken tick by tick with their caption, status and progress, the
+// end step with its save dialog, the stop command, the memory watchdog and
+// the files written, read back with giflib.
+
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <set>
+#include <sstream>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "GiflibReader.h"
+#include "MainTestSupport.h"
+#include "TempDir.h"
+#include "dialogs/GifSettingsDialog.h"
+#include "main/GifRecording.h"
+#include "view3d/VisualizationControl3D.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The output edits of the settings dialog, as typed.
+struct TOutput {
+    int Width = 512, Height = 512, Delay = 3;
+    const char* Turns = "1";
+    int RotSpeed = 10;
+};
+
+// Answers the settings dialog: `shown` receives what it showed and
+// `okEnabled` whether "Create GIF" could be pressed; then `edit` changes it
+// and OK (or Cancel) closes it.
+TModalAnswer AnswerSettings(std::function<void(TGIFfrm&)> edit, bool ok = true, TGIFSettings* shown = nullptr,
+                            bool* okEnabled = nullptr)
+{
+    return [=](QWidget* window) {
+        auto* form = dynamic_cast<TGIFfrm*>(window);
+        if (!form) {
+            ADD_FAILURE() << "not the settings dialog: " << window->metaObject()->className();
+            window->close();
+            return;
+        }
+        if (shown)
+            *shown = form->Settings();
+        if (okEnabled)
+            *okEnabled = form->btnOk.isEnabled();
+        if (edit)
+            edit(*form);
+        // Pressed once this answer has returned: a refusal opens a message
+        // box of its own, which the next answer must be free to take.
+        QPushButton* button = ok ? &form->btnOk : &form->btnCancel;
+        QTimer::singleShot(0, button, [button] { button->click(); });
+    };
+}
+
+std::function<void(TGIFfrm&)> TypeOutput(const TOutput& output)
+{
+    return [=](TGIFfrm& form) {
+        form.eWidth.setText(QString::number(output.Width));
+        form.eHeight.setText(QString::number(output.Height));
+        form.eDelay.setText(QString::number(output.Delay));
+        form.eNumRots.setText(QString::fromLatin1(output.Turns));
+        form.eRotSpeed.setText(QString::number(output.RotSpeed));
+    };
+}
+
+// A window that should not open; it is closed so the test goes on.
+TModalAnswer Unexpected(const char* when)
+{
+    return [=](QWidget* window) {
+        ADD_FAILURE() << "a " << window->metaObject()->className() << " opened " << when;
+        Dismiss()(window);
+    };
+}
+
+std::string Describe(const TGIFSettings& s)
+{
+    std::ostringstream text;
+    text << "ball " << s.Ball << " colour " << std::hex << s.BallColour << std::dec << " size " << s.BallSize
+         << " speed " << s.BallSpeed << " begin " << s.InitialFrame << " rotate " << s.AutoRotate << " at "
+         << s.RotSpeed << " coloured " << s.ColouredLines << " thick " << s.ThickLines << " light " << s.Light
+         << " axes " << s.Axes << " | " << s.Width << "x" << s.Height << " delay " << s.Delay << " turns "
+         << static_cast<double>(s.Turns);
+    return text.str();
+}
+
+// The content settings as the window holds them (the output fields at the
+// dialog's defaults). The ball's radius must be a whole number here.
+TGIFSettings WindowContent(const TmainFrm& window)
+{
+    const TVisualizationControl3D& view = window.View();
+    TGIFSettings s;
+    s.Ball = view.DrawJobs[2].Kind == di3Sphere;
+    s.BallColour = view.DrawJobs[2].Style.Color;
+    s.BallSize = static_cast<int>(view.DrawJobs[2].Radius);
+    EXPECT_EQ(view.DrawJobs[2].Radius, s.BallSize);
+    s.BallSpeed = window.BallSpeed();
+    s.InitialFrame = window.FrameIndex();
+    s.AutoRotate = FindAction(window, "aAutoRotate")->isChecked();
+    s.RotSpeed = window.RotSpeed();
+    s.ColouredLines = window.ColouredLines();
+    s.ThickLines = view.DrawJobs[1].Style.Size == 2;
+    s.Light = view.Light;
+    s.Axes = view.DrawJobs[0].Kind == di3Axes;
+    return s;
+}
+
+// The ball's place moves on while the animation plays.
+TGIFSettings WithoutPlace(TGIFSettings settings)
+{
+    settings.InitialFrame = 0;
+    return settings;
+}
+
+QString Panel(const TmainFrm& window, int panel)
+{
+    return window.statusBar()->findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(panel))->text();
+}
+
+QProgressBar& Progress(const TmainFrm& window)
+{
+    return *window.findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
+}
+
+bool HourglassShown()
+{
+    return QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+}
+
+class GifRecordingWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale::c());
+        m_window = StartedMainWindow();
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the hourglass was left behind";
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+    }
+
+    TmainFrm& window() { return *m_window; }
+    QString File(const char* name) const { return QString::fromStdString(m_folder.File(name)); }
+
+    // Starts a recording of the turning scene with the ball, with these output settings.
+    void Start(const TOutput& output)
+    {
+        TModalAnswers answers({AnswerSettings([output](TGIFfrm& form) {
+            form.cbBall.setChecked(true);
+            form.cbAutoRotate.setChecked(true);
+            TypeOutput(output)(form);
+        })});
+        Trigger(window(), "aGIF");
+        ASSERT_TRUE(answers.AllAnswered());
+        ASSERT_TRUE(window().Recording()) << "the settings were not taken";
+    }
+    void WaitForFrames(int count)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window().GIF() && window().GIF()->FrameCount() >= count; }, 60000))
+            << "fewer than " << count << " frames";
+    }
+    // The state between recordings.
+    void ExpectIdle()
+    {
+        EXPECT_FALSE(window().Recording());
+        EXPECT_EQ(window().GIF(), nullptr);
+        EXPECT_EQ(window().windowTitle(), "Vortiq");
+        EXPECT_EQ(Panel(window(), 1), "");
+        EXPECT_EQ(Panel(window(), 3), "");
+        EXPECT_TRUE(Progress(window()).isHidden());
+        EXPECT_EQ(Progress(window()).value(), 0);
+        EXPECT_FALSE(HourglassShown());
+        EXPECT_EQ(FindTimer(window(), "AnimationTimer")->interval(), 30);
+        EXPECT_FALSE(FindTimer(window(), "AnimationTimer")->isActive());
+        window().UpdateActions();
+        EXPECT_TRUE(FindAction(window(), "aGIF")->isEnabled());
+        EXPECT_FALSE(FindAction(window(), "aGIF")->isChecked());
+        EXPECT_FALSE(FindAction(window(), "aEndGIF")->isEnabled());
+    }
+    std::set<std::string> FolderEntries() const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_folder.Path()))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    std::unique_ptr<TmainFrm> m_window;
+    TempDir m_folder;
+};
+
+TEST_F(GifRecordingWindow, StartShowsTheWindowsStateAndTakesTheSettingsBack)
+{
+    // Each start shows the state the previous one took back.
+    TGIFSettings first;  // the dialog's defaults but for the content below
+    first.Ball = true;
+    first.BallColour = 0x123456;
+    first.BallSize = 3;
+    first.BallSpeed = 5;
+    first.InitialFrame = 250000;  // beyond the last point: counted on from the start of the curve
+    first.AutoRotate = true;
+    first.RotSpeed = 30;
+    first.ColouredLines = true;
+    first.ThickLines = true;
+    first.Light = true;
+    first.Axes = false;
+    TGIFSettings second = first;
+    second.Ball = false;
+    second.BallColour = 0x00FF00;
+    second.BallSize = 2;  // the radius 2.5 set below shows as 2, ties to even
+    second.InitialFrame = 17;
+    second.ColouredLines = false;
+    second.ThickLines = false;
+    second.Light = false;
+    second.Axes = true;
+    TGIFSettings idle;  // the window's state after start
+    idle.Ball = false;
+    idle.BallColour = 0x0000FF;
+    idle.ColouredLines = false;
+    idle.AutoRotate = false;
+
+    struct TStart {
+        TGIFSettings Shown;
+        bool OkEnabled;
+        TGIFSettings Taken;
+        TOutput Output;
+        int FrameTotal;
+    };
+    second.RotSpeed = 7;
+    TGIFSettings shownSecond = first;
+    shownSecond.BallSize = 2;
+    shownSecond.InitialFrame = 0;  // the end of the first recording stopped the animation
+    const TStart starts[] = {
+        {idle, false, first, {16, 12, 5, "1", 30}, 120},
+        {shownSecond, true, second, {20, 10, 0, "1.5", 7}, 771},
+    };
+    for (const TStart& start : starts) {
+        SCOPED_TRACE(Describe(start.Taken));
+        if (&start == &starts[1])
+            window().View().DrawJobs[2].Radius = 2.5L;
+        TGIFSettings shown;
+        bool okEnabled = false;
+        const TGIFSettings taken = start.Taken;
+        const TOutput output = start.Output;
+        TModalAnswers answers({AnswerSettings(
+                                   [=](TGIFfrm& form) {
+                                       form.ShowContent(taken);
+                                       TypeOutput(output)(form);
+                                   },
+                                   true, &shown, &okEnabled),
+                               Unexpected("after the settings dialog")});
+        Trigger(window(), "aGIF");
+        EXPECT_EQ(Describe(shown), Describe(start.Shown));
+        EXPECT_EQ(okEnabled, start.OkEnabled);
+
+        // Taken over at once; the first tick has not run yet.
+        EXPECT_EQ(Describe(WindowContent(window())), Describe(start.Taken));
+        ASSERT_TRUE(window().Recording());
+        ASSERT_NE(window().GIF(), nullptr);
+        EXPECT_EQ(window().GIF()->FrameTotal(), start.FrameTotal);
+        EXPECT_EQ(window().GIF()->Width(), start.Output.Width);
+        EXPECT_EQ(window().GIF()->Height(), start.Output.Height);
+        EXPECT_EQ(window().GIF()->Delay(), start.Output.Delay);
+        EXPECT_EQ(window().GIF()->FrameCount(), 0);
+        EXPECT_FALSE(window().Playing());
+        EXPECT_EQ(window().windowTitle(), "Vortiq [Recording GIF]");
+        EXPECT_EQ(Panel(window(), 1), "Recording GIF...");
+        EXPECT_EQ(Panel(window(), 3), "Press Ctrl+Shift+A to abort.");
+        EXPECT_FALSE(Progress(window()).isHidden());
+        EXPECT_EQ(Progress(window()).minimum(), 0);
+        EXPECT_EQ(Progress(window()).maximum(), start.FrameTotal);
+        EXPECT_EQ(Progress(window()).value(), 0);
+        EXPECT_TRUE(HourglassShown());
+        EXPECT_EQ(FindTimer(window(), "AnimationTimer")->interval(), 1);
+        EXPECT_TRUE(FindTimer(window(), "AnimationTimer")->isActive());
+        EXPECT_TRUE(FindAction(window(), "aGIF")->isChecked());
+        EXPECT_FALSE(FindAction(window(), "aGIF")->isEnabled());
+        EXPECT_TRUE(FindAction(window(), "aEndGIF")->isEnabled());
+        // The colouring was recomputed for the recording.
+        const bool white = window().PointSet().Vectors[500][3] == 0xFFFFFF;
+        EXPECT_EQ(white, !start.Taken.ColouredLines);
+
+        // Stopped before the first frame: nothing to save, no dialog.
+        Trigger(window(), "aEndGIF");
+        ExpectIdle();
+        EXPECT_EQ(window().FrameIndex(), 0) << "the animation is left stopped";
+        EXPECT_EQ(window().View().DrawJobs[2].Kind, start.Taken.Ball ? di3Sphere : di3None);
+    }
+}
+
+TEST_F(GifRecordingWindow, RefusedOrUnreadableSettingsStartNothingAndChangeNothing)
+{
+    const struct {
+        QLineEdit TGIFfrm::*Field;
+        const char* Text;
+        const char* Message;
+        bool RefusedInDialog;  // else the dialog closes and the conversion fails
+    } cases[] = {
+        {&TGIFfrm::eRotSpeed, "0", "The rotation speed must be at least 1.", true},
+        {&TGIFfrm::eWidth, "0", "The width must lie between 1 and 65535 pixels.", true},
+        {&TGIFfrm::eHeight, "70000", "The height must lie between 1 and 65535 pixels.", true},
+        {&TGIFfrm::eDelay, "65536", "The delay must lie between 0 and 65535 hundredths of a second.", true},
+        {&TGIFfrm::eNumRots, "x", "'x' is not a valid floating point value", false},
+        {&TGIFfrm::eNumRots, "0.0001", "The number of rotations gives no recording at this rotation speed", true},
+        {&TGIFfrm::eBallSpeed, "", "'''' is not a valid integer value", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Text) + " " + c.Message);
+        Trigger(window(), "aPlay");
+        const TGIFSettings before = WindowContent(window());
+        QString boxText;
+        TModalAnswers answers({AnswerSettings([&c](TGIFfrm& form) {
+                                   // Every other content field changed too: none of them may be taken.
+                                   form.cbLight.setChecked(true);
+                                   form.cbAxes.setChecked(false);
+                                   form.eBallSize.setText(QStringLiteral("9"));
+                                   form.eBallSpeed.setText(QStringLiteral("77"));
+                                   form.eRotSpeed.setText(QStringLiteral("99"));
+                                   (form.*c.Field).setText(QString::fromLatin1(c.Text));
+                               }),
+                               Dismiss(nullptr, &boxText), Dismiss(), Unexpected("after the refusal")});
+        Trigger(window(), "aGIF");
+        EXPECT_TRUE(boxText.contains(QString::fromLatin1(c.Message))) << boxText.toStdString();
+        EXPECT_EQ(Describe(WithoutPlace(WindowContent(window()))), Describe(WithoutPlace(before)));
+        EXPECT_FALSE(window().Recording());
+        EXPECT_EQ(window().GIF(), nullptr);
+        EXPECT_FALSE(HourglassShown());
+        EXPECT_EQ(window().windowTitle(), "Vortiq");
+        EXPECT_EQ(FindTimer(window(), "AnimationTimer")->interval(), 30);
+        // A refusal in the dialog ends in Cancel: the animation runs on. A
+        // conversion fails after OK, when the animation was already stopped.
+        EXPECT_EQ(window().Playing(), c.RefusedInDialog);
+        Trigger(window(), "aStop");
+    }
+}
+
+TEST_F(GifRecordingWindow, CancelledDialogChangesNothing)
+{
+    Trigger(window(), "aPlay");
+    const TGIFSettings before = WindowContent(window());
+    TModalAnswers answers({AnswerSettings([](TGIFfrm& form) { form.cbLight.setChecked(true); }, false),
+                           Unexpected("after Cancel")});
+    Trigger(window(), "aGIF");
+    EXPECT_TRUE(window().Playing());
+    EXPECT_TRUE(FindTimer(window(), "AnimationTimer")->isActive());
+    EXPECT_EQ(Describe(WithoutPlace(WindowContent(window()))), Describe(WithoutPlace(before)));
+    EXPECT_FALSE(window().Recording());
+    EXPECT_FALSE(HourglassShown());
+    Trigger(window(), "aStop");
+    ExpectIdle();
+}
+
+TEST_F(GifRecordingWindow, EightFramesWithCaptionsProgressAndTheFileReadByGiflib)
+{
+    // One turn at 45 degrees a tick: 8 frames.
+    Start({40, 30, 7, "1", 450});
+    QStringList captions;
+    std::vector<int> progress;
+    QObject::connect(&window(), &QWidget::windowTitleChanged, [&](const QString& title) { captions << title; });
+    QObject::connect(&Progress(window()), &QProgressBar::valueChanged, [&](int value) { progress.push_back(value); });
+
+    // While the save dialog is open the recording's state stays.
+    struct {
+        bool Hourglass = false, Recording = false, TimerActive = true, RecordEnabled = true;
+        int Interval = 0;
+        QString Caption, Panel1, Panel3;
+    } ending;
+    TModalAnswers answers({[&](QWidget* dialog) {
+                               ending.Hourglass = HourglassShown();
+                               ending.Recording = window().Recording();
+                               ending.TimerActive = FindTimer(window(), "AnimationTimer")->isActive();
+                               ending.Interval = FindTimer(window(), "AnimationTimer")->interval();
+                               window().UpdateActions();
+                               ending.RecordEnabled = FindAction(window(), "aGIF")->isEnabled();
+                               ending.Caption = window().windowTitle();
+                               ending.Panel1 = Panel(window(), 1);
+                               ending.Panel3 = Panel(window(), 3);
+                               SaveAs(File("movie"))(dialog);  // the suffix comes from the dialog
+                           },
+                           Unexpected("after the save")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window().Recording(); }, 60000));
+
+    EXPECT_EQ(captions, (QStringList{"Vortiq [Recording GIF (12%)]", "Vortiq [Recording GIF (25%)]",
+                                     "Vortiq [Recording GIF (38%)]", "Vortiq [Recording GIF (50%)]",
+                                     "Vortiq [Recording GIF (62%)]", "Vortiq [Recording GIF (75%)]",
+                                     "Vortiq [Recording GIF (88%)]", "Vortiq [Recording GIF (100%)]", "Vortiq"}));
+    EXPECT_EQ(progress, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 0}));
+    EXPECT_TRUE(ending.Hourglass);
+    EXPECT_TRUE(ending.Recording);
+    EXPECT_FALSE(ending.TimerActive);
+    EXPECT_EQ(ending.Interval, 30);
+    EXPECT_FALSE(ending.RecordEnabled);
+    EXPECT_EQ(ending.Caption, "Vortiq [Recording GIF (100%)]");
+    EXPECT_EQ(ending.Panel1, "Recording frame 8 of 8...");
+    EXPECT_EQ(ending.Panel3, "Press Ctrl+Shift+A to abort.");
+    ExpectIdle();
+
+    EXPECT_EQ(FolderEntries(), std::set<std::string>{"movie.gif"});
+    const ReadGif gif = ReadWithGiflib(m_folder.File("movie.gif"));
+    EXPECT_EQ(gif.Width, 40);
+    EXPECT_EQ(gif.Height, 30);
+    ASSERT_EQ(gif.Frames.size(), 8u);
+    for (std::size_t i = 0; i < gif.Frames.size(); ++i) {
+        SCOPED_TRACE(i);
+        const ReadFrame& frame = gif.Frames[i];
+        EXPECT_EQ(frame.Width, 40);
+        EXPECT_EQ(frame.Height, 30);
+        EXPECT_EQ(frame.Delay, 7);
+        if (i == 0) {
+            EXPECT_EQ(frame.Extensions, (std::vector<int>{APPLICATION_EXT_FUNC_CODE, GRAPHICS_EXT_FUNC_CODE,
+                                                          COMMENT_EXT_FUNC_CODE}));
+            EXPECT_EQ(frame.LoopCount, 0);
+            EXPECT_EQ(frame.Comment, "Made with Numira components.\r\n");
+        } else {
+            EXPECT_EQ(frame.Extensions, std::vector<int>{GRAPHICS_EXT_FUNC_CODE});
+            // The camera turned by 45 degrees between two frames.
+            EXPECT_NE(frame.Pixels, gif.Frames[i - 1].Pixels);
+        }
+    }
+}
+
+TEST_F(GifRecordingWindow, StopAfterAFewFramesSavesThoseFrames)
+{
+    Start({24, 24, 3, "1", 10});  // 360 frames
+    WaitForFrames(3);
+    // The stop command runs before any further tick.
+    const int taken = window().GIF()->FrameCount();
+    EXPECT_EQ(Panel(window(), 1), QStringLiteral("Recording frame %1 of 360...").arg(taken));
+    TModalAnswers answers({SaveAs(File("stopped.gif")), Unexpected("after the save")});
+    Trigger(window(), "aEndGIF");
+    ExpectIdle();
+    const ReadGif gif = ReadWithGiflib(m_folder.File("stopped.gif"));
+    ASSERT_EQ(gif.Frames.size(), static_cast<std::size_t>(taken));
+    EXPECT_EQ(gif.Frames[0].LoopCount, 0);
+    EXPECT_EQ(gif.Frames[0].Comment, "Made with Numira components.\r\n");
+    for (const ReadFrame& frame : gif.Frames)
+        EXPECT_EQ(frame.Delay, 3);
+}
+
+TEST_F(GifRecordingWindow, CancelledSaveWritesNothingAndReturnsToIdle)
+{
+    Start({16, 16, 3, "0.5", 1000});  // 2 frames
+    TModalAnswers answers({Dismiss(), Unexpected("after the cancelled save")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window().Recording(); }, 60000));
+    ExpectIdle();
+    EXPECT_TRUE(FolderEntries().empty());
+}
+
+TEST_F(GifRecordingWindow, FailedSaveOffersTheDialogAgainWithTheFramesKept)
+{
+    // A folder the program may not write into (not for root, who may), and a
+    // disk that fills up during the write (a file size limit of 100 bytes).
+    const fs::path readOnly = m_folder.Path() / "read-only";
+    fs::create_directory(readOnly);
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
+    const bool root = ::geteuid() == 0;
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const auto limitFileSize = [&](bool on) {
+        rlimit limit = saved;
+        if (on)
+            limit.rlim_cur = 100;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    };
+
+    const struct {
+        const char* Name;
+        fs::path Target;
+        bool FileSizeLimit;
+    } cases[] = {
+        {"read-only folder", readOnly / "movie.gif", false},
+        {"full disk", m_folder.Path() / "full.gif", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (!c.FileSizeLimit && root)
+            continue;
+        Start({16, 16, 4, "0.5", 1000});  // 2 frames
+        const std::set<std::string> before = FolderEntries();
+        QString error;
+        bool recordingKept = false;
+        TModalAnswers answers({[&](QWidget* dialog) {
+                                   if (c.FileSizeLimit)
+                                       limitFileSize(true);
+                                   SaveAs(QString::fromStdString(c.Target.string()))(dialog);
+                               },
+                               [&](QWidget* box) {
+                                   limitFileSize(false);
+                                   recordingKept = window().Recording() && window().GIF() &&
+                                                   window().GIF()->HasFrames() && HourglassShown();
+                                   Dismiss(nullptr, &error)(box);
+                               },
+                               SaveAs(File("saved.gif")), Unexpected("after the second save")});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window().Recording(); }, 60000));
+        limitFileSize(false);
+        EXPECT_TRUE(error.contains(QString::fromStdString(c.Target.string()))) << error.toStdString();
+        EXPECT_TRUE(recordingKept);
+        ExpectIdle();
+        // Nothing of the failed write is left: no temporary file, no partial target.
+        std::set<std::string> after = FolderEntries();
+        EXPECT_EQ(after.erase("saved.gif"), 1u);
+        EXPECT_EQ(after, before);
+        EXPECT_TRUE(fs::is_empty(readOnly));
+        const ReadGif gif = ReadWithGiflib(m_folder.File("saved.gif"));
+        EXPECT_EQ(gif.Frames.size(), 2u);
+        fs::remove(m_folder.File("saved.gif"));
+    }
+    std::signal(SIGXFSZ, previousHandler);
+    fs::permissions(readOnly, fs::perms::owner_all);
+}
+
+TEST_F(GifRecordingWindow, MemoryWatchdogAbortsAbove1400MBAndTheFramesCanBeSaved)
+{
+    std::uint64_t usage = 1401ull << 20;
+    window().SetMemoryUsageQuery([&] { return usage; });
+    // Between recordings the watchdog has nothing to stop.
+    {
+        TModalAnswers answers({Unexpected("while idle")});
+        window().MemTimerTimer();
+    }
+    EXPECT_EQ(Panel(window(), 0), "Memory usage: 1401 MB");
+    usage = 0;  // the memory timer keeps firing while the recording starts
+
+    Start({24, 24, 3, "1", 10});  // 360 frames
+    WaitForFrames(2);
+    usage = 1400ull << 20;  // at the limit, not above it
+    window().MemTimerTimer();
+    EXPECT_TRUE(window().Recording());
+    EXPECT_TRUE(FindTimer(window(), "AnimationTimer")->isActive());
+
+    usage = 1401ull << 20;
+    QString title, text;
+    bool stoppedFirst = false, errorState = false;
+    int taken = -1;
+    auto answers = std::make_unique<TModalAnswers>(std::vector<TModalAnswer>{[&](QWidget* box) {
+                               stoppedFirst = !window().Recording() &&
+                                              !FindTimer(window(), "AnimationTimer")->isActive();
+                               errorState = !Progress(window()).isHidden() &&
+                                            Progress(window()).palette().color(QPalette::Highlight) == QColor(Qt::red);
+                               taken = window().GIF()->FrameCount();
+                               Dismiss(&title, &text)(box);
+                           },
+                           SaveAs(File("aborted.gif")), Unexpected("after the save")});
+    window().MemTimerTimer();
+    answers.reset();
+    EXPECT_TRUE(stoppedFirst);
+    EXPECT_TRUE(errorState);
+    EXPECT_EQ(title, "Vortiq");
+    EXPECT_TRUE(text.contains("The calculation was aborted because too much memory was being used for it."))
+        << text.toStdString();
+    ExpectIdle();
+    const ReadGif gif = ReadWithGiflib(m_folder.File("aborted.gif"));
+    EXPECT_EQ(gif.Frames.size(), static_cast<std::size_t>(taken));
+    EXPECT_GE(taken, 2);
+
+    // The next recording starts in the normal state.
+    usage = 0;
+    Start({8, 8, 3, "1", 10});
+    EXPECT_NE(Progress(window()).palette().color(QPalette::Highlight), QColor(Qt::red));
+    Trigger(window(), "aEndGIF");  // before the first tick: no frame, no save dialog
+    ExpectIdle();
+}
+
+TEST_F(GifRecordingWindow, ExitDuringARecordingEndsAtOnceWithoutSaving)
+{
+    Start({16, 16, 3, "1", 10});
+    WaitForFrames(1);
+    TModalAnswers answers({Unexpected("on exit")});
+    Trigger(window(), "aExit");
+    EXPECT_FALSE(window().isVisible());
+    EXPECT_FALSE(window().Recording());
+    EXPECT_EQ(window().GIF(), nullptr);
+    EXPECT_FALSE(HourglassShown());
+    EXPECT_FALSE(FindTimer(window(), "AnimationTimer")->isActive());
+    EXPECT_TRUE(FolderEntries().empty());
+}
+
+}  // namespace
