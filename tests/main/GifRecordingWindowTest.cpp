@@ -433,13 +433,35 @@ TEST_F(GifRecordingWindow, EightFramesWithCaptionsProgressAndTheFileReadByGiflib
 
 TEST_F(GifRecordingWindow, StopAfterAFewFramesSavesThoseFrames)
 {
+    std::uint64_t usage = 0;
+    window().SetMemoryUsageQuery([&] { return usage; });
     Start({24, 24, 3, "1", 10});  // 360 frames
     WaitForFrames(3);
     // The stop command runs before any further tick.
     const int taken = window().GIF()->FrameCount();
     EXPECT_EQ(Panel(window(), 1), QStringLiteral("Recording frame %1 of 360...").arg(taken));
-    TModalAnswers answers({SaveAs(File("stopped.gif")), Unexpected("after the save")});
+    const auto secondEnd = std::make_shared<bool>(false);
+    TModalAnswers answers({[&](QWidget* dialog) {
+                               // The recording runs until its end step is over. Memory
+                               // above the limit meanwhile must not start a second end
+                               // step; a box the watchdog showed is closed and counted.
+                               QTimer::singleShot(100, [secondEnd] {
+                                   if (QWidget* modal = QApplication::activeModalWidget();
+                                       modal && !qobject_cast<QFileDialog*>(modal)) {
+                                       *secondEnd = true;
+                                       modal->close();
+                                   }
+                               });
+                               EXPECT_TRUE(window().Recording());
+                               usage = 1401ull << 20;
+                               window().MemTimerTimer();
+                               usage = 0;
+                               SaveAs(File("stopped.gif"))(dialog);
+                           },
+                           Unexpected("after the save")});
     Trigger(window(), "aEndGIF");
+    QTest::qWait(150);
+    EXPECT_FALSE(*secondEnd);
     ExpectIdle();
     const ReadGif gif = ReadWithGiflib(m_folder.File("stopped.gif"));
     ASSERT_EQ(gif.Frames.size(), static_cast<std::size_t>(taken));
