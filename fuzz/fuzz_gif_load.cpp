@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "common/Exceptions.h"
-#include "gif/GifImage.h"
+#include "gif/GifModel.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/Exceptions.h"
-#include "gif/GifImage.h"
+#include "gif/GifModel.h"
 
 namespace {
 

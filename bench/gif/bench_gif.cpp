@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "gif/GifExtensions.h"
-#include "gif/GifImage.h"
+#include "gif/GifModel.h"
 #include "gif/GifLZW.h"
 #include "gif/GifReduction.h"
 

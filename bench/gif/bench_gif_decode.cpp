@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "gif/GifExtensions.h"
-#include "gif/GifImage.h"
+#include "gif/GifModel.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;

@@ -1,6 +1,6 @@
 // Pasting from the clipboard: a GIF stream or a bitmap.
 
-#include "gif/GifImage.h"
+#include "gif/GifModel.h"
 #include "gif/GifMessages.h"
 
 using namespace GifMessages;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "gif/GifExtensions.h"
-#include "gif/GifImage.h"
+#include "gif/GifModel.h"
 #include "gif/GifMessages.h"
 
 using namespace GifMessages;

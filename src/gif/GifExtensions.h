@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "gif/GifImage.h"
+#include "gif/GifModel.h"
 
 class TGIFExtension;
 

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "gif/GifExtensions.h"
-#include "gif/GifImage.h"
+#include "gif/GifModel.h"
 #include "gif/GifMessages.h"
 #include "gif/GifReduction.h"
 

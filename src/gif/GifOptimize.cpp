@@ -2,7 +2,7 @@
 // Nothing in saving calls it.
 
 #include "gif/GifExtensions.h"
-#include "gif/GifImage.h"
+#include "gif/GifModel.h"
 #include "gif/GifMessages.h"
 
 using namespace GifMessages;

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "gif/GifExtensions.h"
-#include "gif/GifImage.h"
+#include "gif/GifModel.h"
 #include "gif/GifMessages.h"
 #include "gif/GifReduction.h"
 

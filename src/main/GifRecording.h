@@ -61,7 +61,7 @@
 #include <thread>
 
 #include "dialogs/GifSettingsDialog.h"
-#include "gif/GifImage.h"
+#include "gif/GifModel.h"
 
 class TVisualizationControl3D;
 

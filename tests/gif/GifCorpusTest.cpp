@@ -14,7 +14,7 @@
 #include "GifReaderSupport.h"
 #include "GifTestSupport.h"
 #include "gif/GifExtensions.h"
-#include "gif/GifImage.h"
+#include "gif/GifModel.h"
 
 namespace {
 

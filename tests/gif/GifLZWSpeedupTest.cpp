@@ -9,7 +9,7 @@
 #include <string>
 
 #include "GifTestSupport.h"
-#include "gif/GifImage.h"
+#include "gif/GifModel.h"
 #include "gif/GifLZW.h"
 
 namespace {

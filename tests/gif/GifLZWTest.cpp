@@ -5,7 +5,7 @@
 #include <random>
 
 #include "GifTestSupport.h"
-#include "gif/GifImage.h"
+#include "gif/GifModel.h"
 #include "gif/GifLZW.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "GifTestSupport.h"
-#include "gif/GifImage.h"
+#include "gif/GifModel.h"
 
 namespace {
 

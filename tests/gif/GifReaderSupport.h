@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "gif/GifImage.h"
+#include "gif/GifModel.h"
 
 using Bytes = std::vector<std::uint8_t>;
 

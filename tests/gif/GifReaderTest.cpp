@@ -9,7 +9,7 @@
 #include "GifReaderSupport.h"
 #include "GifTestSupport.h"
 #include "gif/GifExtensions.h"
-#include "gif/GifImage.h"
+#include "gif/GifModel.h"
 #include "gif/GifLZW.h"
 #include "gif/GifMessages.h"
 

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "GifTestSupport.h"
-#include "gif/GifImage.h"
+#include "gif/GifModel.h"
 #include "gif/GifReduction.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "GifReaderSupport.h"
 #include "gif/GifExtensions.h"
-#include "gif/GifImage.h"
+#include "gif/GifModel.h"
 #include "gif/GifMessages.h"
 
 using namespace GifMessages;

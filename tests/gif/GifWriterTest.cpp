@@ -9,7 +9,7 @@
 
 #include "GifTestSupport.h"
 #include "gif/GifExtensions.h"
-#include "gif/GifImage.h"
+#include "gif/GifModel.h"
 #include "gif/GifMessages.h"
 
 namespace {

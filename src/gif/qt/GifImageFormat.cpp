@@ -9,7 +9,7 @@
 #include <QtPlugin>
 #include <cstring>
 
-#include "gif/GifImage.h"
+#include "gif/GifModel.h"
 #include "gif/GifMessages.h"
 #include "gif/GifRenderer.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "gif/GifExtensions.h"
-#include "gif/GifImage.h"
+#include "gif/GifModel.h"
 #include "gif/GifRenderer.h"
 
 namespace {

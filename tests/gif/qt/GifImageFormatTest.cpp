@@ -11,7 +11,7 @@
 
 #include "GifReaderSupport.h"
 #include "GifTestSupport.h"
-#include "gif/GifImage.h"
+#include "gif/GifModel.h"
 #include "gif/GifMessages.h"
 #include "gif/qt/GifImageFormat.h"
 

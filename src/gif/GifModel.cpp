@@ -1,4 +1,4 @@
-#include "gif/GifImage.h"
+#include "gif/GifModel.h"
 
 #include <cstring>
 #include <sys/stat.h>
