@@ -5,6 +5,7 @@
 #include <GL/glu.h>
 
 #include <cmath>
+#include <span>
 
 #include "common/Exceptions.h"
 #include "view3d/AxisText.h"
@@ -55,6 +56,32 @@ void Walk(TNuR first, TNuR step, bool upwards, TNuR bound, Draw draw)
         if (next == v)
             break;
         v = next;
+    }
+}
+
+// Draws ranges of cached point arrays with client arrays. The current colour
+// after a colour array is undefined; it is left at the last drawn point's
+// colour, as drawing the points one by one would leave it.
+void DrawCachedRanges(const TPointArrays& arrays, GLenum mode, bool colored, std::span<const TArcRange> ranges)
+{
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, arrays.Vertices.data());
+    if (colored) {
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(3, GL_FLOAT, 0, arrays.Colors.data());
+    }
+    const float* lastColor = nullptr;
+    for (const TArcRange& range : ranges) {
+        if (range.Count == 0)
+            continue;
+        glDrawArrays(mode, static_cast<GLint>(range.First), static_cast<GLsizei>(range.Count));
+        lastColor = arrays.Colors.data() + 3 * (range.First + range.Count - 1);
+    }
+    glDisableClientState(GL_VERTEX_ARRAY);
+    if (colored) {
+        glDisableClientState(GL_COLOR_ARRAY);
+        if (lastColor)
+            glColor3fv(lastColor);
     }
 }
 
@@ -232,20 +259,8 @@ void TVisualizationControl3D::DrawPointSet(const TDrawJob3D& job, unsigned int m
         return;
     }
     const TPointArrays& arrays = m_pointArrays.Get(*set);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, arrays.Vertices.data());
-    if (colored) {
-        glEnableClientState(GL_COLOR_ARRAY);
-        glColorPointer(3, GL_FLOAT, 0, arrays.Colors.data());
-    }
-    glDrawArrays(mode, 0, static_cast<GLsizei>(arrays.Count));
-    glDisableClientState(GL_VERTEX_ARRAY);
-    if (colored) {
-        glDisableClientState(GL_COLOR_ARRAY);
-        // The current colour after a colour array is undefined; leave the last
-        // point's colour as drawing the points one by one would.
-        glColor3fv(arrays.Colors.data() + 3 * (arrays.Count - 1));
-    }
+    const TArcRange all{0, arrays.Count};
+    DrawCachedRanges(arrays, mode, colored, {&all, 1});
 }
 
 void TVisualizationControl3D::DrawArcs(const TDrawJob3D& job, bool colored)
@@ -268,26 +283,7 @@ void TVisualizationControl3D::DrawArcs(const TDrawJob3D& job, bool colored)
         }
         return;
     }
-    const TPointArrays& arrays = m_pointArrays.Get(*set);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, arrays.Vertices.data());
-    if (colored) {
-        glEnableClientState(GL_COLOR_ARRAY);
-        glColorPointer(3, GL_FLOAT, 0, arrays.Colors.data());
-    }
-    const float* lastColor = nullptr;
-    for (const TArcRange& arc : arcs) {
-        if (arc.Count == 0)
-            continue;
-        glDrawArrays(GL_LINE_STRIP, static_cast<GLint>(arc.First), static_cast<GLsizei>(arc.Count));
-        lastColor = arrays.Colors.data() + 3 * (arc.First + arc.Count - 1);
-    }
-    glDisableClientState(GL_VERTEX_ARRAY);
-    if (colored) {
-        glDisableClientState(GL_COLOR_ARRAY);
-        if (lastColor)
-            glColor3fv(lastColor);
-    }
+    DrawCachedRanges(m_pointArrays.Get(*set), GL_LINE_STRIP, colored, arcs);
 }
 
 void TVisualizationControl3D::DrawTriangles(const TDrawJob3D& job)
