@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# A default recording made in the real program, as a user makes it: Vortiq is
+# started, the curve drawn, "Record GIF movie..." (Ctrl+A) opened, Auto rotate
+# ticked (Alt+R) and the dialog confirmed with its defaults (512 × 512, one
+# turn at speed 10: 360 frames); when the save dialog appears every frame has
+# been taken. Reports the frames per second from confirming the dialog to the
+# save dialog and the process's resident peak (VmHWM) at that moment, which is
+# the recording's peak: the frames are all held, nothing is written yet. Then
+# the file is saved and its frames counted.
+#
+# Usage: bench_recording_program_gui <vortiq executable> (on an X display;
+# scripts/with-xvfb.sh gives one). MB are 2^20 bytes, as the program's own
+# memory panel counts them.
+set -euo pipefail
+program=$1
+limit_mb=300
+frames_expected=360
+
+out=$(mktemp -d)
+export XDG_CONFIG_HOME="$out/config"
+cd "$out"
+"$program" &
+pid=$!
+cleanup() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$out"; }
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+kb() { awk -v key="$1:" '$1 == key { print $2 }' "/proc/$pid/status"; }
+
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vortiq$' | head -1) || true
+[ -n "$window" ] || fail "no window titled Vortiq"
+xdotool windowfocus --sync "$window"
+sleep 2  # the curve is computed 100 ms after activation; let the program settle
+before_kb=$(kb VmRSS)
+
+xdotool key ctrl+a
+dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^GIF recording settings' | head -1) || true
+[ -n "$dialog" ] || fail "Ctrl+A did not open the recording settings"
+xdotool windowfocus --sync "$dialog"
+sleep 0.5
+xdotool key alt+r
+sleep 0.5
+start=$(date +%s%N)
+xdotool key Return
+sleep 1
+if xdotool search --onlyvisible --name '^GIF recording settings' >/dev/null 2>&1; then
+  fail "the settings dialog did not start a recording (Auto rotate not ticked?)"
+fi
+saved=""
+for _ in $(seq 3000); do
+  if xdotool search --onlyvisible --name '^Save As' >/dev/null 2>&1; then saved=1; break; fi
+  sleep 0.1
+done
+end=$(date +%s%N)
+[ -n "$saved" ] || fail "the recording did not reach its save dialog within 300 s"
+peak_kb=$(kb VmHWM)
+
+xdotool type --delay 15 "$out/movie"
+xdotool key Return
+for _ in $(seq 100); do [ -s "$out/movie.gif" ] && break; sleep 0.1; done
+[ -s "$out/movie.gif" ] || fail "no file written"
+frames=$(giftext "$out/movie.gif" | grep -c '^Image #')
+
+seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", (b - a) / 1e9 }')
+rate=$(awk -v n="$frames" -v s="$seconds" 'BEGIN { printf "%.1f", n / s }')
+peak_mb=$((peak_kb / 1024))
+verdict=met
+[ "$peak_mb" -le "$limit_mb" ] || verdict="NOT met"
+echo "default recording in the program: $frames frames in $seconds s, $rate frames/s (confirming the dialog to the save dialog)"
+echo "  resident memory before $((before_kb / 1024)) MB, peak $peak_mb MB; target <= $limit_mb MB: $verdict"
+echo "  file $(stat -c %s "$out/movie.gif") bytes"
+[ "$frames" -eq "$frames_expected" ] || fail "the file holds $frames frames, not $frames_expected"
