@@ -6,7 +6,8 @@
 // synchronous, and the main window itself: "Record GIF movie..." with its
 // settings dialog answered, the frames taken by its 1 ms timer, the save
 // dialog answered. The variants alternate round by round so drift hits them
-// alike. Peak memory is the process's resident peak during each variant.
+// alike. Peak memory is the process's resident peak during each variant;
+// the program's own peak is measured by bench_recording_program_gui.
 //
 // Usage: bench_recording_gl [rounds] [turns]
 //   (default 2 rounds of 1 turn, 360 frames; run through scripts/with-xvfb.sh)
@@ -269,8 +270,11 @@ int main(int argc, char** argv)
     }
     for (const Result* r : {&pipelined, &windowed}) {
         const double ratio = frames / Median(r->seconds) / bareFps;
-        std::printf("target, %s: >= 0.70 of bare (%.2f: %s), peak <= 300 MB (%.1f: %s)\n", r->name, ratio,
-                    ratio >= 0.7 ? "met" : "NOT met", Max(r->peakMB), Max(r->peakMB) <= 300 ? "met" : "NOT met");
+        std::printf("target, %s: >= 0.70 of bare (%.2f: %s); the recording added %.1f MB to the resident peak\n",
+                    r->name, ratio, ratio >= 0.7 ? "met" : "NOT met", Max(r->peakMB) - Max(r->startMB));
     }
+    // This process holds a second view and context of its own besides the
+    // main window, so its peak is not the program's.
+    std::printf("the program's own peak (target <= 300 MB): bench_recording_program_gui\n");
     return 0;
 }
