@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/FileWriter.h"
 #include "common/NuTypes.h"
 
 // Writes the vectors of a point set as a "Numira data" file (all little-endian):
@@ -15,3 +16,5 @@
 // the system's message when the file cannot be created or written. The file is
 // closed on every path.
 void SavePointSetFile(const TNuSet& Set, const std::string& FileName, std::uint8_t RealSize);
+// The same bytes through a writer the caller opened and closes (or commits).
+void WritePointSet(const TNuSet& Set, TFileWriter& file, std::uint8_t RealSize);

@@ -1,7 +1,6 @@
 #include "gif/GifModel.h"
 
 #include <cstring>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "gif/GifExtensions.h"
@@ -638,18 +637,13 @@ void TGIFImage::SaveToFile(const std::string& fileName)
     // An empty image writes nothing, not even an empty file.
     if (ImageVersion() == NoVersion)
         throw GIFException(sEmptyGIF);
-    TFileStream stream(fileName, TFileMode::fmCreate);
-    try {
-        SaveToStream(stream);
-        stream.Close();
-    } catch (...) {
-        // A half-written file would look like a GIF that lost its end; only a
-        // regular file is removed (a device such as /dev/full is left alone).
-        struct stat info {};
-        if (::stat(fileName.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-            ::unlink(fileName.c_str());
-        throw;
-    }
+    // Written beside the target and put in place only when complete: a failed
+    // save leaves no file that looks like a GIF that lost its end, and an
+    // existing file stays as it was.
+    TReplacingFile file(fileName);
+    TFileWriterStream stream(file);
+    SaveToStream(stream);
+    file.Commit();
 }
 
 TClipboardData TGIFImage::SaveToClipboardFormat()

@@ -362,8 +362,9 @@ public:
     // where it was and the error passes on; the frames read so far stay.
     void LoadFromStream(TStream& stream);
     void LoadFromFile(const std::string& fileName);
-    // Writes the file; a failed write raises EInOutError and removes the
-    // partly written file rather than leaving it behind.
+    // Writes the file beside the target and puts it in place when complete
+    // (see TReplacingFile); a failed write raises EInOutError and leaves no
+    // partly written file, and an existing file as it was.
     void SaveToFile(const std::string& fileName);
     TClipboardData SaveToClipboardFormat();
     // Pastes clipboard data as our clipboard layer hands it over: the bytes of

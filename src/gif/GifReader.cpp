@@ -231,7 +231,7 @@ void TGIFImage::LoadFromFile(const std::string& fileName)
     // Read whole: the decoder reads a byte at a time where the format asks for it.
     TMemoryStream memory;
     {
-        TFileStream file(fileName, TFileMode::fmOpenRead);
+        TFileStream file(fileName);
         std::vector<std::uint8_t> chunk(64 * 1024);
         std::size_t n = 0;
         while ((n = file.Read(chunk.data(), chunk.size())) > 0)

@@ -75,77 +75,25 @@ void TMemoryStream::Clear()
     m_position = 0;
 }
 
-namespace {
-constexpr std::size_t kFileBufferSize = 64 * 1024;
-}
-
-TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : m_fileName(fileName)
+TFileStream::TFileStream(const std::string& fileName) : m_fileName(fileName)
 {
-    if (mode == TFileMode::fmCreate)
-        m_fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    else
-        m_fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    m_fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
     if (m_fd < 0)
         throw EInOutError("Cannot open file \"" + fileName + "\": " + std::strerror(errno));
-    m_buffer.reserve(kFileBufferSize);
 }
 
 TFileStream::~TFileStream()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    ::close(m_fd);
 }
 
-void TFileStream::Fail(int error) const
+void TFileStream::Write(const void*, std::size_t)
 {
-    throw EInOutError("Cannot write file \"" + m_fileName + "\": " + std::strerror(error));
-}
-
-void TFileStream::Flush()
-{
-    std::size_t done = 0;
-    while (done < m_buffer.size()) {
-        const ssize_t n = ::write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int error = errno;
-            m_buffer.clear();
-            Fail(error);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    m_buffer.clear();
-}
-
-void TFileStream::Close()
-{
-    if (m_fd < 0)
-        return;
-    Flush();
-    const int fd = std::exchange(m_fd, -1);
-    if (::close(fd) != 0)
-        Fail(errno);
-}
-
-void TFileStream::Write(const void* buffer, std::size_t count)
-{
-    if (m_fd < 0)
-        throw EInOutError("Cannot write file \"" + m_fileName + "\": the file is closed");
-    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
-    if (m_buffer.size() + count > kFileBufferSize)
-        Flush();
-    if (count >= kFileBufferSize) {
-        m_buffer.assign(bytes, bytes + count);
-        Flush();
-        return;
-    }
-    m_buffer.insert(m_buffer.end(), bytes, bytes + count);
+    throw EInOutError("Cannot write file \"" + m_fileName + "\": it is open for reading only");
 }
 
 std::size_t TFileStream::Read(void* buffer, std::size_t count)
 {
-    Flush();
     std::size_t done = 0;
     while (done < count) {
         const ssize_t n = ::read(m_fd, static_cast<std::uint8_t*>(buffer) + done, count - done);
@@ -163,10 +111,22 @@ std::size_t TFileStream::Read(void* buffer, std::size_t count)
 
 std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin)
 {
-    Flush();
     const int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET : origin == TSeekOrigin::soCurrent ? SEEK_CUR : SEEK_END;
     const off_t result = ::lseek(m_fd, static_cast<off_t>(offset), whence);
     if (result < 0)
         throw EInOutError("Cannot seek in file \"" + m_fileName + "\": " + std::strerror(errno));
     return result;
+}
+
+std::size_t TFileWriterStream::Read(void*, std::size_t)
+{
+    throw EInOutError("Cannot read file \"" + m_file.FileName() + "\": it is open for writing only");
+}
+
+std::int64_t TFileWriterStream::Seek(std::int64_t offset, TSeekOrigin origin)
+{
+    const std::int64_t position = m_file.Position();
+    if ((offset == 0 && origin != TSeekOrigin::soBeginning) || (origin == TSeekOrigin::soBeginning && offset == position))
+        return position;
+    throw EInOutError("Cannot seek in file \"" + m_file.FileName() + "\": it is written front to back");
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/FileWriter.h"
+
 enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
 
 class TStream {
@@ -44,31 +46,38 @@ private:
     std::size_t m_position = 0;
 };
 
-enum class TFileMode { fmCreate, fmOpenRead };
-
-// A file opened for writing (created or truncated) or reading. Writes are
-// buffered; Close (or Flush) reports a failed write or close as EInOutError
-// with the system's message. The destructor closes without reporting, so a
-// stream abandoned by an exception does not throw a second time.
+// A file opened for reading.
 class TFileStream : public TStream {
 public:
-    TFileStream(const std::string& fileName, TFileMode mode);
+    // Raises EInOutError "Cannot open file "<name>": <system message>".
+    explicit TFileStream(const std::string& fileName);
     ~TFileStream() override;
     TFileStream(const TFileStream&) = delete;
     TFileStream& operator=(const TFileStream&) = delete;
 
     std::size_t Read(void* buffer, std::size_t count) override;
+    // Raises EInOutError: the file is open for reading only.
     void Write(const void* buffer, std::size_t count) override;
     std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
-
-    void Flush();
-    void Close();
     const std::string& FileName() const { return m_fileName; }
 
 private:
-    [[noreturn]] void Fail(int error) const;
-
     std::string m_fileName;
     int m_fd = -1;
-    std::vector<std::uint8_t> m_buffer;
+};
+
+// The codec's writing end of a file writer (see common/FileWriter.h): bytes
+// go straight to the writer, whose owner closes or commits it. The writer
+// never moves back, so only the position can be asked for.
+class TFileWriterStream : public TStream {
+public:
+    explicit TFileWriterStream(TFileWriter& file) : m_file(file) {}
+
+    // Raises EInOutError: the file is open for writing only.
+    std::size_t Read(void* buffer, std::size_t count) override;
+    void Write(const void* buffer, std::size_t count) override { m_file.Write(buffer, count); }
+    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
+
+private:
+    TFileWriter& m_file;
 };

@@ -1,16 +1,9 @@
 #include "main/ExportFiles.h"
 
 #include <QSaveFile>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "common/Exceptions.h"
+#include "common/FileWriter.h"
 #include "common/PointSetFile.h"
 
 namespace {
@@ -25,17 +18,6 @@ void PutUInt32(QByteArray& bytes, std::uint32_t value)
 {
     for (int shift = 0; shift < 32; shift += 8)
         bytes.append(static_cast<char>((value >> shift) & 0xFF));
-}
-
-// The mode a newly created file gets: rw for everyone, less the umask.
-mode_t NewFileMode()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("Umask:", 0) == 0)
-            return static_cast<mode_t>(0666 & ~std::strtoul(line.c_str() + 6, nullptr, 8));
-    return 0644;
 }
 
 }  // namespace
@@ -106,32 +88,7 @@ void SavePictureFile(const QImage& image, const QString& fileName, TPictureForma
 
 void SaveNumiraFile(const TNuSet& set, const std::string& fileName)
 {
-    namespace fs = std::filesystem;
-    const fs::path target(fileName);
-    std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
-        throw EInOutError(fileName + ": " + std::strerror(errno));
-    ::close(fd);
-    const std::string temporary = pattern;
-    try {
-        try {
-            SavePointSetFile(set, temporary, 10);
-        } catch (const EInOutError& error) {
-            // The user knows the file by the name chosen, not by the temporary one.
-            std::string message = error.what();
-            if (message.rfind(temporary, 0) == 0)
-                message.replace(0, temporary.size(), fileName);
-            throw EInOutError(message);
-        }
-        // mkstemp makes the file private; the finished file gets the mode of
-        // the file it replaces, or that of a new file.
-        struct stat existing {};
-        const mode_t mode = ::stat(fileName.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : NewFileMode();
-        if (::chmod(temporary.c_str(), mode) != 0 || ::rename(temporary.c_str(), fileName.c_str()) != 0)
-            throw EInOutError(fileName + ": " + std::strerror(errno));
-    } catch (...) {
-        ::unlink(temporary.c_str());
-        throw;
-    }
+    TReplacingFile file(fileName);
+    WritePointSet(set, file, 10);
+    file.Commit();
 }

@@ -8,7 +8,6 @@
 #include "common/Exceptions.h"
 #include "gif/GifExtensions.h"
 #include "gif/GifMessages.h"
-#include "main/GifRecordingFile.h"
 #include "view3d/VisualizationControl3D.h"
 
 QString GIFRecordingCaption(const QString& title)
@@ -245,7 +244,5 @@ void TGIFRecording::SaveToFile(const QString& fileName)
     // Checked before the disk is touched, so not even a temporary file appears.
     if (!HasFrames())
         throw GIFException(GifMessages::sEmptyGIF);
-    TReplacingFileStream stream(QFile::encodeName(fileName).toStdString());
-    m_image->SaveToStream(stream);
-    stream.Commit();
+    m_image->SaveToFile(QFile::encodeName(fileName).toStdString());
 }
