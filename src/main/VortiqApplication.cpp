@@ -15,8 +15,11 @@ void ShowErrorBox(QWidget* parent, const QString& message)
 
 TVortiqApplication::TVortiqApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
+    // The name only: a display name set as well would be appended to every
+    // window's title ("Vortiq [Recording GIF (41%)] — Vortiq"), while the
+    // windows carry their own titles. Where the display name is asked for,
+    // Qt answers with this name.
     setApplicationName(QStringLiteral("Vortiq"));
-    setApplicationDisplayName(QStringLiteral("Vortiq"));
 }
 
 bool TVortiqApplication::notify(QObject* receiver, QEvent* event)

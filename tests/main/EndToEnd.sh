@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the built program as a user would, on the display this script is given:
 # waits for its window, checks a screenshot of it, saves the point set with the
-# keyboard through the real save dialog, checks the file and leaves with Alt+F4.
+# keyboard through the real save dialog, checks the file, records a few GIF
+# frames and saves them, and leaves with Alt+F4.
 # Usage: EndToEnd.sh <vortiq executable> <scratch folder>
 set -euo pipefail
 program=$1
@@ -45,6 +46,40 @@ digest=$(sha256sum "$out/lorenz.nrd" | cut -d' ' -f1)
 echo "lorenz.nrd: $size bytes, SHA-256 $digest"
 [ "$size" -eq 4000020 ] || fail "wrong size"
 [ "$digest" = 373557a521736c0db4fedf53c2a96abbb1591fd2ad317e3014fe6fd299eb3cf5 ] || fail "wrong content"
+
+# Record GIF movie...: Ctrl+A, Auto rotate (Alt+R), Enter; the caption shows
+# the progress exactly as written (no name appended by the window system);
+# Shift+Ctrl+A stops and offers the save dialog for the frames taken so far.
+xdotool windowfocus --sync "$window"
+xdotool key ctrl+a
+settings=$(timeout 10 xdotool search --sync --onlyvisible --name '^GIF recording settings$' | head -1) || true
+[ -n "$settings" ] || fail "Ctrl+A did not open the recording settings"
+xdotool windowfocus --sync "$settings"
+sleep 0.5
+xdotool key alt+r
+sleep 0.5
+xdotool key Return
+caption=""
+for _ in $(seq 50); do
+  caption=$(xdotool getwindowname "$window")
+  [[ $caption =~ ^Vortiq\ \[Recording\ GIF\ \([0-9]+%\)\]$ ]] && break
+  sleep 0.1
+done
+echo "caption while recording: $caption"
+[[ $caption =~ ^Vortiq\ \[Recording\ GIF\ \([0-9]+%\)\]$ ]] || fail "no recording caption"
+xdotool windowfocus --sync "$window"
+xdotool key shift+ctrl+a
+dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Save As$' | head -1) || true
+[ -n "$dialog" ] || fail "Shift+Ctrl+A did not offer to save the recording"
+xdotool type --delay 15 "$out/movie"
+xdotool key Return
+for _ in $(seq 50); do [ -s "$out/movie.gif" ] && break; sleep 0.1; done
+[ -s "$out/movie.gif" ] || fail "no GIF written"
+frames=$(giftext "$out/movie.gif" | grep -c '^Image #')
+echo "movie.gif: $frames frames"
+[ "$frames" -ge 1 ] || fail "the GIF holds no frame"
+for _ in $(seq 50); do [ "$(xdotool getwindowname "$window")" = Vortiq ] && break; sleep 0.1; done
+[ "$(xdotool getwindowname "$window")" = Vortiq ] || fail "the caption did not return to Vortiq"
 
 # Alt+F4 is the program's own Exit command.
 xdotool windowfocus --sync "$window"
