@@ -33,6 +33,7 @@
 #include "common/Vectors.h"
 #include "dialogs/GifSettingsDialog.h"
 #include "main/GifRecording.h"
+#include "main/MainScene.h"
 #include "main/MainWindow.h"
 #include "simulation/LorenzSystem.h"
 #include "view3d/VisualizationControl3D.h"
@@ -84,23 +85,15 @@ struct Scene {
         if (!view.IsGLReady())
             view.InitGL();
         view.OnPointSetRequest = [this](const std::string&, PNuSet& set) { set = &points; };
-        TDrawJob3D axes = DefaultDrawJob3D();
-        axes.Kind = di3Axes;
-        TDrawJob3D curve = DefaultDrawJob3D();
-        curve.Kind = di3ColoredLineStrip;
-        curve.Name = "lorenz";
-        TDrawJob3D ball = DefaultDrawJob3D();
-        ball.Kind = di3Sphere;
-        ball.Style.Color = 0x0000FF;
-        ball.Radius = 1;
-        ball.Style.Size = 256;
-        ball.Style.Size2 = 256;
-        view.DrawJobs = {axes, curve, ball};
-        view.View = {-50, 50, -50, 50, 0, 50};
-        view.SetLookAt(1, 1, 1, 0, 0, 20, 0, 0, 1);
-        view.Distance = 50;
-        view.Polar = 60;
-        view.Azimuth = -45;
+        // The main window's scene with the ball shown, as the recording's
+        // settings below show it.
+        view.DrawJobs = MainSceneJobs();
+        view.DrawJobs[kBallJob].Kind = di3Sphere;
+        view.View = kMainSceneBox;
+        LookAtMainScene(view);
+        view.Distance = kStartDistance;
+        view.Polar = kStartPolar;
+        view.Azimuth = kStartAzimuth;
         view.UpdateEye();
     }
 
@@ -111,7 +104,7 @@ struct Scene {
         view.UpdateEye();
         frameIndex = (kBallSpeed + frameIndex) % static_cast<int>(points.Vectors.size());
         const std::span<const TNuR> at = points.Vectors[static_cast<std::size_t>(frameIndex)];
-        view.DrawJobs[2].Vector1 = MakeVector3(at[0], at[1], at[2]);
+        view.DrawJobs[kBallJob].Vector1 = MakeVector3(at[0], at[1], at[2]);
         view.DrawScene();
         view.SwapFrame();
         // The window's events between ticks, as the 1 ms timer gives them.

@@ -11,7 +11,6 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <cmath>
 #include <utility>
 
 #include "common/PointSet.h"
@@ -19,6 +18,7 @@
 #include "dialogs/LegendWindow.h"
 #include "main/DemoLabel.h"
 #include "main/GifRecording.h"
+#include "main/MainScene.h"
 #include "main/MemoryUsage.h"
 #include "main/VortiqApplication.h"
 #include "simulation/LorenzSystem.h"
@@ -34,8 +34,6 @@ constexpr int kDemoBottomOffset = kClientHeight - 668;
 constexpr int kStatusBarHeight = 19;
 // Check marks and enabled states are refreshed this often while nothing else happens.
 constexpr int kUpdateInterval = 100;
-
-enum TJobPosition { kAxesJob = 0, kCurveJob = 1, kBallJob = 2 };
 
 // The main menu: each menu's items by action name, "-" for a separator. Items
 // whose action this program does not have yet are left out, as are the
@@ -346,32 +344,11 @@ void TmainFrm::FormCreate()
     winId();
     view.InitGL();
 
-    TDrawJob3D axes = DefaultDrawJob3D();
-    axes.Kind = di3Axes;
-    TDrawJob3D curve = DefaultDrawJob3D();
-    curve.Kind = di3ColoredLineStrip;
-    curve.Name = "lorenz";
-    TDrawJob3D ball = DefaultDrawJob3D();
-    ball.Kind = di3None;
-    ball.Style.Color = 255;
-    ball.Vector1 = ZeroVector(3);
-    ball.Radius = 1.0L;
-    ball.Style.Size = 256;
-    ball.Style.Size2 = 256;
-    view.AddDrawJob(axes, 2);
-    view.AddDrawJob(curve, 2);
-    view.AddDrawJob(ball, 2);
-
-    view.View.XMin = -50;
-    view.View.XMax = 50;
-    view.View.YMin = -50;
-    view.View.YMax = 50;
-    view.View.ZMin = 0;
-    view.View.ZMax = 50;
-
-    const TNuR halfRoot2 = 1.0L / std::sqrt(2.0L);
-    view.SetLookAt(static_cast<double>(halfRoot2), static_cast<double>(halfRoot2), 1, 0, 0, 20, 0, 0, 1);
-    SetCameraAngles(50, 60, -45);
+    for (const TDrawJob3D& job : MainSceneJobs())
+        view.AddDrawJob(job, 2);
+    view.View = kMainSceneBox;
+    LookAtMainScene(view);
+    SetCameraAngles(kStartDistance, kStartPolar, kStartAzimuth);
 }
 
 void TmainFrm::FormActivate()

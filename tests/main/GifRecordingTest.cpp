@@ -19,6 +19,7 @@
 #include "common/Vectors.h"
 #include "gif/GifMessages.h"
 #include "main/GifRecording.h"
+#include "main/MainScene.h"
 #include "simulation/LorenzSystem.h"
 #include "view3d/VisualizationControl3D.h"
 
@@ -48,22 +49,19 @@ protected:
             view.InitGL();
         ASSERT_TRUE(view.IsGLReady());
         view.OnPointSetRequest = [this](const std::string&, PNuSet& set) { set = &points; };
-        TDrawJob3D axes = DefaultDrawJob3D();
-        axes.Kind = di3Axes;
-        TDrawJob3D curve = DefaultDrawJob3D();
-        curve.Kind = di3ColoredLineStrip;
-        curve.Name = "lorenz";
-        TDrawJob3D ball = DefaultDrawJob3D();
+        // The main window's scene with a larger, coarser ball that shows in
+        // a small picture.
+        view.DrawJobs = MainSceneJobs();
+        TDrawJob3D& ball = view.DrawJobs[kBallJob];
         ball.Kind = di3Sphere;
-        ball.Style.Color = 0x0000FF;
         ball.Radius = 3;
         ball.Style.Size = 16;
         ball.Style.Size2 = 16;
-        view.DrawJobs = {axes, curve, ball};
-        view.View = {-50, 50, -50, 50, 0, 50};
-        view.Distance = 50;
-        view.Polar = 60;
-        view.Azimuth = -45;
+        view.View = kMainSceneBox;
+        LookAtMainScene(view);
+        view.Distance = kStartDistance;
+        view.Polar = kStartPolar;
+        view.Azimuth = kStartAzimuth;
         view.UpdateEye();
         Step(0);
     }
@@ -74,7 +72,7 @@ protected:
         view.Azimuth += 10;
         view.UpdateEye();
         const std::span<const TNuR> at = points.Vectors[static_cast<std::size_t>(700 + 400 * tick)];
-        view.DrawJobs[2].Vector1 = MakeVector3(at[0], at[1], at[2]);
+        view.DrawJobs[kBallJob].Vector1 = MakeVector3(at[0], at[1], at[2]);
         view.DrawScene();
         view.SwapFrame();
     }

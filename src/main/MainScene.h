@@ -1,0 +1,32 @@
+#pragma once
+
+// The scene the main window shows, so that benchmarks and tests draw the same
+// one: the axes, the trajectory and the ball, in the view box and from the
+// camera the program starts with.
+
+#include <vector>
+
+#include "common/NuTypes.h"
+#include "view3d/Scene3D.h"
+
+class TVisualizationControl3D;
+
+// Positions of the jobs in the view's job list.
+enum TMainSceneJob { kAxesJob = 0, kCurveJob = 1, kBallJob = 2 };
+
+// The axes; the point set "lorenz" as a line strip coloured per point; the
+// ball, hidden at start (di3None), blue, radius 1, at the origin, a sphere of
+// 256 slices and 256 stacks.
+std::vector<TDrawJob3D> MainSceneJobs();
+
+// x and y from −50 to 50, z from 0 to 50.
+inline constexpr TViewBox3D kMainSceneBox{-50, 50, -50, 50, 0, 50};
+
+// The look-at of the start: from the direction (1/√2, 1/√2, 1) towards
+// (0, 0, 20), z up.
+void LookAtMainScene(TVisualizationControl3D& view);
+
+// The camera angles of the start.
+inline constexpr TNuR kStartDistance = 50;
+inline constexpr TNuR kStartPolar = 60;
+inline constexpr TNuR kStartAzimuth = -45;
