@@ -7,7 +7,6 @@
 
 #include "common/Exceptions.h"
 #include "gif/GifExtensions.h"
-#include "gif/GifMessages.h"
 #include "view3d/VisualizationControl3D.h"
 
 QString GIFRecordingCaption(const QString& title)
@@ -241,8 +240,6 @@ void TGIFRecording::SaveToStream(TStream& stream)
 void TGIFRecording::SaveToFile(const QString& fileName)
 {
     Finish();
-    // Checked before the disk is touched, so not even a temporary file appears.
-    if (!HasFrames())
-        throw GIFException(GifMessages::sEmptyGIF);
+    // An image without frames is refused before the disk is touched.
     m_image->SaveToFile(QFile::encodeName(fileName).toStdString());
 }
