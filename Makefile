@@ -1,12 +1,13 @@
 # make run   installs what is missing, builds and starts Vortiq
 # make test  installs what is missing, builds and runs every test
 # make bench builds and runs the benchmarks
+# make package builds the Debian package (build/vortiq_*.deb)
 # make fuzz  runs every fuzz target for FUZZ_SECONDS seconds (default 60)
 BUILD      ?= build
 SAN_BUILD  ?= build-sanitize
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps build run test test-sanitize bench fuzz clean
+.PHONY: all deps build run test test-sanitize bench fuzz package clean
 
 all: build
 
@@ -36,6 +37,9 @@ bench: build
 
 fuzz: deps
 	@FUZZ_SECONDS=$(or $(FUZZ_SECONDS),60) scripts/run-fuzz.sh
+
+package: build
+	@cd $(BUILD) && cpack
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD)
