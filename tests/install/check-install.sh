@@ -27,7 +27,7 @@ check_data_files() {
     "applications/$app.desktop"
     "metainfo/$app.metainfo.xml"
     "icons/hicolor/scalable/apps/$app.svg"
-    "man/man1/vortiq.1"
+    "man/man1/vortiq.1.gz"
   )
   for size in 16 32 48 64 128 256; do
     expected+=("icons/hicolor/${size}x${size}/apps/$app.png")
@@ -45,7 +45,7 @@ check_data_files() {
   unexpected=$(cd "$share" && find . -type f | sed 's|^\./||' | sort |
     comm -23 - <(printf '%s\n' "${expected[@]}" | sort))
   [ -z "$unexpected" ] || fail "unexpected files under share/: $unexpected"
-  grep -q "^\.TH VORTIQ 1 .*Vortiq $version" "$share/man/man1/vortiq.1" ||
+  zgrep -q "^\.TH VORTIQ 1 .*Vortiq $version" "$share/man/man1/vortiq.1.gz" ||
     fail "the installed manual page does not carry version $version"
 }
 
