@@ -6,8 +6,11 @@ set(CPACK_PACKAGE_NAME vortiq)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Vortiq developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "draw, animate and record the Lorenz attractor in 3-D")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Vortiq integrates a trajectory of the Lorenz system in 80-bit extended precision and draws it as a 3-D curve that you turn and zoom. A ball travels along the curve, the animation can be recorded as a looping animated GIF, and the view and the point set can be saved.")
+set(CPACK_PACKAGE_DESCRIPTION [=[
+Vortiq integrates a trajectory of the Lorenz system in 80-bit extended
+precision and draws it as a 3-D curve that you turn and zoom. A ball travels
+along the curve, the animation can be recorded as a looping animated GIF, and
+the view and the point set can be saved.]=])
 set(CPACK_PACKAGE_INSTALL_DIRECTORY vortiq)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
@@ -19,8 +22,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Mesa's GL driver and an outline font for the axis labels are loaded at run
+# Mesa's GL driver and the outline font of the axis labels are loaded at run
 # time, so no library dependency names them.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1-mesa-dri | libgl1, fonts-liberation | fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1-mesa-dri, fonts-liberation")
 
 include(CPack)
