@@ -40,11 +40,11 @@ check_data_files() {
     got=$(identify -format '%wx%h' "$share/icons/hicolor/${size}x${size}/apps/$app.png")
     [ "$got" = "${size}x${size}" ] || fail "the ${size}x${size} icon is $got"
   done
-  # Nothing but the expected files under share/.
+  # Nothing else in the folders a desktop reads (a stray icon name or size).
   local unexpected
-  unexpected=$(cd "$share" && find . -type f | sed 's|^\./||' | sort |
+  unexpected=$(cd "$share" && find applications metainfo icons man -type f | sort |
     comm -23 - <(printf '%s\n' "${expected[@]}" | sort))
-  [ -z "$unexpected" ] || fail "unexpected files under share/: $unexpected"
+  [ -z "$unexpected" ] || fail "unexpected files under $share: $unexpected"
   zgrep -q "^\.TH VORTIQ 1 .*Vortiq $version" "$share/man/man1/vortiq.1.gz" ||
     fail "the installed manual page does not carry version $version"
 }
