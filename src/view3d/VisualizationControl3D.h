@@ -25,9 +25,12 @@ struct GLUquadric;
 struct TOutlineFont;
 
 // How point sets and quadrics reach OpenGL. Cached keeps converted vertex and
-// colour arrays per point set and compiled quadrics; Immediate sends every
-// vertex with its own call on every paint. Both draw the same pixels.
-enum class TGeometryDrawing { Cached, Immediate };
+// colour arrays per point set and compiled quadrics, and divides a sphere only
+// as finely as its size on screen shows (its outline within 1/16 pixel of the
+// sphere divided as asked). CachedAsAsked divides every quadric as asked;
+// Immediate sends every vertex with its own call on every paint. These two
+// draw the same pixels; Cached differs from them at most along a ball's edge.
+enum class TGeometryDrawing { Cached, CachedAsAsked, Immediate };
 
 class TVisualizationControl3D : public QOpenGLWidget {
     Q_OBJECT
@@ -170,7 +173,8 @@ private:
     void DrawArrow(const TDrawJob3D& job);
     void DrawGrid(const TDrawJob3D& job);
     void DrawGridWalls(const TDrawJob3D& job);
-    void DrawQuadric(const TQuadricKey& key);
+    void DrawQuadric(TQuadricKey key);
+    double SphereRadiusOnScreen(double radius) const;
     void DrawLabel(const std::string& text);
     void RotateBy(TNuR dAzimuth, TNuR dPolar);
 

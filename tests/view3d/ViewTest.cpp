@@ -440,7 +440,7 @@ TEST_F(ViewTest, CachedGeometryDrawsTheSamePixelsAsOneCallPerVertex)
         view->Light = light;
         view->SetGeometryDrawing(TGeometryDrawing::Immediate);
         const QImage immediate = Shown();
-        view->SetGeometryDrawing(TGeometryDrawing::Cached);
+        view->SetGeometryDrawing(TGeometryDrawing::CachedAsAsked);
         const QImage cached = Shown();
         EXPECT_TRUE(cached == immediate) << "light " << light;
         EXPECT_TRUE(Shown() == immediate) << "second cached frame, light " << light;
@@ -457,6 +457,56 @@ TEST_F(ViewTest, CachedGeometryDrawsTheSamePixelsAsOneCallPerVertex)
     EXPECT_FALSE(after == before);
     view->SetGeometryDrawing(TGeometryDrawing::Immediate);
     EXPECT_TRUE(Shown() == after);
+}
+
+// The ball, a sphere of 256 × 256 divisions a few dozen pixels wide, is drawn
+// with fewer divisions: unlit only pixels along its outline may change; lit,
+// the inside may also change by a few shades.
+TEST_F(ViewTest, BallDividedForItsSizeOnScreenLooksTheSame)
+{
+    view->resize(400, 300);
+    BuildProgramScene(*view, sets);
+    const std::span<const TNuR> at = view->DrawJobs.back().Vector1;
+    const double bx = static_cast<double>(at[0]), by = static_cast<double>(at[1]), bz = static_cast<double>(at[2]);
+    for (const int distance : {50, 10, 3}) {  // the ball from a few to dozens of pixels wide
+        view->Distance = distance;
+        view->UpdateEye();
+        // The outline on screen: the centre and a point one radius aside, across the line of sight.
+        const QPointF c = Project(bx, by, bz);
+        const auto& eye = view->Eye;
+        double sx = -(by - eye[1]), sy = bx - eye[0];  // horizontal, across the line of sight (z is up)
+        const double n = std::hypot(sx, sy);
+        sx /= n;
+        sy /= n;
+        const QPointF aside = Project(bx + sx, by + sy, bz);
+        const double radius = std::hypot(aside.x() - c.x(), aside.y() - c.y());
+        ASSERT_GT(radius, 3);
+        for (const bool light : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "distance " << distance << ", light " << light);
+            view->Light = light;
+            view->SetGeometryDrawing(TGeometryDrawing::CachedAsAsked);
+            Shown();  // the light settles one frame after a camera change
+            const QImage asked = Shown();
+            view->SetGeometryDrawing(TGeometryDrawing::Cached);
+            const QImage divided = Shown();
+            int changed = 0;
+            for (int y = 0; y < asked.height(); ++y)
+                for (int x = 0; x < asked.width(); ++x) {
+                    const QRgb a = asked.pixel(x, y), d = divided.pixel(x, y);
+                    if (a == d)
+                        continue;
+                    ++changed;
+                    const double fromCentre = std::hypot(x + 0.5 - c.x(), y + 0.5 - c.y());
+                    const int step = std::max({std::abs(qRed(a) - qRed(d)), std::abs(qGreen(a) - qGreen(d)),
+                                               std::abs(qBlue(a) - qBlue(d))});
+                    const bool onOutline = std::abs(fromCentre - radius) <= 1.5;
+                    EXPECT_TRUE(onOutline || (light && fromCentre < radius && step <= 8))
+                        << "pixel " << x << ", " << y << " at " << fromCentre << " px from the centre of a ball of "
+                        << radius << " px, changed by " << step;
+                }
+            EXPECT_LE(changed, 40);
+        }
+    }
 }
 
 TEST_F(ViewTest, CameraStartsAboveTheFirstQuadrant)
