@@ -92,7 +92,15 @@ public:
     // Shows the back frame.
     void SwapFrame();
 
+    // Tick labels in natural proportions and twice as tall, readable at the
+    // program's start view; off, they are drawn narrow, one world unit tall.
+    // A change is shown at once (DrawScene, SwapFrame).
+    void SetLargeLabels(bool on);
+    bool LargeLabels() const { return m_largeLabels; }
+
     // Line smoothing with alpha blending; the state belongs to the context.
+    // On, frames are also rendered with four samples per pixel and resolved:
+    // smoothing alone breaks a curve of sub-pixel segments into faint dots.
     void SetAntiAliasing(bool on, unsigned int hint = 0x1100 /* GL_DONT_CARE */);
     bool GetAntiAliasing();
 
@@ -166,6 +174,9 @@ private:
     void ReleaseGLResources();
     void EnsureFrames();
     void ClearFrame(QOpenGLFramebufferObject& frame);
+    // Paints the scene into the frame; with anti-aliasing through a
+    // multisampled frame of the same size kept in `sampled`.
+    void PaintInto(QOpenGLFramebufferObject& frame, std::unique_ptr<QOpenGLFramebufferObject>& sampled);
     PNuSet RequestPointSet(const TDrawJob3D& job);
     void DrawPointSet(const TDrawJob3D& job, unsigned int mode, bool colored);
     void DrawArcs(const TDrawJob3D& job, bool colored);
@@ -190,9 +201,11 @@ private:
     int m_RenderWidthOverride = 0;
     int m_RenderHeightOverride = 0;
     bool m_antiAliasing = false;  // survives a re-created context
+    bool m_largeLabels = false;
 
     std::unique_ptr<QOpenGLFramebufferObject> m_backFrame;
     std::unique_ptr<QOpenGLFramebufferObject> m_frontFrame;
+    std::unique_ptr<QOpenGLFramebufferObject> m_sampledFrame;
     bool m_frontValid = false;
     bool m_swapPending = false;
     bool m_contextHooked = false;

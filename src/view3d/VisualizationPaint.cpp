@@ -21,6 +21,7 @@ constexpr int kQuadricListLimit = 32;
 constexpr int kHeadSlices = 32;
 constexpr int kHeadStacks = 32;
 constexpr double kSphereOutlineTolerance = 1.0 / 16;  // pixels
+constexpr double kLargeLabelHeight = 2;                // world units per em
 
 // Components the owner did not supply read as 0 instead of reading past the vector.
 double Component(std::span<const TNuR> v, std::size_t i)
@@ -401,15 +402,20 @@ void TVisualizationControl3D::DrawAxis(const TAxisStyle3D& axis, double Min, dou
         glListBase(m_ListBase);
         SetColor(axis.LabelColor);
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        const auto label = [this](TNuR v) {
+        // Large labels keep the glyphs' proportions (the narrow ones are a
+        // third as wide as tall) and are twice as tall.
+        const double across = m_largeLabels ? kLargeLabelHeight : 1.0 / 3;
+        const double along = m_largeLabels ? kLargeLabelHeight : 1;
+        const auto label = [this, across, along](TNuR v) {
             const std::string text = AxisLabelText(v);
             const double w = GlyphTextWidth(m_GlyphMetrics, text);
             const double h = GlyphTextHeight(m_GlyphMetrics, text);
             // Standing upright along the axis at one third of the advance, its
             // depth centred on the axis and its middle at the value.
             glPushMatrix();
-            glTranslated(w * 11 / 30, -static_cast<double>(FontExtrusion) / 2, static_cast<double>(v) - h * (1.0 / 3) / 2);
-            glScaled(1.0 / 3, 1.0 / 3, 1);
+            glTranslated(w * 11 / 30 * along, -static_cast<double>(FontExtrusion) / 2,
+                         static_cast<double>(v) - h * along * (1.0 / 3) / 2);
+            glScaled(across, 1.0 / 3, along);
             glRotated(90, 1, 0, 0);
             DrawLabel(text);
             glPopMatrix();

@@ -216,6 +216,74 @@ TEST_F(ViewTest, AxesDrawInTheirColoursWithLabels)
     EXPECT_TRUE(ColorNear(withoutLabels, 15.5, 0, 0, qRgb(255, 0, 0)));
 }
 
+TEST_F(ViewTest, LargeLabelsAreTallerAndSwitchBackToTheSamePicture)
+{
+    view->resize(400, 300);
+    view->View = {-25, 25, -25, 25, 0, 25};
+    view->SetLookAt(0, 0, 0, 0, 0, 5, 0, 0, 1);
+    view->Distance = 40;
+    view->Polar = 60;
+    view->Azimuth = 30;
+    view->UpdateEye();
+    view->DrawJobs = {Job(di3Axes)};
+    const QImage narrow = Shown();
+    // Rows holding white label pixels along the z axis, right of it.
+    const auto labelRows = [](const QImage& image) {
+        int rows = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            bool white = false;
+            for (int x = image.width() / 2; x < image.width() && !white; ++x)
+                white = image.pixel(x, y) == qRgb(255, 255, 255);
+            rows += white;
+        }
+        return rows;
+    };
+    EXPECT_FALSE(view->LargeLabels());
+    view->SetLargeLabels(true);
+    EXPECT_TRUE(view->LargeLabels());
+    const QImage large = view->GetClientBitmap();  // shown by the setter itself
+    EXPECT_GT(CountPixels(large, qRgb(255, 255, 255)), 4 * CountPixels(narrow, qRgb(255, 255, 255)));
+    EXPECT_GT(labelRows(large), labelRows(narrow) * 3 / 2);
+    EXPECT_TRUE(view->RenderToBitmap(400, 300) == large);
+    view->SetLargeLabels(false);
+    EXPECT_TRUE(view->GetClientBitmap() == narrow);
+}
+
+// A curve of segments shorter than a pixel, as the trajectory is: with
+// anti-aliasing it keeps most of its brightness (line smoothing alone fades
+// each short segment by its own coverage, to a tenth here, into faint dots)
+// and gains soft edges.
+TEST_F(ViewTest, AntiAliasingKeepsACurveOfShortSegmentsWhole)
+{
+    TNuSet& curve = sets["curve"];
+    for (int i = 0; i <= 250; ++i) {  // about a quarter of a pixel each, as along the trajectory
+        const TNuR t = i / 250.0L;
+        curve.Vectors.StoreNext(curve.Vectors.size(), TNuRArray{-9 + 18 * t, -4 + 6 * t + std::sin(6 * t), 0});
+    }
+    view->DrawJobs = {Job(di3LineStrip, 0xFFFFFF, "curve")};
+    const auto brightness = [](const QImage& image, int* partial) {
+        double sum = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const int g = qGreen(image.pixel(x, y));
+                sum += g;
+                *partial += g > 0 && g < 255;
+            }
+        return sum / 255;
+    };
+    int partialSharp = 0, partialSmooth = 0;
+    const double sharp = brightness(Shown(), &partialSharp);
+    view->SetAntiAliasing(true);
+    const QImage smoothShown = Shown();
+    const double smooth = brightness(smoothShown, &partialSmooth);
+    EXPECT_TRUE(view->RenderToBitmap(kWidth, kHeight) == smoothShown);
+    view->SetAntiAliasing(false);
+    EXPECT_EQ(partialSharp, 0);
+    EXPECT_GT(partialSmooth, 40);
+    EXPECT_GT(smooth, 0.5 * sharp);
+    EXPECT_LE(smooth, sharp);
+}
+
 // The default scene of the program: axes, the 100 000-point coloured curve, the ball.
 void BuildProgramScene(TVisualizationControl3D& view, std::map<std::string, TNuSet>& sets)
 {
