@@ -72,6 +72,19 @@ protected:
         view->SetLookAt(0, 0, 30, 0, 0, 0, 0, 1, 0);
     }
 
+    // The axes alone, seen from above the first quadrant at 400 × 300.
+    void ShowAxesOnly()
+    {
+        view->resize(400, 300);
+        view->View = {-25, 25, -25, 25, 0, 25};
+        view->SetLookAt(0, 0, 0, 0, 0, 5, 0, 0, 1);
+        view->Distance = 40;
+        view->Polar = 60;
+        view->Azimuth = 30;
+        view->UpdateEye();
+        view->DrawJobs = {Job(di3Axes)};
+    }
+
     QImage Shown()
     {
         view->DrawScene();
@@ -192,14 +205,7 @@ TEST_F(ViewTest, ColoredLineStripShowsItsVerticesColours)
 
 TEST_F(ViewTest, AxesDrawInTheirColoursWithLabels)
 {
-    view->resize(400, 300);
-    view->View = {-25, 25, -25, 25, 0, 25};
-    view->SetLookAt(0, 0, 0, 0, 0, 5, 0, 0, 1);
-    view->Distance = 40;
-    view->Polar = 60;
-    view->Azimuth = 30;
-    view->UpdateEye();
-    view->DrawJobs = {Job(di3Axes)};
+    ShowAxesOnly();
     const QImage withLabels = Shown();
     EXPECT_TRUE(ColorNear(withLabels, 15.5, 0, 0, qRgb(255, 0, 0)));   // x: red
     EXPECT_TRUE(ColorNear(withLabels, 0, 15.5, 0, qRgb(0, 128, 0)));   // y: green
@@ -218,14 +224,7 @@ TEST_F(ViewTest, AxesDrawInTheirColoursWithLabels)
 
 TEST_F(ViewTest, LargeLabelsAreTallerAndSwitchBackToTheSamePicture)
 {
-    view->resize(400, 300);
-    view->View = {-25, 25, -25, 25, 0, 25};
-    view->SetLookAt(0, 0, 0, 0, 0, 5, 0, 0, 1);
-    view->Distance = 40;
-    view->Polar = 60;
-    view->Azimuth = 30;
-    view->UpdateEye();
-    view->DrawJobs = {Job(di3Axes)};
+    ShowAxesOnly();
     const QImage narrow = Shown();
     // Rows holding white label pixels along the z axis, right of it.
     const auto labelRows = [](const QImage& image) {
