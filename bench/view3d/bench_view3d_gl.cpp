@@ -1,46 +1,74 @@
 // Paint time of the program's scene and the cost of an off-screen picture,
-// each against the straightforward way measured in the same run.
+// each against the earlier way measured in the same run, and where the time of
+// a frame goes.
 //
-//   paint:  axes, the 100 000-point coloured curve and the ball at 1008 × 710,
-//           drawn with cached arrays and compiled quadrics, against one
-//           glVertex3d and glColor3ub per point converted from the extended
-//           reals on every paint (and the quadrics sent vertex by vertex).
-//   render: RenderToBitmap at 512 × 512 (the first stage of every GIF frame),
-//           against what a fresh context per picture costs: reading and
-//           compiling the outline font again, drawing vertex by vertex, and
-//           drawing the window's back frame again afterwards.
+//   paint:  axes, the 100 000-point coloured curve and the ball (a sphere of
+//           256 × 256 divisions) at 1008 × 710. Cached (the program's way:
+//           cached arrays, compiled quadrics, the ball divided as finely as its
+//           size on screen shows) against CachedAsAsked (the ball divided as
+//           asked) and against one call per vertex (Immediate).
+//   render: RenderToBitmap at 512 × 512, the first stage of every GIF frame,
+//           Cached against CachedAsAsked.
+//   parts:  the same frames with one job at a time, to show what costs.
+//   picture: pixels that differ between Cached and CachedAsAsked, and the
+//           PSNR of the Cached frame against the other, unlit and lit.
+//
+// Wall-clock medians of interleaved rounds; the machine is shared, so the
+// load average is printed alongside. `bench_view3d_gl DIR` also writes the
+// compared frames to DIR as PNG files.
 
 #include <GL/gl.h>
 
 #include <QApplication>
 #include <QTest>
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <functional>
-#include <vector>
+#include <fstream>
+#include <string>
 
+#include "../support/BenchTiming.h"
 #include "common/FloatingPoint.h"
 #include "common/Vectors.h"
 #include "simulation/LorenzSystem.h"
-#include "view3d/OutlineFont.h"
 #include "view3d/VisualizationControl3D.h"
 
 namespace {
 
-double Median(std::vector<double> v)
+std::string LoadAverage()
 {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    std::ifstream file("/proc/loadavg");
+    std::string one;
+    file >> one;
+    return one.empty() ? "?" : one;
 }
 
-double TimeMs(const std::function<void()>& work)
+struct TDifference {
+    int Pixels = 0;
+    double Psnr = INFINITY;  // dB over the three colour channels
+};
+
+TDifference Compare(const QImage& a, const QImage& b)
 {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    TDifference d;
+    double squares = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if ((p & 0xFFFFFF) == (q & 0xFFFFFF))
+                continue;
+            ++d.Pixels;
+            for (const int shift : {0, 8, 16}) {
+                const double e = ((p >> shift) & 0xFF) - static_cast<double>((q >> shift) & 0xFF);
+                squares += e * e;
+            }
+        }
+    const double mse = squares / (3.0 * a.width() * a.height());
+    if (mse > 0)
+        d.Psnr = 10 * std::log10(255.0 * 255.0 / mse);
+    return d;
 }
+
+double Ms(const Variant& v) { return v.Median() * 1000; }
 
 }  // namespace
 
@@ -48,6 +76,7 @@ int main(int argc, char** argv)
 {
     SetFloatingPointEnvironment();
     QApplication app(argc, argv);
+    const QString saveDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
 
     TNuSet points;
     ComputeLorenzTrajectory(MakeVector3(1, 1, 1), &points, true, 10, 28, 8.0L / 3, false);
@@ -74,7 +103,8 @@ int main(int argc, char** argv)
     ball.Radius = 1;
     ball.Style.Size = 256;
     ball.Style.Size2 = 256;
-    view.DrawJobs = {axes, curve, ball};
+    const TDrawJobs3D scene{axes, curve, ball};
+    view.DrawJobs = scene;
     view.View = {-50, 50, -50, 50, 0, 50};
     view.SetLookAt(1 / std::sqrt(2.0), 1 / std::sqrt(2.0), 1, 0, 0, 20, 0, 0, 1);
     view.Distance = 50;
@@ -82,61 +112,102 @@ int main(int argc, char** argv)
     view.Azimuth = -45;
     view.UpdateEye();
 
-    const auto paint = [&view] {
-        view.DrawScene();
-        view.makeCurrent();
-        glFinish();
+    const auto paintWith = [&view](TGeometryDrawing drawing) {
+        return [&view, drawing] {
+            view.SetGeometryDrawing(drawing);
+            view.DrawScene();
+            view.makeCurrent();
+            glFinish();
+        };
     };
-    const auto measurePaint = [&](TGeometryDrawing drawing) {
-        view.SetGeometryDrawing(drawing);
-        return TimeMs(paint);
+    const auto renderWith = [&view](TGeometryDrawing drawing) {
+        return [&view, drawing] {
+            view.SetGeometryDrawing(drawing);
+            if (view.RenderToBitmap(512, 512).size() != QSize(512, 512))
+                std::fprintf(stderr, "bench_view3d_gl: wrong picture size\n");
+        };
     };
 
     // Warm-up: the arrays and the compiled quadrics are built once, as for every trajectory.
-    view.SetGeometryDrawing(TGeometryDrawing::Cached);
-    const double firstCached = TimeMs(paint);
-    paint();
-    view.SetGeometryDrawing(TGeometryDrawing::Immediate);
-    paint();
+    for (const TGeometryDrawing drawing :
+         {TGeometryDrawing::Cached, TGeometryDrawing::CachedAsAsked, TGeometryDrawing::Immediate}) {
+        paintWith(drawing)();
+        renderWith(drawing)();
+    }
 
+    const std::string loadBefore = LoadAverage();
     constexpr int kRounds = 15;
-    std::vector<double> cached, immediate;
-    for (int i = 0; i < kRounds; ++i) {  // interleaved, so load changes hit both alike
-        cached.push_back(measurePaint(TGeometryDrawing::Cached));
-        immediate.push_back(measurePaint(TGeometryDrawing::Immediate));
+    std::vector<Variant> paint{{"Cached", paintWith(TGeometryDrawing::Cached), {}},
+                               {"CachedAsAsked", paintWith(TGeometryDrawing::CachedAsAsked), {}},
+                               {"Immediate", paintWith(TGeometryDrawing::Immediate), {}}};
+    std::vector<Variant> render{{"Cached", renderWith(TGeometryDrawing::Cached), {}},
+                                {"CachedAsAsked", renderWith(TGeometryDrawing::CachedAsAsked), {}}};
+    for (int round = 0; round < kRounds; ++round) {  // paints and pictures interleaved as well
+        RunInterleaved(paint, 1);
+        RunInterleaved(render, 1);
     }
-    const double cachedMs = Median(cached), immediateMs = Median(immediate);
-    std::printf("paint 1008x710 (axes, 100000-point coloured curve, ball), median of %d:\n", kRounds);
-    std::printf("  cached arrays        %8.2f ms  (min %.2f; first paint with conversion %.2f)\n", cachedMs,
-                *std::min_element(cached.begin(), cached.end()), firstCached);
-    std::printf("  per-vertex baseline  %8.2f ms  (min %.2f)\n", immediateMs,
-                *std::min_element(immediate.begin(), immediate.end()));
-    std::printf("  ratio baseline/cached %.2f; animation tick 30 ms: %s\n", immediateMs / cachedMs,
-                cachedMs < 30 ? "under" : "OVER");
+    std::printf("load average %s before, %s after the timed rounds (2 cores)\n", loadBefore.c_str(),
+                LoadAverage().c_str());
+    std::printf("paint 1008x710 (axes, 100000-point coloured curve, 256x256 ball), median of %d:\n", kRounds);
+    for (const Variant& v : paint)
+        std::printf("  %-14s %8.2f ms\n", v.Name, Ms(v));
+    std::printf("  ratio CachedAsAsked/Cached %.2f, Immediate/Cached %.2f; animation tick 30 ms: %s\n",
+                Ms(paint[1]) / Ms(paint[0]), Ms(paint[2]) / Ms(paint[0]), Ms(paint[0]) < 30 ? "under" : "OVER");
+    std::printf("RenderToBitmap 512x512, median of %d:\n", kRounds);
+    for (const Variant& v : render)
+        std::printf("  %-14s %8.2f ms\n", v.Name, Ms(v));
+    std::printf("  ratio CachedAsAsked/Cached %.2f\n", Ms(render[1]) / Ms(render[0]));
 
-    constexpr int kPictures = 8;
-    std::vector<double> render, renderBaseline;
-    view.SetGeometryDrawing(TGeometryDrawing::Cached);
-    view.RenderToBitmap(512, 512);
-    for (int i = 0; i < kPictures; ++i) {
-        view.SetGeometryDrawing(TGeometryDrawing::Cached);
-        render.push_back(TimeMs([&] {
-            if (view.RenderToBitmap(512, 512).size() != QSize(512, 512))
-                std::fprintf(stderr, "bench_view3d_gl: wrong picture size\n");
-        }));
-        view.SetGeometryDrawing(TGeometryDrawing::Immediate);
-        renderBaseline.push_back(TimeMs([&] {
-            const TOutlineFont font = LoadOutlineFont(ResolveFontFile("Arial"));
-            view.InitGL();  // compiles the 255 glyph lists anew
-            view.RenderToBitmap(512, 512);
-            view.DrawScene();
-        }));
+    // Where the time goes: each job alone (and none: clear, read-back).
+    struct TPart {
+        const char* Name;
+        TDrawJobs3D Jobs;
+    };
+    const TPart parts[] = {{"clear only", {}}, {"axes", {axes}}, {"curve", {curve}}, {"ball", {ball}}};
+    std::vector<Variant> partPaint, partRender;
+    for (const TPart& part : parts)
+        for (const TGeometryDrawing drawing : {TGeometryDrawing::Cached, TGeometryDrawing::CachedAsAsked}) {
+            const auto withJobs = [&view, jobs = part.Jobs](std::function<void()> work) {
+                return [&view, jobs, work] {
+                    view.DrawJobs = jobs;
+                    work();
+                };
+            };
+            partPaint.push_back({part.Name, withJobs(paintWith(drawing)), {}});
+            partRender.push_back({part.Name, withJobs(renderWith(drawing)), {}});
+        }
+    constexpr int kPartRounds = 7;
+    for (int round = 0; round < kPartRounds; ++round) {
+        RunInterleaved(partPaint, 1);
+        RunInterleaved(partRender, 1);
     }
+    std::printf("parts, median of %d (ms)      paint 1008x710         render 512x512\n", kPartRounds);
+    std::printf("                          Cached  AsAsked      Cached  AsAsked\n");
+    for (std::size_t i = 0; i < partPaint.size(); i += 2)
+        std::printf("  %-20s %9.2f %8.2f   %9.2f %8.2f\n", partPaint[i].Name, Ms(partPaint[i]), Ms(partPaint[i + 1]),
+                    Ms(partRender[i]), Ms(partRender[i + 1]));
+    view.DrawJobs = scene;
+
+    std::printf("picture, Cached against CachedAsAsked:\n");
+    for (const bool light : {false, true}) {
+        view.Light = light;
+        for (const QSize size : {QSize(512, 512), QSize(1008, 710)}) {
+            view.SetGeometryDrawing(TGeometryDrawing::Cached);
+            const QImage now = view.RenderToBitmap(size.width(), size.height());
+            view.SetGeometryDrawing(TGeometryDrawing::CachedAsAsked);
+            const QImage before = view.RenderToBitmap(size.width(), size.height());
+            const TDifference d = Compare(now, before);
+            std::printf("  %4dx%-4d %-5s %6d pixels differ, PSNR %s dB\n", size.width(), size.height(),
+                        light ? "lit" : "unlit", d.Pixels,
+                        std::isinf(d.Psnr) ? "inf" : std::to_string(d.Psnr).c_str());
+            if (!saveDir.isEmpty()) {
+                const QString stem = QStringLiteral("%1/%2x%3-%4-").arg(saveDir).arg(size.width()).arg(size.height()).arg(light ? "lit" : "unlit");
+                now.save(stem + QStringLiteral("cached.png"));
+                before.save(stem + QStringLiteral("asasked.png"));
+            }
+        }
+    }
+    view.Light = false;
     view.SetGeometryDrawing(TGeometryDrawing::Cached);
-    const double renderMs = Median(render), baselineMs = Median(renderBaseline);
-    std::printf("RenderToBitmap 512x512, median of %d:\n", kPictures);
-    std::printf("  shared context       %8.2f ms per picture\n", renderMs);
-    std::printf("  fresh-context way    %8.2f ms per picture\n", baselineMs);
-    std::printf("  ratio fresh/shared   %.2f\n", baselineMs / renderMs);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "common/Vectors.h"
 
@@ -112,4 +113,19 @@ std::vector<TArcRange> ArcRanges(std::string_view setName, std::size_t pointCoun
         arcs.push_back({first, end > first ? end - first : 0});
     }
     return arcs;
+}
+
+int SphereSlicesFor(double radiusPixels, double tolerancePixels)
+{
+    if (!(radiusPixels > 0) || !std::isfinite(radiusPixels) || !(tolerancePixels > 0))
+        return std::numeric_limits<int>::max();
+    constexpr int kFewest = 8;
+    constexpr int kMost = 1 << 20;
+    if (tolerancePixels >= radiusPixels)
+        return kFewest;
+    const double needed = M_PI / std::acos(1 - tolerancePixels / radiusPixels);
+    int slices = kFewest;
+    while (slices < needed && slices < kMost)
+        slices *= 2;
+    return slices < needed ? std::numeric_limits<int>::max() : slices;
 }

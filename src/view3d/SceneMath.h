@@ -46,3 +46,11 @@ struct TArcRange {
 // Indices are clamped into 0 … pointCount, so no arc reaches outside the set;
 // a reversed pair gives an empty arc.
 std::vector<TArcRange> ArcRanges(std::string_view setName, std::size_t pointCount);
+
+// How finely a sphere that shows radiusPixels pixels wide on screen must be
+// divided around its axis so that its outline strays from the true circle by
+// at most tolerancePixels: the chord error of n slices is R·(1 − cos(π/n)).
+// The count is rounded up to a power of two, so a ball moving nearer and
+// farther needs only a few compiled versions; it is at least 8. A radius that
+// is not finite or not positive gives INT_MAX (divide as finely as asked).
+int SphereSlicesFor(double radiusPixels, double tolerancePixels);

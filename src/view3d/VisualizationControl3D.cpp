@@ -148,6 +148,7 @@ void TVisualizationControl3D::ReleaseGLResources()
     m_quadricLists.clear();
     m_backFrame.reset();
     m_frontFrame.reset();
+    m_sampledFrame.reset();
     m_frontValid = false;
     m_GLReady = false;
 }
@@ -192,14 +193,42 @@ void TVisualizationControl3D::EnsureFrames()
     m_frontValid = false;
 }
 
+void TVisualizationControl3D::PaintInto(QOpenGLFramebufferObject& frame,
+                                        std::unique_ptr<QOpenGLFramebufferObject>& sampled)
+{
+    if (!m_antiAliasing) {
+        TFrameBinding binding(frame);
+        Paint();
+        return;
+    }
+    if (!sampled || sampled->size() != frame.size())
+        sampled = std::make_unique<QOpenGLFramebufferObject>(frame.size(), SampledPixelFormat());
+    {
+        // The samples smooth the lines; line smoothing on top would still
+        // fade each short segment of a curve by its own coverage.
+        TFrameBinding binding(*sampled);
+        const bool smooth = glIsEnabled(GL_LINE_SMOOTH) == GL_TRUE;
+        glDisable(GL_LINE_SMOOTH);
+        try {
+            Paint();
+        } catch (...) {
+            if (smooth)
+                glEnable(GL_LINE_SMOOTH);
+            throw;
+        }
+        if (smooth)
+            glEnable(GL_LINE_SMOOTH);
+    }
+    QOpenGLFramebufferObject::blitFramebuffer(&frame, sampled.get());
+}
+
 void TVisualizationControl3D::DrawScene()
 {
     if (!m_GLReady)
         return;
     makeCurrent();
     EnsureFrames();
-    TFrameBinding binding(*m_backFrame);
-    Paint();
+    PaintInto(*m_backFrame, m_sampledFrame);
 }
 
 void TVisualizationControl3D::SwapFrame()
@@ -223,8 +252,7 @@ void TVisualizationControl3D::paintGL()
     EnsureFrames();
     if (!m_swapPending) {
         try {
-            TFrameBinding binding(*m_backFrame);
-            Paint();
+            PaintInto(*m_backFrame, m_sampledFrame);
         } catch (const std::exception& error) {
             emit PaintFailed(QString::fromUtf8(error.what()));
         }
@@ -275,6 +303,15 @@ void TVisualizationControl3D::SetBgColor(TColor color)
     SwapFrame();
 }
 
+void TVisualizationControl3D::SetLargeLabels(bool on)
+{
+    if (on == m_largeLabels)
+        return;
+    m_largeLabels = on;
+    DrawScene();
+    SwapFrame();
+}
+
 bool TVisualizationControl3D::TabStop() const
 {
     return focusPolicy() != Qt::NoFocus;
@@ -299,6 +336,7 @@ void TVisualizationControl3D::SetAntiAliasing(bool on, unsigned int hint)
     } else {
         glDisable(GL_LINE_SMOOTH);
         glDisable(GL_BLEND);
+        m_sampledFrame.reset();
     }
 }
 
@@ -370,11 +408,11 @@ QImage TVisualizationControl3D::RenderToBitmap(int W, int H)
                                " pixels is larger than OpenGL can render off screen.");
     TNuPM pixels;
     {
-        TFrameBinding binding(frame);
+        std::unique_ptr<QOpenGLFramebufferObject> sampled;
         m_RenderWidthOverride = W;
         m_RenderHeightOverride = H;
         try {
-            Paint();
+            PaintInto(frame, sampled);
         } catch (...) {
             m_RenderWidthOverride = 0;
             m_RenderHeightOverride = 0;
@@ -382,6 +420,7 @@ QImage TVisualizationControl3D::RenderToBitmap(int W, int H)
         }
         m_RenderWidthOverride = 0;
         m_RenderHeightOverride = 0;
+        TFrameBinding binding(frame);
         ReadFrontBuffer(W, H, pixels);
     }
     return PixmapToBitmap(pixels);

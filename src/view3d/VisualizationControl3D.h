@@ -25,9 +25,12 @@ struct GLUquadric;
 struct TOutlineFont;
 
 // How point sets and quadrics reach OpenGL. Cached keeps converted vertex and
-// colour arrays per point set and compiled quadrics; Immediate sends every
-// vertex with its own call on every paint. Both draw the same pixels.
-enum class TGeometryDrawing { Cached, Immediate };
+// colour arrays per point set and compiled quadrics, and divides a sphere only
+// as finely as its size on screen shows (its outline within 1/16 pixel of the
+// sphere divided as asked). CachedAsAsked divides every quadric as asked;
+// Immediate sends every vertex with its own call on every paint. These two
+// draw the same pixels; Cached differs from them at most along a ball's edge.
+enum class TGeometryDrawing { Cached, CachedAsAsked, Immediate };
 
 class TVisualizationControl3D : public QOpenGLWidget {
     Q_OBJECT
@@ -89,7 +92,15 @@ public:
     // Shows the back frame.
     void SwapFrame();
 
+    // Tick labels in natural proportions and twice as tall, readable at the
+    // program's start view; off, they are drawn narrow, one world unit tall.
+    // A change is shown at once (DrawScene, SwapFrame).
+    void SetLargeLabels(bool on);
+    bool LargeLabels() const { return m_largeLabels; }
+
     // Line smoothing with alpha blending; the state belongs to the context.
+    // On, frames are also rendered with four samples per pixel and resolved:
+    // smoothing alone breaks a curve of sub-pixel segments into faint dots.
     void SetAntiAliasing(bool on, unsigned int hint = 0x1100 /* GL_DONT_CARE */);
     bool GetAntiAliasing();
 
@@ -163,6 +174,9 @@ private:
     void ReleaseGLResources();
     void EnsureFrames();
     void ClearFrame(QOpenGLFramebufferObject& frame);
+    // Paints the scene into the frame; with anti-aliasing through a
+    // multisampled frame of the same size kept in `sampled`.
+    void PaintInto(QOpenGLFramebufferObject& frame, std::unique_ptr<QOpenGLFramebufferObject>& sampled);
     PNuSet RequestPointSet(const TDrawJob3D& job);
     void DrawPointSet(const TDrawJob3D& job, unsigned int mode, bool colored);
     void DrawArcs(const TDrawJob3D& job, bool colored);
@@ -170,7 +184,8 @@ private:
     void DrawArrow(const TDrawJob3D& job);
     void DrawGrid(const TDrawJob3D& job);
     void DrawGridWalls(const TDrawJob3D& job);
-    void DrawQuadric(const TQuadricKey& key);
+    void DrawQuadric(TQuadricKey key);
+    double SphereRadiusOnScreen(double radius) const;
     void DrawLabel(const std::string& text);
     void RotateBy(TNuR dAzimuth, TNuR dPolar);
 
@@ -186,9 +201,11 @@ private:
     int m_RenderWidthOverride = 0;
     int m_RenderHeightOverride = 0;
     bool m_antiAliasing = false;  // survives a re-created context
+    bool m_largeLabels = false;
 
     std::unique_ptr<QOpenGLFramebufferObject> m_backFrame;
     std::unique_ptr<QOpenGLFramebufferObject> m_frontFrame;
+    std::unique_ptr<QOpenGLFramebufferObject> m_sampledFrame;
     bool m_frontValid = false;
     bool m_swapPending = false;
     bool m_contextHooked = false;

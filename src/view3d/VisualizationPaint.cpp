@@ -4,7 +4,9 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <span>
 
 #include "common/Exceptions.h"
@@ -18,6 +20,8 @@ namespace {
 constexpr int kQuadricListLimit = 32;
 constexpr int kHeadSlices = 32;
 constexpr int kHeadStacks = 32;
+constexpr double kSphereOutlineTolerance = 1.0 / 16;  // pixels
+constexpr double kLargeLabelHeight = 2;                // world units per em
 
 // Components the owner did not supply read as 0 instead of reading past the vector.
 double Component(std::span<const TNuR> v, std::size_t i)
@@ -398,15 +402,20 @@ void TVisualizationControl3D::DrawAxis(const TAxisStyle3D& axis, double Min, dou
         glListBase(m_ListBase);
         SetColor(axis.LabelColor);
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        const auto label = [this](TNuR v) {
+        // Large labels keep the glyphs' proportions (the narrow ones are a
+        // third as wide as tall) and are twice as tall.
+        const double across = m_largeLabels ? kLargeLabelHeight : 1.0 / 3;
+        const double along = m_largeLabels ? kLargeLabelHeight : 1;
+        const auto label = [this, across, along](TNuR v) {
             const std::string text = AxisLabelText(v);
             const double w = GlyphTextWidth(m_GlyphMetrics, text);
             const double h = GlyphTextHeight(m_GlyphMetrics, text);
             // Standing upright along the axis at one third of the advance, its
             // depth centred on the axis and its middle at the value.
             glPushMatrix();
-            glTranslated(w * 11 / 30, -static_cast<double>(FontExtrusion) / 2, static_cast<double>(v) - h * (1.0 / 3) / 2);
-            glScaled(1.0 / 3, 1.0 / 3, 1);
+            glTranslated(w * 11 / 30 * along, -static_cast<double>(FontExtrusion) / 2,
+                         static_cast<double>(v) - h * along * (1.0 / 3) / 2);
+            glScaled(across, 1.0 / 3, along);
             glRotated(90, 1, 0, 0);
             DrawLabel(text);
             glPopMatrix();
@@ -493,8 +502,40 @@ void TVisualizationControl3D::DrawGridWalls(const TDrawJob3D& job)
     glEnd();
 }
 
-void TVisualizationControl3D::DrawQuadric(const TQuadricKey& key)
+double TVisualizationControl3D::SphereRadiusOnScreen(double radius) const
 {
+    GLdouble modelView[16], projection[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    // The largest stretch of the model-view's 3 × 3 block bounds the radius in eye space.
+    double scale = 0;
+    for (int column = 0; column < 3; ++column)
+        scale = std::max(scale, std::hypot(modelView[4 * column], modelView[4 * column + 1], modelView[4 * column + 2]));
+    const double r = radius * scale;
+    // The centre in eye space, and its clip w; the nearest point of the sphere
+    // is r closer, which bounds the outline also for a ball near the eye.
+    const double z = modelView[14];
+    const double w = projection[11] * z + projection[15];
+    const double nearestW = projection[11] != 0 ? w - r : w;
+    if (!(nearestW > 0))
+        return std::numeric_limits<double>::infinity();
+    const double pixelsPerUnit = std::max(std::fabs(projection[0]) * RenderWidth(), std::fabs(projection[5]) * RenderHeight()) / 2;
+    return r * pixelsPerUnit / nearestW;
+}
+
+void TVisualizationControl3D::DrawQuadric(TQuadricKey key)
+{
+    if (key.Shape == 0 && m_geometryDrawing == TGeometryDrawing::Cached) {
+        // A ball a few dozen pixels wide looks the same with far fewer than
+        // its 256 × 256 divisions, which cost more than the rest of the scene.
+        const int slices = SphereSlicesFor(SphereRadiusOnScreen(std::fabs(key.A)), kSphereOutlineTolerance);
+        const int most = std::max(key.Slices, key.Stacks);
+        if (slices < most) {
+            const double k = static_cast<double>(slices) / most;
+            key.Slices = std::max(3, static_cast<int>(std::ceil(key.Slices * k)));
+            key.Stacks = std::max(2, static_cast<int>(std::ceil(key.Stacks * k)));
+        }
+    }
     const auto draw = [this, &key] {
         if (key.Shape == 0)
             gluSphere(m_quadric.get(), key.A, key.Slices, key.Stacks);

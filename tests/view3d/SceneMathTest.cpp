@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "common/Exceptions.h"
 #include "common/Vectors.h"
@@ -131,4 +132,25 @@ TEST(GlyphText, WidthAddsAdvancesHeightIsTheCapitalA)
     EXPECT_EQ(GlyphTextHeight(metrics, ""), 0.0);
     for (const char* text : {"x", "10", "-20"})
         EXPECT_EQ(GlyphTextHeight(metrics, text), 0.75) << text;
+}
+
+TEST(SphereSlices, OutlineStaysWithinTheTolerance)
+{
+    const struct {
+        double Radius, Tolerance;
+        int Slices;
+    } cases[] = {
+        {20, 1.0 / 16, 64},    // π/acos(1 − 1/320) ≈ 39.7, rounded up to a power of two
+        {2, 1.0 / 16, 16},     // ≈ 12.6
+        {0.01, 1.0 / 16, 8},   // a speck: the fewest
+        {1000, 1.0 / 16, 512}, // ≈ 281
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Radius);
+        const int n = SphereSlicesFor(c.Radius, c.Tolerance);
+        EXPECT_EQ(n, c.Slices);
+        EXPECT_LE(c.Radius * (1 - std::cos(M_PI / n)), c.Tolerance);
+    }
+    for (const double radius : {0.0, -1.0, std::numeric_limits<double>::infinity(), std::nan("")})
+        EXPECT_EQ(SphereSlicesFor(radius, 1.0 / 16), std::numeric_limits<int>::max()) << radius;
 }

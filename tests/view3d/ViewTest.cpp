@@ -72,6 +72,19 @@ protected:
         view->SetLookAt(0, 0, 30, 0, 0, 0, 0, 1, 0);
     }
 
+    // The axes alone, seen from above the first quadrant at 400 × 300.
+    void ShowAxesOnly()
+    {
+        view->resize(400, 300);
+        view->View = {-25, 25, -25, 25, 0, 25};
+        view->SetLookAt(0, 0, 0, 0, 0, 5, 0, 0, 1);
+        view->Distance = 40;
+        view->Polar = 60;
+        view->Azimuth = 30;
+        view->UpdateEye();
+        view->DrawJobs = {Job(di3Axes)};
+    }
+
     QImage Shown()
     {
         view->DrawScene();
@@ -192,14 +205,7 @@ TEST_F(ViewTest, ColoredLineStripShowsItsVerticesColours)
 
 TEST_F(ViewTest, AxesDrawInTheirColoursWithLabels)
 {
-    view->resize(400, 300);
-    view->View = {-25, 25, -25, 25, 0, 25};
-    view->SetLookAt(0, 0, 0, 0, 0, 5, 0, 0, 1);
-    view->Distance = 40;
-    view->Polar = 60;
-    view->Azimuth = 30;
-    view->UpdateEye();
-    view->DrawJobs = {Job(di3Axes)};
+    ShowAxesOnly();
     const QImage withLabels = Shown();
     EXPECT_TRUE(ColorNear(withLabels, 15.5, 0, 0, qRgb(255, 0, 0)));   // x: red
     EXPECT_TRUE(ColorNear(withLabels, 0, 15.5, 0, qRgb(0, 128, 0)));   // y: green
@@ -214,6 +220,67 @@ TEST_F(ViewTest, AxesDrawInTheirColoursWithLabels)
     const QImage withoutLabels = Shown();
     EXPECT_EQ(CountPixels(withoutLabels, qRgb(255, 255, 255)), 0);
     EXPECT_TRUE(ColorNear(withoutLabels, 15.5, 0, 0, qRgb(255, 0, 0)));
+}
+
+TEST_F(ViewTest, LargeLabelsAreTallerAndSwitchBackToTheSamePicture)
+{
+    ShowAxesOnly();
+    const QImage narrow = Shown();
+    // Rows holding white label pixels along the z axis, right of it.
+    const auto labelRows = [](const QImage& image) {
+        int rows = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            bool white = false;
+            for (int x = image.width() / 2; x < image.width() && !white; ++x)
+                white = image.pixel(x, y) == qRgb(255, 255, 255);
+            rows += white;
+        }
+        return rows;
+    };
+    EXPECT_FALSE(view->LargeLabels());
+    view->SetLargeLabels(true);
+    EXPECT_TRUE(view->LargeLabels());
+    const QImage large = view->GetClientBitmap();  // shown by the setter itself
+    EXPECT_GT(CountPixels(large, qRgb(255, 255, 255)), 4 * CountPixels(narrow, qRgb(255, 255, 255)));
+    EXPECT_GT(labelRows(large), labelRows(narrow) * 3 / 2);
+    EXPECT_TRUE(view->RenderToBitmap(400, 300) == large);
+    view->SetLargeLabels(false);
+    EXPECT_TRUE(view->GetClientBitmap() == narrow);
+}
+
+// A curve of segments shorter than a pixel, as the trajectory is: with
+// anti-aliasing it keeps most of its brightness (line smoothing alone fades
+// each short segment by its own coverage, to a tenth here, into faint dots)
+// and gains soft edges.
+TEST_F(ViewTest, AntiAliasingKeepsACurveOfShortSegmentsWhole)
+{
+    TNuSet& curve = sets["curve"];
+    for (int i = 0; i <= 250; ++i) {  // about a quarter of a pixel each, as along the trajectory
+        const TNuR t = i / 250.0L;
+        curve.Vectors.StoreNext(curve.Vectors.size(), TNuRArray{-9 + 18 * t, -4 + 6 * t + std::sin(6 * t), 0});
+    }
+    view->DrawJobs = {Job(di3LineStrip, 0xFFFFFF, "curve")};
+    const auto brightness = [](const QImage& image, int* partial) {
+        double sum = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const int g = qGreen(image.pixel(x, y));
+                sum += g;
+                *partial += g > 0 && g < 255;
+            }
+        return sum / 255;
+    };
+    int partialSharp = 0, partialSmooth = 0;
+    const double sharp = brightness(Shown(), &partialSharp);
+    view->SetAntiAliasing(true);
+    const QImage smoothShown = Shown();
+    const double smooth = brightness(smoothShown, &partialSmooth);
+    EXPECT_TRUE(view->RenderToBitmap(kWidth, kHeight) == smoothShown);
+    view->SetAntiAliasing(false);
+    EXPECT_EQ(partialSharp, 0);
+    EXPECT_GT(partialSmooth, 40);
+    EXPECT_GT(smooth, 0.5 * sharp);
+    EXPECT_LE(smooth, sharp);
 }
 
 // The default scene of the program: axes, the 100 000-point coloured curve, the ball.
@@ -440,7 +507,7 @@ TEST_F(ViewTest, CachedGeometryDrawsTheSamePixelsAsOneCallPerVertex)
         view->Light = light;
         view->SetGeometryDrawing(TGeometryDrawing::Immediate);
         const QImage immediate = Shown();
-        view->SetGeometryDrawing(TGeometryDrawing::Cached);
+        view->SetGeometryDrawing(TGeometryDrawing::CachedAsAsked);
         const QImage cached = Shown();
         EXPECT_TRUE(cached == immediate) << "light " << light;
         EXPECT_TRUE(Shown() == immediate) << "second cached frame, light " << light;
@@ -457,6 +524,56 @@ TEST_F(ViewTest, CachedGeometryDrawsTheSamePixelsAsOneCallPerVertex)
     EXPECT_FALSE(after == before);
     view->SetGeometryDrawing(TGeometryDrawing::Immediate);
     EXPECT_TRUE(Shown() == after);
+}
+
+// The ball, a sphere of 256 × 256 divisions a few dozen pixels wide, is drawn
+// with fewer divisions: unlit only pixels along its outline may change; lit,
+// the inside may also change by a few shades.
+TEST_F(ViewTest, BallDividedForItsSizeOnScreenLooksTheSame)
+{
+    view->resize(400, 300);
+    BuildProgramScene(*view, sets);
+    const std::span<const TNuR> at = view->DrawJobs.back().Vector1;
+    const double bx = static_cast<double>(at[0]), by = static_cast<double>(at[1]), bz = static_cast<double>(at[2]);
+    for (const int distance : {50, 10, 3}) {  // the ball from a few to dozens of pixels wide
+        view->Distance = distance;
+        view->UpdateEye();
+        // The outline on screen: the centre and a point one radius aside, across the line of sight.
+        const QPointF c = Project(bx, by, bz);
+        const auto& eye = view->Eye;
+        double sx = -(by - eye[1]), sy = bx - eye[0];  // horizontal, across the line of sight (z is up)
+        const double n = std::hypot(sx, sy);
+        sx /= n;
+        sy /= n;
+        const QPointF aside = Project(bx + sx, by + sy, bz);
+        const double radius = std::hypot(aside.x() - c.x(), aside.y() - c.y());
+        ASSERT_GT(radius, 3);
+        for (const bool light : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "distance " << distance << ", light " << light);
+            view->Light = light;
+            view->SetGeometryDrawing(TGeometryDrawing::CachedAsAsked);
+            Shown();  // the light settles one frame after a camera change
+            const QImage asked = Shown();
+            view->SetGeometryDrawing(TGeometryDrawing::Cached);
+            const QImage divided = Shown();
+            int changed = 0;
+            for (int y = 0; y < asked.height(); ++y)
+                for (int x = 0; x < asked.width(); ++x) {
+                    const QRgb a = asked.pixel(x, y), d = divided.pixel(x, y);
+                    if (a == d)
+                        continue;
+                    ++changed;
+                    const double fromCentre = std::hypot(x + 0.5 - c.x(), y + 0.5 - c.y());
+                    const int step = std::max({std::abs(qRed(a) - qRed(d)), std::abs(qGreen(a) - qGreen(d)),
+                                               std::abs(qBlue(a) - qBlue(d))});
+                    const bool onOutline = std::abs(fromCentre - radius) <= 1.5;
+                    EXPECT_TRUE(onOutline || (light && fromCentre < radius && step <= 8))
+                        << "pixel " << x << ", " << y << " at " << fromCentre << " px from the centre of a ball of "
+                        << radius << " px, changed by " << step;
+                }
+            EXPECT_LE(changed, 40);
+        }
+    }
 }
 
 TEST_F(ViewTest, CameraStartsAboveTheFirstQuadrant)
