@@ -23,7 +23,7 @@
 #include <memory>
 #include <span>
 
-#include "gif/GifLZW.h"
+#include "gif/GifEncoder.h"
 #include "gif/GifStream.h"
 #include "gif/GifTypes.h"
 

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "gif/GifExtensions.h"
-#include "gif/GifLZW.h"
+#include "gif/GifEncoder.h"
 #include "gif/GifMessages.h"
 
 using namespace GifMessages;

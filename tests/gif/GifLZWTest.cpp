@@ -6,7 +6,7 @@
 
 #include "GifTestSupport.h"
 #include "gif/GifModel.h"
-#include "gif/GifLZW.h"
+#include "gif/GifEncoder.h"
 
 namespace {
 

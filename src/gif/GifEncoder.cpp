@@ -1,4 +1,4 @@
-#include "gif/GifLZW.h"
+#include "gif/GifEncoder.h"
 
 #include "gif/GifMessages.h"
 

@@ -10,7 +10,7 @@
 
 #include "GifTestSupport.h"
 #include "gif/GifModel.h"
-#include "gif/GifLZW.h"
+#include "gif/GifEncoder.h"
 
 namespace {
 
