@@ -4,6 +4,7 @@
 #include <new>
 
 #include "gif/GifDecoder.h"
+#include "gif/GifDraw.h"
 #include "gif/GifExtensions.h"
 #include "gif/GifModel.h"
 #include "gif/GifMessages.h"
@@ -48,6 +49,37 @@ void SkipZeros(TStream& stream)
 }  // namespace
 
 // ---- header and trailer ---------------------------------------------------
+
+void TGIFExtensionList::LoadFromStream(TStream& stream)
+{
+    std::uint8_t introducer = 0;
+    while (stream.Read(&introducer, 1) == 1) {
+        if (introducer == 0x2C || introducer == 0x3B) {
+            stream.Seek(-1, TSeekOrigin::soCurrent);
+            return;
+        }
+        if (introducer != 0x21) {
+            ReportWarning(this, wsWarning, sBadExtensionLabel);
+            return;
+        }
+        std::uint8_t label = 0;
+        if (stream.Read(&label, 1) != 1)
+            throw GIFException(sOutOfData);
+        const TGIFExtensionClass* cls = ExtensionRegistry().Find(label);
+        if (!cls)
+            throw GIFException(sUnknownExtension);
+        // A class may know a more specific one from the bytes after the label.
+        for (;;) {
+            const TGIFExtensionClass* resolved = cls->ResolveClass(cls, stream);
+            if (resolved == cls)
+                break;
+            cls = resolved;
+        }
+        stream.Seek(-2, TSeekOrigin::soCurrent);
+        TGIFExtension& extension = cls->Create(m_frame);
+        extension.LoadFromStream(stream);
+    }
+}
 
 void TGIFHeader::LoadFromStream(TStream& stream)
 {
