@@ -22,7 +22,7 @@
 
 #include "gif/GifExtensions.h"
 #include "gif/GifModel.h"
-#include "gif/GifLZW.h"
+#include "gif/GifEncoder.h"
 #include "gif/GifReduction.h"
 
 namespace fs = std::filesystem;

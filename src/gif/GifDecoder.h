@@ -1,10 +1,9 @@
 #pragma once
 
-// The reading side of GIF image data: the sub-block reader that joins the data
-// bytes of consecutive sub-blocks into one stream, the bit reader that takes
-// variable-width codes from it (least significant bit first), and the LZW
-// decoder that turns the codes into colour indices, in plain or interlaced
-// row order.
+// The decoding side of GIF image data: the bit reader that takes
+// variable-width codes from the sub-block reader (TGIFReader; least
+// significant bit first), and the LZW decoder that turns the codes into colour
+// indices, in plain or interlaced row order.
 //
 // Allocation bound: a frame may claim at most kMaxPixelsPerDataByte pixels for
 // every byte of its image that is really in the stream (the 10-byte descriptor,
@@ -21,39 +20,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <span>
 
-#include "gif/GifLZW.h"
-#include "gif/GifStream.h"
+#include "gif/GifReader.h"
 #include "gif/GifTypes.h"
 
 inline constexpr std::int64_t kMaxPixelsPerDataByte = 4096;
-
-// Reads the data bytes of a chain of sub-blocks from the stream beneath, a
-// buffer of whole sub-blocks at a time; a length byte of 0 (or the end of the
-// stream) ends the chain.
-class TGIFReader final : public TGIFStream {
-public:
-    static constexpr std::size_t kBufferSize = 4096;
-    explicit TGIFReader(TStream& stream) : TGIFStream(stream) {}
-
-    std::size_t Read(void* buffer, std::size_t count) override;
-    // The buffered bytes not yet taken (refilled first when none are left);
-    // empty at the end of the chain. The bytes count as read.
-    std::span<const std::uint8_t> NextChunk();
-    // Passes over what is left of the chain, terminator included.
-    void Skip();
-    bool Ended() const { return m_ended && m_position == m_fill; }
-
-private:
-    void Refill();
-
-    // Only [m_position, m_fill) is ever read, so the buffer is left uninitialised.
-    std::array<std::uint8_t, kBufferSize> m_buffer;
-    std::size_t m_position = 0;
-    std::size_t m_fill = 0;
-    bool m_ended = false;  // the terminator (or the stream's end) was met
-};
 
 // Codes of 1 to 13 bits, least significant bit first, across sub-block
 // boundaries. A code that the data cannot complete gives -1 and the warning
@@ -114,7 +85,3 @@ private:
     };
     std::unique_ptr<TTables> m_tables;
 };
-
-// The data bytes of the sub-block chain that starts at the stream's position,
-// counting length bytes, read up to `enough` bytes; the position is restored.
-std::int64_t MeasureSubBlocks(TStream& stream, std::int64_t enough);

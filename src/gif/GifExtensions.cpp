@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gif/GifMessages.h"
+#include "gif/GifModel.h"
 
 using namespace GifMessages;
 
@@ -30,6 +31,12 @@ std::uint8_t ReadByteOrThrow(TStream& stream)
 TGIFExtension::TGIFExtension(TGIFFrame& frame) : TGIFItem(frame.Image()), m_frame(frame) {}
 
 TGIFExtension::~TGIFExtension() { m_frame.ExtensionBlocks.Forget(this); }
+
+void TGIFExtension::AdoptExtension(std::unique_ptr<TGIFExtension> extension)
+{
+    TGIFFrame& frame = extension->m_frame;
+    frame.ExtensionBlocks.Add(std::move(extension));
+}
 
 void TGIFExtension::Assign(TPersistent* source)
 {

@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "gif/GifModel.h"
+#include "gif/GifItem.h"
+#include "gif/GifStream.h"
+#include "gif/GifTypes.h"
 
+class TGIFFrame;
 class TGIFExtension;
 
 // What the registries know of an extension class: its label, how to make an
@@ -47,9 +50,10 @@ protected:
     static T& Adopt(std::unique_ptr<T> extension)
     {
         T& result = *extension;
-        extension->m_frame.ExtensionBlocks.Add(std::move(extension));
+        AdoptExtension(std::move(extension));
         return result;
     }
+    static void AdoptExtension(std::unique_ptr<TGIFExtension> extension);
 
 private:
     TGIFFrame& m_frame;

@@ -63,6 +63,17 @@ using TNotifyEvent = std::function<void(TPersistent* sender)>;
 using TProgressEvent = std::function<void(TPersistent* sender, TProgressStage stage, int percentDone,
                                           bool redrawNow, const std::string& message)>;
 
+// A rectangle of pixels, right and bottom exclusive.
+struct TGIFRect {
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+    int Width() const { return Right - Left; }
+    int Height() const { return Bottom - Top; }
+    bool operator==(const TGIFRect&) const = default;
+};
+
 class TGraphic : public TPersistent {
 public:
     virtual bool Empty() const = 0;

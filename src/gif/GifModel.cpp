@@ -1,10 +1,9 @@
 #include "gif/GifModel.h"
 
+#include <cassert>
 #include <cstring>
-#include <unistd.h>
 
 #include "gif/GifExtensions.h"
-#include "gif/GifLZW.h"
 #include "gif/GifMessages.h"
 
 using namespace GifMessages;
@@ -36,14 +35,6 @@ void TGIFItem::ReportWarning(TGIFSeverity severity, const std::string& message)
 
 // ---- lists ----------------------------------------------------------------
 
-void TGIFImageList::SaveToStream(TStream& stream)
-{
-    for (int i = 0; i < Count(); ++i) {
-        Items(i).SaveToStream(stream);
-        m_image.Progress(this, TProgressStage::psRunning, (i + 1) * 100 / Count(), false, sProgressSaving);
-    }
-}
-
 TGIFImage* TGIFExtensionList::Image() const { return m_frame.Image(); }
 
 void TGIFExtensionList::Assign(TPersistent* source)
@@ -58,37 +49,6 @@ void TGIFExtensionList::Assign(TPersistent* source)
     list->SaveToStream(stream);
     stream.SetPosition(0);
     LoadFromStream(stream);
-}
-
-void TGIFExtensionList::LoadFromStream(TStream& stream)
-{
-    std::uint8_t introducer = 0;
-    while (stream.Read(&introducer, 1) == 1) {
-        if (introducer == 0x2C || introducer == 0x3B) {
-            stream.Seek(-1, TSeekOrigin::soCurrent);
-            return;
-        }
-        if (introducer != 0x21) {
-            ReportWarning(this, wsWarning, sBadExtensionLabel);
-            return;
-        }
-        std::uint8_t label = 0;
-        if (stream.Read(&label, 1) != 1)
-            throw GIFException(sOutOfData);
-        const TGIFExtensionClass* cls = ExtensionRegistry().Find(label);
-        if (!cls)
-            throw GIFException(sUnknownExtension);
-        // A class may know a more specific one from the bytes after the label.
-        for (;;) {
-            const TGIFExtensionClass* resolved = cls->ResolveClass(cls, stream);
-            if (resolved == cls)
-                break;
-            cls = resolved;
-        }
-        stream.Seek(-2, TSeekOrigin::soCurrent);
-        TGIFExtension& extension = cls->Create(m_frame);
-        extension.LoadFromStream(stream);
-    }
 }
 
 // ---- header ---------------------------------------------------------------
@@ -122,39 +82,6 @@ TGIFVersion TGIFHeader::RequiredVersion() const
 {
     return GlobalTable.SortedByUsage() || m_descriptor.AspectRatio != 0 ? Version89a : Version87a;
 }
-
-void TGIFHeader::PrepareSave()
-{
-    // An empty table gives IndexBits 0, so both three-bit fields wrap to 7
-    // and the byte reads 0x77 even without a table.
-    const int bits = (GlobalTable.IndexBits() - 1) & 7;
-    std::uint8_t packed = static_cast<std::uint8_t>((bits << 4) | bits);
-    if (GlobalTable.ColorCount() > 0) {
-        packed |= 0x80;
-        if (GlobalTable.SortedByUsage())
-            packed |= 0x08;
-    }
-    m_descriptor.PackedFields = packed;
-}
-
-void TGIFHeader::SaveToStream(TStream& stream)
-{
-    const TGIFVersion version = m_image ? m_image->ImageVersion() : NoVersion;
-    if (version == NoVersion)
-        throw GIFException(sEmptyGIF);
-    PrepareSave();
-    stream.Write("GIF", 3);
-    stream.Write(GIFVersionText(version), 3);
-    stream.WriteWord(m_descriptor.ScreenWidth);
-    stream.WriteWord(m_descriptor.ScreenHeight);
-    stream.WriteByte(m_descriptor.PackedFields);
-    stream.WriteByte(m_descriptor.BackgroundColorIndex);
-    stream.WriteByte(m_descriptor.AspectRatio);
-    if (m_descriptor.PackedFields & 0x80)
-        GlobalTable.SaveToStream(stream);
-}
-
-void TGIFTrailer::SaveToStream(TStream& stream) { stream.WriteByte(0x3B); }
 
 // ---- frame ----------------------------------------------------------------
 
@@ -362,44 +289,6 @@ void TGIFFrame::Assign(TPersistent* source)
     AssignError(source);
 }
 
-void TGIFFrame::SaveToStream(TStream& stream)
-{
-    ExtensionBlocks.SaveToStream(stream);
-    if (IsEmpty())
-        return;
-    // Only the interlace bit and bit 4 are kept; the table fields follow the local table.
-    std::uint8_t packed = m_descriptor.PackedFields & 0x50;
-    if (LocalTable.ColorCount() > 0) {
-        packed |= 0x80;
-        if (LocalTable.SortedByUsage())
-            packed |= 0x20;
-        packed |= static_cast<std::uint8_t>((LocalTable.IndexBits() - 1) & 7);
-    }
-    m_descriptor.PackedFields = packed;
-    stream.WriteByte(0x2C);
-    stream.WriteWord(m_descriptor.Left);
-    stream.WriteWord(m_descriptor.Top);
-    stream.WriteWord(m_descriptor.Width);
-    stream.WriteWord(m_descriptor.Height);
-    stream.WriteByte(m_descriptor.PackedFields);
-    LocalTable.SaveToStream(stream);
-
-    int bits;
-    int limit;
-    if (LocalTable.ColorCount() > 0) {
-        bits = LocalTable.IndexBits();
-        limit = LocalTable.ColorCount();
-    } else {
-        bits = m_image->IndexBits();
-        limit = 1 << bits;
-    }
-    TLZWEncoder encoder;
-    encoder.OnWarning = [this](TPersistent* sender, TGIFSeverity severity, const std::string& message) {
-        m_image->ReportWarning(sender, severity, message);
-    };
-    encoder.EncodeFrame(stream, bits, ImageWidth(), ImageHeight(), Interlaced(), m_indexData.data(), limit);
-}
-
 // ---- image ----------------------------------------------------------------
 
 TGIFImage::TGIFImage()
@@ -411,6 +300,7 @@ TGIFImage::TGIFImage()
 
 TGIFImage::~TGIFImage()
 {
+    assert(m_renderers.empty() && "a renderer outlived its image");
     OnChange = nullptr;
     OnProgress = nullptr;
     ClearImage();
@@ -616,44 +506,3 @@ void TGIFImage::Assign(TPersistent* source)
     Changed(this);
 }
 
-void TGIFImage::SaveToStream(TStream& stream)
-{
-    Progress(this, TProgressStage::psStarting, 0, false, sProgressSaving);
-    try {
-        LogicalScreen.SaveToStream(stream);
-        Frames.SaveToStream(stream);
-        TGIFTrailer trailer(this);
-        trailer.SaveToStream(stream);
-    } catch (...) {
-        Progress(this, TProgressStage::psEnding, 0, false, sProgressSaving);
-        throw;
-    }
-    Modified = false;
-    Progress(this, TProgressStage::psEnding, 100, false, sProgressSaving);
-}
-
-void TGIFImage::SaveToFile(const std::string& fileName)
-{
-    // An empty image writes nothing, not even an empty file.
-    if (ImageVersion() == NoVersion)
-        throw GIFException(sEmptyGIF);
-    // Written beside the target and put in place only when complete: a failed
-    // save leaves no file that looks like a GIF that lost its end, and an
-    // existing file stays as it was.
-    TReplacingFile file(fileName);
-    TFileWriterStream stream(file);
-    SaveToStream(stream);
-    file.Commit();
-}
-
-TClipboardData TGIFImage::SaveToClipboardFormat()
-{
-    TClipboardData result;
-    if (Empty())
-        return result;
-    TMemoryStream stream;
-    SaveToStream(stream);
-    result.Data = stream.TakeData();
-    result.FormatName = sGIFImage;
-    return result;
-}

@@ -1,5 +1,29 @@
 #pragma once
 
+// The GIF codec's main header: include it to read and write GIF files.
+//
+//     // Reading: every frame with its place on the logical screen, its colour
+//     // indices and its control block (delay, disposal, transparency).
+//     TGIFImage image;
+//     image.LoadFromFile("in.gif");  // raises GIFException on a bad file
+//     for (int i = 0; i < image.Frames.Count(); ++i) {
+//         TGIFFrame& frame = image.Frames[i];
+//         const TColor topLeft = frame.EffectiveTable().ColorAt(frame.IndexAt(0, 0));
+//         const int delay = frame.ControlBlock() ? frame.ControlBlock()->DelayTime() : 0;
+//     }
+//
+//     // Writing: a 32-bit bitmap (blue, green, red, unused) becomes a frame of
+//     // at most 256 colours; the first frame carries the loop extension.
+//     TBitmap bitmap(320, 200, TPixelFormat::pf32bit);
+//     std::memset(bitmap.ScanLine(0), 0xFF, 320 * 4);  // a white top row
+//     TGIFImage movie;
+//     TGIFFrame* frame = movie.AppendFrame(bitmap);
+//     TGIFAppExtNSLoop::Create(*frame).LoopCount = 0;  // repeat forever
+//     TGIFGraphicControlExtension::Create(*frame).SetDelayTime(10);  // hundredths of a second
+//     movie.SaveToFile("out.gif");  // complete or not written at all
+//
+// Playing an animation is a renderer's job: MakeRenderer in GifRenderer.h.
+//
 // The in-memory GIF image: a tree of owned objects. The image owns its header
 // and frame list, the list owns the frames, a frame owns its local table,
 // index buffer and extension list, the extension list owns the extensions.
@@ -15,110 +39,14 @@
 #include <vector>
 
 #include "gif/GifColorMap.h"
+#include "gif/GifExtensions.h"
 #include "gif/GifGraphic.h"
-#include "gif/GifRenderer.h"
+#include "gif/GifItem.h"
 #include "gif/GifStream.h"
 #include "gif/GifTypes.h"
 
 class TGIFImage;
-class TGIFFrame;
-class TGIFExtension;
-class TGIFGraphicControlExtension;
-
-class TGIFItem : public TPersistent {
-public:
-    std::string ClassName() const override { return "TGIFItem"; }
-    TGIFImage* Image() const { return m_image; }
-    virtual TGIFVersion RequiredVersion() const { return Version87a; }
-    virtual void SaveToStream(TStream& stream) = 0;
-    void ReportWarning(TGIFSeverity severity, const std::string& message);
-
-protected:
-    explicit TGIFItem(TGIFImage* image) : m_image(image) {}
-    TGIFImage* m_image;
-};
-
-void ForwardGIFWarning(TGIFImage* image, TPersistent* sender, TGIFSeverity severity, const std::string& message);
-
-template <class T>
-class TGIFList : public TPersistent {
-public:
-    int Count() const { return static_cast<int>(m_items.size()); }
-    T& Items(int index) const { return *m_items.at(static_cast<std::size_t>(index)); }
-    T& operator[](int index) const { return Items(index); }
-    int IndexOf(const T* item) const
-    {
-        for (std::size_t i = 0; i < m_items.size(); ++i)
-            if (m_items[i].get() == item)
-                return static_cast<int>(i);
-        return -1;
-    }
-    // Takes ownership and appends; an item already held keeps its place.
-    int Add(std::unique_ptr<T> item)
-    {
-        const int found = IndexOf(item.get());
-        if (found >= 0) {
-            (void)item.release();  // the list owns it already
-            return found;
-        }
-        m_items.push_back(std::move(item));
-        return Count() - 1;
-    }
-    void Delete(int index)
-    {
-        // Out of the list first, so the item's destructor finds nothing to unregister.
-        std::unique_ptr<T> item = std::move(m_items.at(static_cast<std::size_t>(index)));
-        m_items.erase(m_items.begin() + index);
-        item.reset();
-    }
-    void Clear()
-    {
-        while (!m_items.empty())
-            Delete(0);
-    }
-    // Takes the item out without freeing it; the caller becomes its owner.
-    std::unique_ptr<T> Remove(T& item)
-    {
-        const int index = IndexOf(&item);
-        if (index < 0)
-            return nullptr;
-        std::unique_ptr<T> owned = std::move(m_items[static_cast<std::size_t>(index)]);
-        m_items.erase(m_items.begin() + index);
-        return owned;
-    }
-    // Called by an item's destructor: drop the entry without freeing again.
-    void Forget(T* item)
-    {
-        for (auto it = m_items.begin(); it != m_items.end(); ++it)
-            if (it->get() == item) {
-                (void)it->release();
-                m_items.erase(it);
-                return;
-            }
-    }
-    void Move(int from, int to)
-    {
-        auto item = std::move(m_items.at(static_cast<std::size_t>(from)));
-        m_items.erase(m_items.begin() + from);
-        m_items.insert(m_items.begin() + to, std::move(item));
-    }
-    virtual void SaveToStream(TStream& stream)
-    {
-        for (auto& item : m_items)
-            item->SaveToStream(stream);
-    }
-    virtual TGIFImage* Image() const = 0;
-    void ReportWarning(TPersistent* sender, TGIFSeverity severity, const std::string& message)
-    {
-        ForwardGIFWarning(Image(), sender, severity, message);
-    }
-
-    ~TGIFList() override { Clear(); }
-
-protected:
-    TGIFList() = default;
-    std::vector<std::unique_ptr<T>> m_items;
-};
+class TCustomGIFRenderer;
 
 class TGIFImageList final : public TGIFList<TGIFFrame> {
 public:
@@ -343,19 +271,18 @@ public:
     TColor EffectiveBackdrop();
     // The first frame on the logical screen, cached.
     TBitmap& CompositeBitmap();
-    // Draws the first frame into rect, or plays the animation there when
-    // PlayOnDraw is set and there is more than one frame.
+    // Draws the first frame into rect. Playing the animation is a renderer's
+    // job (MakeRenderer in GifRenderer.h), which PlayOnDraw starts at once.
     void Draw(TBitmap& canvas, const TGIFRect& rect);
 
-    TCustomGIFRenderer& MakeRenderer();
-    TCustomGIFRenderer* Renderer() const { return m_renderer.get(); }
+    // The image does not own its renderers; they register as they are made
+    // and leave as they go. A change of the image stops them and makes them
+    // start over; OptimizeImage pauses them meanwhile.
     void StopPlayback();
     void SuspendPlayback();
     void ResumePlayback();
-    // The host calls this when the timer that OnPlaybackTimer asked for fires.
-    void PlaybackTimerEvent();
-    std::function<void(int milliseconds)> OnPlaybackTimer;
-    TGIFClock* Clock = nullptr;  // none: the system clock
+    void AttachRenderer(TCustomGIFRenderer& renderer);
+    void DetachRenderer(TCustomGIFRenderer& renderer);
 
     void SaveToStream(TStream& stream);
     // Reads a GIF stream into the image. On an error the stream goes back to
@@ -396,10 +323,7 @@ private:
     bool m_paletteGuard = false;
     TPaletteHandle m_palette;
     std::unique_ptr<TBitmap> m_compositeBitmap;
-    std::unique_ptr<TCustomGIFRenderer> m_renderer;
+    std::vector<TCustomGIFRenderer*> m_renderers;  // not owned
+    std::vector<TCustomGIFRenderer*> m_suspended;  // were playing when suspended
     int m_suspendCount = 0;
-    bool m_suspendedRunning = false;
 };
-
-// The extension classes complete the model; every user of the image needs them.
-#include "gif/GifExtensions.h"

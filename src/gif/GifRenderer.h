@@ -1,46 +1,21 @@
 #pragma once
 
-// Drawing GIF frames onto our own bitmaps and playing an animation. Playback
+// Playing a GIF animation. A renderer is made for an image and plays it; the
+// image does not own it, and a renderer must not outlive its image. Playback
 // runs on a clock and a timer that the host supplies: the renderer asks for
 // the next timer through OnScheduleTimer and the host calls TimerEvent when it
 // fires, so the same rules run under a UI timer and under a test's clock.
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
+#include "gif/GifDraw.h"
 #include "gif/GifGraphic.h"
 #include "gif/GifTypes.h"
 
 class TGIFImage;
 class TGIFFrame;
-
-struct TGIFRect {
-    int Left = 0;
-    int Top = 0;
-    int Right = 0;
-    int Bottom = 0;
-    int Width() const { return Right - Left; }
-    int Height() const { return Bottom - Top; }
-    bool operator==(const TGIFRect&) const = default;
-};
-
-// Settings of the reading side, the same for every image.
-struct TGIFRenderSettings {
-    // Screens of 8 bits or less would draw through the web palette; the host
-    // decides this once at start.
-    static inline bool AutoDither = false;
-    static inline bool RenderFramesOnLoad = false;
-    static inline bool ClearOnLoop = true;
-    static constexpr int DefaultFrameDelay = 10;  // hundredths of a second
-    static constexpr int MinimumFrameDelay = 3;
-    static constexpr int MaximumFrameDelay = 1000;
-    static constexpr int MillisecondsPerHundredth = 12;  // at 100 % speed
-};
-
-// What a desktop shows behind a picture without a colour of its own.
-inline constexpr TColor kWindowColor = 0xFFFFFF;
 
 class TGIFClock {
 public:
@@ -56,17 +31,12 @@ int FrameDelay(TGIFFrame& frame);
 // Milliseconds the timer waits for a delay at a speed in percent.
 int DelayMilliseconds(int hundredths, int speed);
 
-// Draws a frame (its bitmap, palette and mask) into rect of a 32-bit canvas,
-// scaled from logical-screen coordinates, or tiled at screen-size steps;
-// transparent leaves the masked pixels alone. Pixels outside the canvas are
-// clipped.
-void DrawGIFFrame(TGIFFrame& frame, TBitmap& canvas, const TGIFRect& rect, bool transparent, bool tiled = false);
-void FillRect(TBitmap& canvas, const TGIFRect& rect, TColor color);
-
 class TCustomGIFRenderer {
 public:
-    TCustomGIFRenderer(TGIFImage& image, TGIFClock& clock) : m_image(image), m_clock(clock) {}
-    virtual ~TCustomGIFRenderer() = default;
+    // Registers with the image, which stops (StopPlayback) or pauses
+    // (SuspendPlayback) its renderers when it changes under them.
+    TCustomGIFRenderer(TGIFImage& image, TGIFClock& clock);
+    virtual ~TCustomGIFRenderer();
     TCustomGIFRenderer(const TCustomGIFRenderer&) = delete;
     TCustomGIFRenderer& operator=(const TCustomGIFRenderer&) = delete;
 
@@ -74,6 +44,8 @@ public:
     virtual void Start() = 0;
     virtual void Stop() = 0;
     virtual void TimerEvent() = 0;
+    // Stops and forgets the picture: the image changed, the next Draw starts over.
+    virtual void StartOver() = 0;
 
     TGIFImage& Image() const { return m_image; }
     bool Playing() const { return m_playing; }
@@ -110,6 +82,7 @@ public:
     // Moves to the next frame, draws it into the buffer and raises the
     // image's change notification so that the host draws again.
     void TimerEvent() override;
+    void StartOver() override;
 
     // The picture as it stands, rect-sized.
     const TBitmap& Buffer() const { return m_buffer; }
@@ -131,3 +104,7 @@ private:
     bool m_needsRender = true;
     int m_frameDelay = 0;
 };
+
+// A renderer for the image with the image's speed, transparency and backdrop;
+// it starts playing at once when the image's PlayOnDraw is set.
+std::unique_ptr<TGIFRenderer> MakeRenderer(TGIFImage& image, TGIFClock& clock = SystemGIFClock());

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "common/Exceptions.h"
+#include "gif/GifMessages.h"
 
 std::int64_t TStream::Size()
 {
@@ -130,3 +131,7 @@ std::int64_t TFileWriterStream::Seek(std::int64_t offset, TSeekOrigin origin)
         return position;
     throw EInOutError("Cannot seek in file \"" + m_file.FileName() + "\": it is written front to back");
 }
+
+std::size_t TGIFStream::Read(void*, std::size_t) { throw GIFException(GifMessages::sInvalidStream); }
+void TGIFStream::Write(const void*, std::size_t) { throw GIFException(GifMessages::sInvalidStream); }
+std::int64_t TGIFStream::Seek(std::int64_t, TSeekOrigin) { throw GIFException(GifMessages::sInvalidStream); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/FileWriter.h"
+#include "gif/GifTypes.h"
 
 enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
 
@@ -80,4 +81,18 @@ public:
 
 private:
     TFileWriter& m_file;
+};
+
+// Base of the codec's wrapper streams: each implements only its direction, and
+// any other operation is a programming error reported as a GIF error.
+class TGIFStream : public TStream {
+public:
+    explicit TGIFStream(TStream& stream) : m_stream(stream) {}
+    std::size_t Read(void* buffer, std::size_t count) override;
+    void Write(const void* buffer, std::size_t count) override;
+    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
+    TGIFWarning OnWarning;
+
+protected:
+    TStream& m_stream;
 };

@@ -5,8 +5,9 @@
 #include <random>
 
 #include "GifTestSupport.h"
+#include "GifStringTable.h"
+#include "gif/GifEncoder.h"
 #include "gif/GifModel.h"
-#include "gif/GifLZW.h"
 
 namespace {
 

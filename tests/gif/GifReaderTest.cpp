@@ -10,7 +10,7 @@
 #include "GifTestSupport.h"
 #include "gif/GifExtensions.h"
 #include "gif/GifModel.h"
-#include "gif/GifLZW.h"
+#include "gif/GifEncoder.h"
 #include "gif/GifMessages.h"
 
 using namespace GifMessages;

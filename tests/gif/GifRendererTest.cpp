@@ -7,6 +7,7 @@
 #include "gif/GifExtensions.h"
 #include "gif/GifModel.h"
 #include "gif/GifMessages.h"
+#include "gif/GifRenderer.h"
 
 using namespace GifMessages;
 
@@ -228,27 +229,31 @@ TEST(GifRenderer, TimerWaitsTheDelayLessTheDrawTime)
     TestClock clock;
     clock.Step = 7;  // every reading of the clock is 7 ms later: a draw takes 7 ms
     std::vector<int> timers;
-    image.Clock = &clock;
-    image.OnPlaybackTimer = [&](int ms) { timers.push_back(ms); };
     image.SetPlayOnDraw(true);
+    const std::unique_ptr<TGIFRenderer> renderer = MakeRenderer(image, clock);
+    renderer->OnScheduleTimer = [&](int ms) { timers.push_back(ms); };
     auto canvasOwner = Canvas(4, 4, kGreen);
     TBitmap& canvas = *canvasOwner;
     int changes = 0;
     image.OnChange = [&](TPersistent*) { ++changes; };
-    image.Draw(canvas, {0, 0, 4, 4});
-    image.PlaybackTimerEvent();
-    image.Draw(canvas, {0, 0, 4, 4});
+    renderer->Draw(canvas, {0, 0, 4, 4});
+    renderer->TimerEvent();
+    renderer->Draw(canvas, {0, 0, 4, 4});
     EXPECT_EQ(At(canvas, 2, 2), kBlue);
-    image.PlaybackTimerEvent();
+    renderer->TimerEvent();
     // 10 → 240 ms at 50 %, 1 → 3 → 72 ms, 50 → 1200 ms; each less 7 ms of drawing.
     EXPECT_EQ(timers, (std::vector<int>{233, 65, 1193}));
     EXPECT_EQ(changes, 2);
     clock.Step = 5000;
-    image.PlaybackTimerEvent();
+    renderer->TimerEvent();
     EXPECT_EQ(timers.back(), 1) << "at least 1 ms";
+    // A change of the image stops its renderers; the next draw starts over.
     image.StopPlayback();
     EXPECT_EQ(timers.back(), 0);
-    EXPECT_EQ(image.Renderer(), nullptr);
+    EXPECT_FALSE(renderer->Playing());
+    renderer->Draw(canvas, {0, 0, 4, 4});
+    EXPECT_EQ(renderer->FrameIndex(), 0);
+    EXPECT_EQ(At(canvas, 2, 2), kRed);
 }
 
 // A red screen, then a green pixel at (1, 1) with the disposal under test,

@@ -11,15 +11,20 @@
 
 #include "gif/GifModel.h"
 #include "gif/GifMessages.h"
-#include "gif/GifRenderer.h"
+#include "gif/GifDraw.h"
 
 void RegisterGifImageFormat()
 {
     // Qt gives a format to the first plugin it finds for it, searching the
-    // library paths in order; ours go first (addLibraryPath prepends). This
-    // must run before anything reads an image, as Qt looks only once.
-    QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath() + QStringLiteral("/plugins"));
-    QCoreApplication::addLibraryPath(QStringLiteral(VORTIQ_GIF_PLUGIN_DIR));
+    // library paths in order; ours goes first (addLibraryPath prepends). This
+    // must run before anything reads an image, as Qt looks only once. The
+    // folder is found from the program's own place (bin/vortiq beside
+    // lib/vortiq/plugins, installed or in the build tree), so nothing of the
+    // build machine is compiled in; VORTIQ_PLUGIN_DIR names another folder.
+    const QString pluginDir = qEnvironmentVariable("VORTIQ_PLUGIN_DIR");
+    QCoreApplication::addLibraryPath(
+        !pluginDir.isEmpty() ? pluginDir
+                             : QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/vortiq/plugins")));
     // Screens of 8 bits or less draw through the web palette.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         TGIFRenderSettings::AutoDither = screen->depth() < 9;

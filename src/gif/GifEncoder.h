@@ -2,7 +2,7 @@
 
 // The LZW encoder of GIF image data: variable-width codes packed least
 // significant bit first, a clear and an end code, at most 12 bits per code,
-// the output cut into sub-blocks of at most 255 bytes.
+// the output cut into sub-blocks of at most 255 bytes (TGIFWriter).
 
 #include <array>
 #include <cstdint>
@@ -10,99 +10,17 @@
 
 #include "gif/GifStream.h"
 #include "gif/GifTypes.h"
+#include "gif/GifWriter.h"
 
-// Base of the codec's wrapper streams: each implements only its direction, and
-// any other operation is a programming error reported as a GIF error.
-class TGIFStream : public TStream {
-public:
-    explicit TGIFStream(TStream& stream) : m_stream(stream) {}
-    std::size_t Read(void* buffer, std::size_t count) override;
-    void Write(const void* buffer, std::size_t count) override;
-    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
-    TGIFWarning OnWarning;
-
-protected:
-    TStream& m_stream;
-};
-
-// Collects bytes into sub-blocks: a length byte, then up to 255 data bytes.
-class TGIFWriter final : public TGIFStream {
-public:
-    explicit TGIFWriter(TStream& stream) : TGIFStream(stream) {}
-    // Flushes the last, partial block; call it (or FlushBlock) before the
-    // writer goes away, as a destructor cannot report a failed write.
-    ~TGIFWriter() override = default;
-    void Write(const void* buffer, std::size_t count) override;
-    void WriteByte(std::uint8_t value)
-    {
-        m_buffer[m_fill++] = value;
-        m_flushPending = true;
-        if (m_fill == 256)
-            FlushBlock();
-    }
-    void FlushBlock();
-
-private:
-    std::array<std::uint8_t, 256> m_buffer{};
-    int m_fill = 1;  // byte 0 is the block's length
-    bool m_flushPending = false;
-};
-
-// The string table: open addressing over a prime number of slots, each slot
-// holding key × 4096 + code in one word, key = prefix × 256 + pixel.
-class THashTable {
-public:
-    static constexpr int kSlots = 8009;
-    static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
-    THashTable() { Wipe(); }
-    void Wipe() { m_slots.fill(kEmpty); }
-    void Store(std::uint32_t key, int code)
-    {
-        int slot = HashSlot(key);
-        while ((m_slots[static_cast<std::size_t>(slot)] >> 12) != 0xFFFFF)
-            slot = NextProbe(slot);
-        m_slots[static_cast<std::size_t>(slot)] = (key << 12) | (static_cast<std::uint32_t>(code) & 0xFFF);
-    }
-    // The code stored for key, or 0xFFFF.
-    int Find(std::uint32_t key) const
-    {
-        int slot = HashSlot(key);
-        for (;;) {
-            const std::uint32_t entry = m_slots[static_cast<std::size_t>(slot)];
-            const std::uint32_t entryKey = entry >> 12;
-            if (entryKey == 0xFFFFF)
-                return 0xFFFF;
-            if (entryKey == key)
-                return static_cast<int>(entry & 0xFFF);
-            slot = NextProbe(slot);
-        }
-    }
-    static int HashSlot(std::uint32_t key) { return static_cast<int>((key ^ (key >> 4)) % kSlots); }
-    // 2 × slot mod 8009 (2 has order 4004 modulo 8009, so a probe sequence
-    // visits half the slots); slot 0 would stay put, so it probes 8008 next.
-    static int NextProbe(int slot)
-    {
-        if (slot == 0)
-            return kSlots - 1;
-        int next = slot - (kSlots - slot);
-        if (next < 0)
-            next += kSlots;
-        return next;
-    }
-
-private:
-    std::array<std::uint32_t, kSlots> m_slots{};
-};
-
-// The encoder's own string table, for the same keys and codes as THashTable.
-// THashTable's modulo by a prime and its doubling probes put a division and a
-// badly predicted probe loop between one pixel and the next, and that chain is
-// what bounds the encoder. Here the first slot is prefix × 4 xor a fixed
+// The encoder's string table. The plain table of the algorithm (a modulo by
+// the prime 8009 and doubling probes; the tests keep it as the reference) puts
+// a division and a badly predicted probe loop between one pixel and the next,
+// and that chain is what bounds the encoder. Here the first slot is prefix × 4 xor a fixed
 // 14-bit spread of the pixel: two cheap operations on the prefix, and no two
 // strings that end in the same pixel share a first slot. With 16384 slots the
 // at most 3837 strings fill under a quarter of the table, so linear probing
 // nearly always settles on the first slot (96 % of lookups on recorded frames,
-// 90 % on noise). Slots hold key × 4096 + code as in THashTable; prefixes stay
+// 90 % on noise). Slots hold key × 4096 + code, key = prefix × 256 + pixel; prefixes stay
 // below 4095, so no stored string looks like an empty slot.
 class TLZWCodeTable {
 public:

@@ -8,9 +8,10 @@
 #include <random>
 #include <string>
 
+#include "GifStringTable.h"
 #include "GifTestSupport.h"
+#include "gif/GifEncoder.h"
 #include "gif/GifModel.h"
-#include "gif/GifLZW.h"
 
 namespace {
 
@@ -188,7 +189,7 @@ void ExpectSameAsReference(int bits, int width, int height, bool interlaced, con
     EXPECT_TRUE(actual.Out == expected.Out) << what;
 }
 
-TEST(GifLZWSpeedup, WritesTheBytesOfThePlainStringTableOnEveryPattern)
+TEST(GifEncoderMatchesReference, WritesTheBytesOfThePlainStringTableOnEveryPattern)
 {
     std::uint32_t seed = 1;
     for (const Shape& s : kShapes)
@@ -197,7 +198,7 @@ TEST(GifLZWSpeedup, WritesTheBytesOfThePlainStringTableOnEveryPattern)
                                   Describe(s, p));
 }
 
-TEST(GifLZWSpeedup, WritesTheBytesOfThePlainStringTableOnARecordedFrame)
+TEST(GifEncoderMatchesReference, WritesTheBytesOfThePlainStringTableOnARecordedFrame)
 {
     for (const char* file : {"frame000.png", "frame040.png"}) {
         std::unique_ptr<TBitmap> bitmap = LoadPngBitmap(TestDataFile(file));
@@ -209,7 +210,7 @@ TEST(GifLZWSpeedup, WritesTheBytesOfThePlainStringTableOnARecordedFrame)
     }
 }
 
-TEST(GifLZWSpeedup, AbortsAtTheSameBadPixelWithTheSameBytesWritten)
+TEST(GifEncoderMatchesReference, AbortsAtTheSameBadPixelWithTheSameBytesWritten)
 {
     // Positions before the first clear, right after the first pixel, after
     // several clears, at the very end, and in rows a later interlace pass takes.
@@ -234,7 +235,7 @@ TEST(GifLZWSpeedup, AbortsAtTheSameBadPixelWithTheSameBytesWritten)
         }
 }
 
-TEST(GifLZWSpeedup, EmptyFramesWriteOnlyTheEndCode)
+TEST(GifEncoderMatchesReference, EmptyFramesWriteOnlyTheEndCode)
 {
     const Bytes none;
     for (const auto& [width, height] : {std::pair{0, 0}, std::pair{0, 5}, std::pair{5, 0}})
@@ -244,7 +245,7 @@ TEST(GifLZWSpeedup, EmptyFramesWriteOnlyTheEndCode)
 
 // FNV-1a over every pattern's encoded bytes, taken from the encoder as it was
 // before its lookup was replaced: a second witness besides the reference above.
-TEST(GifLZWSpeedup, OutputDigestIsUnchanged)
+TEST(GifEncoderMatchesReference, OutputDigestIsUnchanged)
 {
     std::uint64_t digest = 0xCBF29CE484222325ull;
     std::uint32_t seed = 1;

@@ -1,30 +1,8 @@
-#include "gif/GifLZW.h"
+#include "gif/GifEncoder.h"
 
 #include "gif/GifMessages.h"
 
 using namespace GifMessages;
-
-std::size_t TGIFStream::Read(void*, std::size_t) { throw GIFException(sInvalidStream); }
-void TGIFStream::Write(const void*, std::size_t) { throw GIFException(sInvalidStream); }
-std::int64_t TGIFStream::Seek(std::int64_t, TSeekOrigin) { throw GIFException(sInvalidStream); }
-
-void TGIFWriter::Write(const void* buffer, std::size_t count)
-{
-    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
-    for (std::size_t i = 0; i < count; ++i)
-        WriteByte(bytes[i]);
-}
-
-void TGIFWriter::FlushBlock()
-{
-    if (!m_flushPending)
-        return;
-    m_buffer[0] = static_cast<std::uint8_t>(m_fill - 1);
-    const int fill = m_fill;
-    m_fill = 1;
-    m_flushPending = false;
-    m_stream.Write(m_buffer.data(), static_cast<std::size_t>(fill));
-}
 
 void TLZWEncoder::EncodeFrame(TStream& stream, int bitsPerPixel, int width, int height, bool interlaced,
                               const std::uint8_t* data, int indexLimit)
