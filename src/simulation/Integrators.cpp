@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace {
@@ -34,9 +35,10 @@ constexpr TNuR d1 = -12715105075.0L / 11282082432, d3 = 87487479700.0L / 3270041
                d4 = -10690763975.0L / 1880347072, d5 = 701980252875.0L / 199316789632,
                d6 = -1453857185.0L / 822651844, d7 = 69997945.0L / 29380423;
 
-// Steps shrink to no less than this fraction of the output step; a step of
-// that size is taken even when its error estimate is too large, so a run that
-// diverges still ends.
+// Steps shrink to no less than this fraction of the output step. When even a
+// step of that size misses the tolerance, the solution is taken to have left
+// what 80-bit arithmetic can follow (a blow-up): the state becomes NaN and the
+// run goes on at the output step, so it still ends soon.
 constexpr TNuR kSmallestStepFraction = 1e-6L;
 
 }  // namespace
@@ -163,12 +165,14 @@ void TIntegration::DormandPrinceStep()
             sum += (e / scale) * (e / scale);
         }
         const TNuR err = std::sqrt(sum / 3);
-        // A non-finite error (a diverging run) keeps the step as it is.
-        const TNuR factor =
-            !std::isfinite(err) ? 1 : std::min<TNuR>(5, std::max<TNuR>(0.2L, 0.9L * std::pow(err, -0.2L)));
-        if (err > 1 && std::isfinite(err) && h > smallest) {
-            m_internalStep = h * factor;
-            continue;
+        const TNuR factor = std::min<TNuR>(5, std::max<TNuR>(0.2L, 0.9L * std::pow(err, -0.2L)));
+        if (err > 1 && std::isfinite(err)) {
+            if (h > smallest) {
+                m_internalStep = h * factor;
+                continue;
+            }
+            y1.fill(std::numeric_limits<TNuR>::quiet_NaN());
+            k7 = y1;
         }
         for (int i = 0; i < 3; ++i) {
             const TNuR r1 = y1[i] - y0[i];
@@ -183,7 +187,8 @@ void TIntegration::DormandPrinceStep()
         m_tau1 = t0 + h;
         m_y1 = y1;
         m_k1 = k7;
-        m_internalStep = h * factor;
+        // A non-finite error (a run that diverged) goes on at the output step.
+        m_internalStep = std::isfinite(err) ? h * factor : std::max(h, m_settings.Step);
         return;
     }
 }
