@@ -1,7 +1,7 @@
 #include "simulation/Trajectory.h"
 
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 
 #include "common/Colors.h"
 #include "common/PointSet.h"
@@ -11,22 +11,21 @@
 
 namespace {
 
-[[noreturn]] void Refuse(const std::string& message)
+[[noreturn]] void Refuse(TRequestSetting setting, const std::string& message)
 {
-    throw ETrajectoryRequestError(message);
+    throw ETrajectoryRequestError(setting, message);
 }
 
 std::string Text(TNuR value)
 {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%Lg", value);
-    return buffer;
+    char buffer[64];  // the shortest text that reads back as the value, whatever the locale
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
 }
 
-void RequireFinite(TNuR value, const std::string& what)
+void RequireFinite(TNuR value, TRequestSetting setting, const std::string& what)
 {
     if (!std::isfinite(value))
-        Refuse(what + " must be a finite number, not " + Text(value));
+        Refuse(setting, what + " must be a finite number, not " + Text(value));
 }
 
 std::string KnownSystems()
@@ -49,7 +48,7 @@ void ResolveBuiltIn(const TTrajectoryRequest& request, TResolvedSystem& resolved
 {
     const TSystemDescriptor* system = FindBuiltInSystem(request.System);
     if (!system)
-        Refuse("Unknown system \"" + request.System + "\"; the systems are " + KnownSystems());
+        Refuse(TRequestSetting::System, "Unknown system \"" + request.System + "\"; the systems are " + KnownSystems());
     resolved.Descriptor = *system;
     for (const auto& [name, value] : request.Parameters) {
         TSystemParameter* match = nullptr;
@@ -57,9 +56,9 @@ void ResolveBuiltIn(const TTrajectoryRequest& request, TResolvedSystem& resolved
             if (p.Name == name || p.DisplayName == name)
                 match = &p;
         if (!match)
-            Refuse("Unknown parameter \"" + name + "\" of the " + system->DisplayName + " system; its parameters are " +
+            Refuse(TRequestSetting::Parameters, "Unknown parameter \"" + name + "\" of the " + system->DisplayName + " system; its parameters are " +
                    ParameterNames(*system));
-        RequireFinite(value, "Parameter " + match->Name);
+        RequireFinite(value, TRequestSetting::Parameters, "Parameter " + match->Name);
         match->Value = value;
     }
     std::vector<TNuR> values;
@@ -74,8 +73,8 @@ void ResolveCustom(const TTrajectoryRequest& request, TResolvedSystem& resolved)
     std::vector<std::pair<std::string, TNuR>> parameters;
     for (const auto& [name, value] : request.Parameters) {
         if (name == "x" || name == "y" || name == "z" || name == "t")
-            Refuse("Parameter name \"" + name + "\" is taken: x, y, z and t are the state and the time");
-        RequireFinite(value, "Parameter " + name);
+            Refuse(TRequestSetting::Parameters, "Parameter name \"" + name + "\" is taken: x, y, z and t are the state and the time");
+        RequireFinite(value, TRequestSetting::Parameters, "Parameter " + name);
         bool replaced = false;
         for (auto& p : parameters)
             if (p.first == name) {
@@ -90,7 +89,7 @@ void ResolveCustom(const TTrajectoryRequest& request, TResolvedSystem& resolved)
         resolved.Descriptor = custom->Descriptor();
         resolved.Function = std::move(custom);
     } catch (const EEquationError& e) {
-        Refuse(e.what());
+        Refuse(TRequestSetting::Equations, e.what());
     }
 }
 
@@ -106,21 +105,21 @@ TResolvedSystem ResolveSystem(const TTrajectoryRequest& request)
 
     resolved.InitialPoint = request.InitialPoint.value_or(resolved.Descriptor.InitialPoint);
     for (TNuR c : resolved.InitialPoint)
-        RequireFinite(c, "Each coordinate of the initial point");
+        RequireFinite(c, TRequestSetting::InitialPoint, "Each coordinate of the initial point");
     resolved.Integration.Method = request.Integrator;
     resolved.Integration.Step = request.Step.value_or(resolved.Descriptor.Step);
     resolved.Integration.Tolerance = request.Tolerance;
     if (!(resolved.Integration.Step > 0) || !std::isfinite(resolved.Integration.Step))
-        Refuse("The step must be a positive finite number, not " + Text(resolved.Integration.Step));
+        Refuse(TRequestSetting::Step, "The step must be a positive finite number, not " + Text(resolved.Integration.Step));
     if (!(request.Tolerance > 0) || !std::isfinite(request.Tolerance))
-        Refuse("The tolerance must be a positive finite number, not " + Text(request.Tolerance));
+        Refuse(TRequestSetting::Tolerance, "The tolerance must be a positive finite number, not " + Text(request.Tolerance));
     if (request.Steps < 1 || request.Steps > kMaxSteps)
-        Refuse("The number of steps must be from 1 to " + std::to_string(kMaxSteps) + ", not " +
+        Refuse(TRequestSetting::Steps, "The number of steps must be from 1 to " + std::to_string(kMaxSteps) + ", not " +
                std::to_string(request.Steps));
     if (request.Trajectories < 1 || request.Trajectories > kMaxTrajectories)
-        Refuse("The number of trajectories must be from 1 to " + std::to_string(kMaxTrajectories) + ", not " +
+        Refuse(TRequestSetting::Trajectories, "The number of trajectories must be from 1 to " + std::to_string(kMaxTrajectories) + ", not " +
                std::to_string(request.Trajectories));
-    RequireFinite(request.Perturbation, "The perturbation");
+    RequireFinite(request.Perturbation, TRequestSetting::Perturbation, "The perturbation");
     return resolved;
 }
 

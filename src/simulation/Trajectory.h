@@ -24,9 +24,19 @@
 // A request that cannot be computed: an unknown system or parameter, a value
 // that is not finite, a step or count out of range, a bad equation. The
 // message names the setting and what is accepted.
+enum class TRequestSetting { System, Equations, Parameters, InitialPoint, Step, Steps, Tolerance, Trajectories,
+                             Perturbation };
 class ETrajectoryRequestError : public Exception {
 public:
-    using Exception::Exception;
+    ETrajectoryRequestError(TRequestSetting setting, const std::string& message)
+        : Exception(message), m_setting(setting)
+    {
+    }
+    // The setting at fault, so that a caller can name its own field or option.
+    TRequestSetting Setting() const { return m_setting; }
+
+private:
+    TRequestSetting m_setting;
 };
 
 inline constexpr std::int64_t kMaxSteps = 10'000'000;  // 680 MB of points per trajectory
