@@ -95,16 +95,20 @@ void TIntegration::Next()
     case TIntegrator::RungeKutta4: {
         // k₁ = f(t, s), k₂ = f(t + h/2, s + h/2·k₁), k₃ = f(t + h/2, s + h/2·k₂),
         // k₄ = f(t + h, s + h·k₃); s' = s + h/6·(k₁ + 2k₂ + 2k₃ + k₄).
-        TState& k1 = m_stepDerivative;
-        TState k2, k3, k4;
+        // Locals rather than members, so the compiler need not assume that
+        // the stages alias the state.
+        const TState y = s;
+        TState k1, k2, k3, k4;
         const TNuR half = h / 2;
-        m_f.Derivative(t, s, k1);
-        m_f.Derivative(t + half, Plus(s, half, k1), k2);
-        m_f.Derivative(t + half, Plus(s, half, k2), k3);
-        m_f.Derivative(t + h, Plus(s, h, k3), k4);
+        m_f.Derivative(t, y, k1);
+        m_f.Derivative(t + half, Plus(y, half, k1), k2);
+        m_f.Derivative(t + half, Plus(y, half, k2), k3);
+        m_f.Derivative(t + h, Plus(y, h, k3), k4);
         const TNuR sixth = h / 6;
-        for (int i = 0; i < 3; ++i)
-            s[i] = s[i] + sixth * (k1[i] + 2 * k2[i] + 2 * k3[i] + k4[i]);
+        s = {y[0] + sixth * (k1[0] + 2 * k2[0] + 2 * k3[0] + k4[0]),
+             y[1] + sixth * (k1[1] + 2 * k2[1] + 2 * k3[1] + k4[1]),
+             y[2] + sixth * (k1[2] + 2 * k2[2] + 2 * k3[2] + k4[2])};
+        m_stepDerivative = k1;
         break;
     }
     case TIntegrator::DormandPrince54:
