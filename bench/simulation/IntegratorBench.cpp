@@ -25,11 +25,15 @@ struct PlainPoint {
     TNuR X, Y, Z, Colour;
 };
 
-void Lorenz(const TNuR* s, TNuR* d)
+// The parameters are run-time values here as in the program, not constants
+// the compiler could fold into narrower loads.
+TNuR g_parameters[3] = {kSigma, kRho, kBeta};
+
+void Lorenz(const TNuR* p, const TNuR* s, TNuR* d)
 {
-    d[0] = (s[1] - s[0]) * kSigma;
-    d[1] = (kRho - s[2]) * s[0] - s[1];
-    d[2] = s[0] * s[1] - kBeta * s[2];
+    d[0] = (s[1] - s[0]) * p[0];
+    d[1] = (p[1] - s[2]) * s[0] - s[1];
+    d[2] = s[0] * s[1] - p[2] * s[2];
 }
 
 // Like the trajectory path, each run fills a new array.
@@ -38,19 +42,20 @@ void PlainRungeKutta(std::vector<PlainPoint>& result)
     std::vector<PlainPoint> out;
     out.reserve(kSteps);
     TNuR s[3] = {1, 1, 1};
+    const TNuR* p = g_parameters;
     const TNuR half = kStep / 2, sixth = kStep / 6;
     for (int n = 0; n < kSteps; ++n) {
         TNuR k1[3], k2[3], k3[3], k4[3], u[3];
-        Lorenz(s, k1);
+        Lorenz(p, s, k1);
         for (int i = 0; i < 3; ++i)
             u[i] = s[i] + half * k1[i];
-        Lorenz(u, k2);
+        Lorenz(p, u, k2);
         for (int i = 0; i < 3; ++i)
             u[i] = s[i] + half * k2[i];
-        Lorenz(u, k3);
+        Lorenz(p, u, k3);
         for (int i = 0; i < 3; ++i)
             u[i] = s[i] + kStep * k3[i];
-        Lorenz(u, k4);
+        Lorenz(p, u, k4);
         for (int i = 0; i < 3; ++i)
             s[i] = s[i] + sixth * (k1[i] + 2 * k2[i] + 2 * k3[i] + k4[i]);
         out.push_back({s[0], s[1], s[2], static_cast<TNuR>(Lorenz::kPlainColour)});
