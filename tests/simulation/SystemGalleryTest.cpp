@@ -52,6 +52,16 @@ TState ReferenceStep(const TField& f, const TState& s, TNuR h, TIntegrator metho
     return next;
 }
 
+TNuSet Points(const TSystemDescriptor& system, TIntegrator method, std::int64_t steps, bool skipInitial)
+{
+    TTrajectoryRequest request;
+    request.System = system.Name;
+    request.Integrator = method;
+    request.Steps = steps;
+    request.SkipInitial = skipInitial;
+    return std::move(ComputeTrajectories(request).Trajectories[0].Points);
+}
+
 TEST(SystemGallery, ListsTheClassicSystemsWithLorenzFirst)
 {
     std::vector<std::string> names;
@@ -84,12 +94,7 @@ TEST(SystemGallery, FirstStepsMatchTheEquationsFromTheLiterature)
     for (const TSystemDescriptor& system : BuiltInSystems())
         for (TIntegrator method : {TIntegrator::Euler, TIntegrator::RungeKutta4}) {
             SCOPED_TRACE(system.Name + " " + IntegratorName(method));
-            TTrajectoryRequest request;
-            request.System = system.Name;
-            request.Integrator = method;
-            request.Steps = 50;
-            const TTrajectoryResult result = ComputeTrajectories(request);
-            const TNuSet& points = result.Trajectories[0].Points;
+            const TNuSet points = Points(system, method, 50, false);
             ASSERT_EQ(points.Vectors.size(), 50u);
             TState s = system.InitialPoint;
             for (std::size_t k = 0; k < 50; ++k) {
@@ -106,13 +111,9 @@ TEST(SystemGallery, AttractorStaysInItsBox)
     for (const TSystemDescriptor& system : BuiltInSystems())
         for (TIntegrator method : {TIntegrator::Euler, TIntegrator::RungeKutta4}) {
             SCOPED_TRACE(system.Name + " " + IntegratorName(method));
-            TTrajectoryRequest request;
-            request.System = system.Name;
-            request.Integrator = method;
-            request.SkipInitial = true;
-            const TTrajectoryResult result = ComputeTrajectories(request);
+            const TNuSet points = Points(system, method, 100'000, true);
             const TAttractorBox& b = system.Box;
-            for (std::span<const TNuR> p : result.Trajectories[0].Points.Vectors) {
+            for (std::span<const TNuR> p : points.Vectors) {
                 ASSERT_TRUE(p[0] >= b.XMin && p[0] <= b.XMax && p[1] >= b.YMin && p[1] <= b.YMax && p[2] >= b.ZMin &&
                             p[2] <= b.ZMax)
                     << p[0] << " " << p[1] << " " << p[2];
