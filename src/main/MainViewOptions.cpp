@@ -1,24 +1,25 @@
 // The "View" menu, full screen and the status bar's memory panel.
 
 #include <QLabel>
-#include <QStatusBar>
 #include <QTimer>
 
 #include "dialogs/LegendWindow.h"
+#include "main/MainStatusBar.h"
 #include "main/MainWindow.h"
 #include "main/MemoryUsage.h"
 #include "view3d/VisualizationControl3D.h"
 
 void TmainFrm::aAxesExecute()
 {
-    TDrawJob3D& axes = AxesJob();
-    axes.Kind = axes.Kind != di3None ? di3None : di3Axes;
+    m_Scene.Axes = !m_Scene.Axes;
+    ShowScene();
     Redraw();
 }
 
 void TmainFrm::aLightExecute()
 {
-    VisualizationControl3D1->Light = !VisualizationControl3D1->Light;
+    m_Scene.Light = !m_Scene.Light;
+    ShowScene();
     Redraw();
 }
 
@@ -30,14 +31,14 @@ void TmainFrm::aAntiAliasingExecute()
 
 void TmainFrm::aThickLinesExecute()
 {
-    TDrawJob3D& curve = CurveJob();
-    curve.Style.Size = curve.Style.Size == 1 ? 2 : 1;
+    m_Scene.ThickLines = !m_Scene.ThickLines;
+    ShowScene();
     Redraw();
 }
 
 void TmainFrm::aColouredLinesExecute()
 {
-    FColouredLines = !FColouredLines;
+    m_Scene.ColouredLines = !m_Scene.ColouredLines;
     ComputeTrajectory();
     Redraw();
 }
@@ -80,6 +81,6 @@ void TmainFrm::RepaintTimerTimer()
 void TmainFrm::MemTimerTimer()
 {
     const std::uint64_t usage = m_MemoryUsageQuery();
-    m_StatusPanels[0]->setText(QString::fromStdString(MemoryUsageText(usage)));
+    StatusBar1->MemoryPanel().setText(QString::fromStdString(MemoryUsageText(usage)));
     GIFMemoryWatchdog(usage);
 }

@@ -11,16 +11,16 @@
 #include <vector>
 
 #include "common/NuTypes.h"
+#include "main/BallAnimation.h"
+#include "main/MainActions.h"
+#include "main/TrajectoryInputs.h"
+#include "recording/SceneState.h"
 
-class QAction;
-class QLabel;
-class QMenu;
-class QProgressBar;
-class QStatusBar;
 class QTimer;
 class TDemoLabel;
 class TfrmLegend;
 class TGIFRecording;
+class TMainStatusBar;
 class TVisualizationControl3D;
 struct TDrawJob3D;
 
@@ -44,17 +44,11 @@ public:
     TVisualizationControl3D& View() const { return *VisualizationControl3D1; }
     TfrmLegend& Legend() const { return *frmLegend; }
     const TNuSet& PointSet() const { return FPointSet; }
-    int FrameIndex() const { return FFrameIndex; }
-    int BallSpeed() const { return FBallSpeed; }
-    int Direction() const { return FDirection; }
-    int RotSpeed() const { return FRotSpeed; }
-    bool Playing() const { return FPlaying; }
-    bool ColouredLines() const { return FColouredLines; }
-    bool SkipInitial() const { return FSkipInitial; }
-    const TNuRArray& InitialPoint() const { return FInitialPoint; }
-    TNuR Sigma() const { return FSigma; }
-    TNuR Rho() const { return FRho; }
-    TNuR Beta() const { return FBeta; }
+    // What the scene shows and how the ball and camera move.
+    const TSceneState& Scene() const { return m_Scene; }
+    const TPlayback& Playback() const { return m_Playback; }
+    // What the trajectory is computed from.
+    const TTrajectoryInputs& Trajectory() const { return m_Trajectory; }
     // How many times the program beeped (the animation beeps when it turns at the first point).
     int BeepCount() const { return m_BeepCount; }
     bool Recording() const { return FRecording; }
@@ -83,20 +77,16 @@ private:
     void FormActivate();
     void FormResize();
     void CreateComponents();
-    void CreateStatusBar();
-    void CreateActions();
-    void CreateMenu();
-    QAction* AddAction(const char* name, const QString& caption, const QString& category,
-                       const QList<QKeySequence>& shortcuts, THandler execute, bool checkable = false);
-    QAction* Action(const char* name) const;
+    void ConnectActions();
     // Runs a command as the action list does: the list-wide handler first, then
     // the command, then the update handlers. An error ends the command in an
     // error box; the program goes on.
     void RunAction(THandler execute);
     void ActionList1Execute();
 
-    TDrawJob3D& AxesJob() const;
-    TDrawJob3D& CurveJob() const;
+    // Hands what m_Scene shows to the view's draw jobs (the ball's place
+    // aside); does not redraw or recompute the colours.
+    void ShowScene();
     TDrawJob3D& BallJob() const;
     void PlaceBallAtFrame();
     void RotateStep(int speed);
@@ -105,7 +95,6 @@ private:
     QString AskSaveFileName(const QString& defaultSuffix, const QStringList& filters);
 
     void VisualizationControl3D1PointSetRequest(const std::string& SetName, PNuSet& PointSet);
-    void StatusBar1DrawPanel();
 
     // Animate
     void aPlayExecute();
@@ -159,11 +148,8 @@ private:
     QWidget* m_ClientArea = nullptr;
     TVisualizationControl3D* VisualizationControl3D1 = nullptr;
     TDemoLabel* stDemo = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
-    std::vector<QLabel*> m_StatusPanels;
-    QWidget* m_ProgressPanel = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
-    std::vector<QAction*> ActionList1;
+    TMainStatusBar* StatusBar1 = nullptr;
+    std::unique_ptr<TMainActions> ActionList1;
     QTimer* AnimationTimer = nullptr;
     QTimer* InitTimer = nullptr;
     QTimer* RepaintTimer = nullptr;
@@ -185,22 +171,14 @@ private:
     // memory timer and the stop command must not start a second end step.
     bool m_GIFEnding = false;
 
-    TNuRArray FInitialPoint;
-    int FFrameIndex = 0;
-    int FBallSpeed = 0;
-    int FDirection = 0;
-    bool FPlaying = false;
-    bool FFirstPlay = false;
-    int FRotSpeed = 0;
-    bool FColouredLines = false;
-    bool FSkipInitial = false;
+    // The window starts with the ball hidden, the curve white and the camera still.
+    TSceneState m_Scene{.Ball = false, .AutoRotate = false, .ColouredLines = false};
+    TPlayback m_Playback;
+    TTrajectoryInputs m_Trajectory;
     bool FWasMaximized = false;
     bool FRecording = false;
     // The image being recorded with its frame count and total, size and delay;
     // it exists from the start of a recording to the end of its end step.
     std::unique_ptr<TGIFRecording> FGIF;
-    TNuR FSigma = 0;
-    TNuR FRho = 0;
-    TNuR FBeta = 0;
     TNuSet FPointSet;
 };
