@@ -17,7 +17,7 @@ bool TmainFrm::AskInteger(const QString& prompt, int minimum, int maximum, int& 
 
 void TmainFrm::Beep()
 {
-    ++m_BeepCount;
+    ++m_beepCount;
     QApplication::beep();
 }
 
@@ -30,18 +30,18 @@ void TmainFrm::RotateStep(int speed)
 
 void TmainFrm::PlaceBallAtFrame()
 {
-    const std::span<const TNuR> point = FPointSet.Vectors[static_cast<std::size_t>(m_Scene.FrameIndex)];
+    const std::span<const TNuR> point = FPointSet.Vectors[static_cast<std::size_t>(m_scene.FrameIndex)];
     BallJob().Vector1 = MakeVector3(point[0], point[1], point[2]);
 }
 
 void TmainFrm::AnimationTimerTimer()
 {
-    if (m_Scene.AutoRotate)
-        RotateStep(m_Scene.RotSpeed);
+    if (m_scene.AutoRotate)
+        RotateStep(m_scene.RotSpeed);
     // Before the first computation there is no point to move to.
     const int n = static_cast<int>(FPointSet.Vectors.size());
     if (n > 0) {
-        if (StepBall(m_Scene.FrameIndex, m_Playback.Direction, m_Scene.BallSpeed, n))
+        if (StepBall(m_scene.FrameIndex, m_playback.Direction, m_scene.BallSpeed, n))
             Beep();
         PlaceBallAtFrame();
     }
@@ -52,18 +52,18 @@ void TmainFrm::AnimationTimerTimer()
 
 void TmainFrm::aPlayExecute()
 {
-    m_Playback.Playing = true;
-    if (m_Playback.FirstPlay) {
-        m_Scene.Ball = true;
+    m_playback.Playing = true;
+    if (m_playback.FirstPlay) {
+        m_scene.Ball = true;
         ShowScene();
     }
     AnimationTimer->start();
-    m_Playback.FirstPlay = false;
+    m_playback.FirstPlay = false;
 }
 
 void TmainFrm::aPauseExecute()
 {
-    if (m_Playback.Playing && !AnimationTimer->isActive())
+    if (m_playback.Playing && !AnimationTimer->isActive())
         AnimationTimer->start();
     else
         AnimationTimer->stop();
@@ -72,60 +72,60 @@ void TmainFrm::aPauseExecute()
 void TmainFrm::aStopExecute()
 {
     AnimationTimer->stop();
-    m_Playback.Playing = false;
-    m_Scene.FrameIndex = 0;
+    m_playback.Playing = false;
+    m_scene.FrameIndex = 0;
     Redraw();
 }
 
 void TmainFrm::aReverseExecute()
 {
-    m_Playback.Direction = -m_Playback.Direction;
+    m_playback.Direction = -m_playback.Direction;
 }
 
 void TmainFrm::aShowBallExecute()
 {
-    m_Scene.Ball = !m_Scene.Ball;
+    m_scene.Ball = !m_scene.Ball;
     ShowScene();
     Redraw();
 }
 
 void TmainFrm::aAutoRotateExecute()
 {
-    m_Scene.AutoRotate = !m_Scene.AutoRotate;
+    m_scene.AutoRotate = !m_scene.AutoRotate;
 }
 
 void TmainFrm::aSetSpeedExecute()
 {
-    AskInteger(QStringLiteral("Please set the speed of the ball:"), 1, 10000, m_Scene.BallSpeed);
+    AskInteger(QStringLiteral("Please set the speed of the ball:"), 1, 10000, m_scene.BallSpeed);
 }
 
 void TmainFrm::aSetRotSpeedExecute()
 {
-    AskInteger(QStringLiteral("Please enter the speed of rotation:"), 1, 1000, m_Scene.RotSpeed);
+    AskInteger(QStringLiteral("Please enter the speed of rotation:"), 1, 1000, m_scene.RotSpeed);
 }
 
 void TmainFrm::aGotoExecute()
 {
     const int n = static_cast<int>(FPointSet.Vectors.size());
-    if (!AskInteger(QStringLiteral("Please enter the frame to go to:"), 0, n - 1, m_Scene.FrameIndex))
+    if (!AskInteger(QStringLiteral("Please enter the frame to go to:"), 0, n - 1, m_scene.FrameIndex))
         return;
-    m_Scene.Ball = true;
+    m_scene.Ball = true;
     ShowScene();
     AnimationTimer->stop();
     // The box lets an unchanged index through even when the curve has become
     // shorter since it was set; it then counts on from the start of the curve.
     if (n > 0) {
-        m_Scene.FrameIndex %= n;
+        m_scene.FrameIndex %= n;
         PlaceBallAtFrame();
     } else {
-        m_Scene.FrameIndex = 0;
+        m_scene.FrameIndex = 0;
     }
     Redraw();
 }
 
 void TmainFrm::aBallSizeExecute()
 {
-    if (!AskInteger(QStringLiteral("Please enter the radius of the ball:"), 1, 100, m_Scene.BallSize))
+    if (!AskInteger(QStringLiteral("Please enter the radius of the ball:"), 1, 100, m_scene.BallSize))
         return;
     ShowScene();
     Redraw();

@@ -45,15 +45,15 @@ void TmainFrm::DemoAdTimerTimer()
 void TmainFrm::VisualizationControl3D1MouseDown()
 {
     HideDemoLabel();
-    disconnect(m_ViewMouseDown);
+    disconnect(m_viewMouseDown);
 }
 
 void TmainFrm::VisualizationControl3D1MouseMove()
 {
-    ++m_DemoMouseMoves;
-    if (m_DemoMouseMoves > 2) {
+    ++m_demoMouseMoves;
+    if (m_demoMouseMoves > 2) {
         DemoAdTimer->start();
-        disconnect(m_ViewMouseMove);
+        disconnect(m_viewMouseMove);
     }
 }
 

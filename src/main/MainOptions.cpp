@@ -14,26 +14,26 @@
 void TmainFrm::aParametersExecute()
 {
     TparamsFrm dialog;
-    dialog.SetParameters({m_Trajectory.Sigma, m_Trajectory.Rho, m_Trajectory.Beta});
+    dialog.SetParameters({m_trajectory.Sigma, m_trajectory.Rho, m_trajectory.Beta});
     if (dialog.exec() != ModalResults::mrOk)
         return;
     // All three are read before any is stored: a text that is not a number
     // raises here and leaves every parameter as it was.
     const TparamsFrm::TParameters values = dialog.Parameters();
-    m_Trajectory.Sigma = values.Sigma;
-    m_Trajectory.Rho = values.Rho;
-    m_Trajectory.Beta = values.Beta;
+    m_trajectory.Sigma = values.Sigma;
+    m_trajectory.Rho = values.Rho;
+    m_trajectory.Beta = values.Beta;
     ComputeTrajectory();
     Redraw();
 }
 
 void TmainFrm::aInitialPointExecute()
 {
-    QString text = InitialPointToText(m_Trajectory.InitialPoint);
+    QString text = InitialPointToText(m_trajectory.InitialPoint);
     if (!TMultiInputBox::TextInputBox(this, QApplication::applicationDisplayName(),
                                       QStringLiteral("Please enter the new initial point:"), text))
         return;
-    if (!TextToInitialPoint(text, m_Trajectory.InitialPoint)) {
+    if (!TextToInitialPoint(text, m_trajectory.InitialPoint)) {
         ShowErrorBox(this, QString::fromLatin1(kInvalidCoordinates));
         return;
     }
@@ -43,7 +43,7 @@ void TmainFrm::aInitialPointExecute()
 
 void TmainFrm::aSkipInitialExecute()
 {
-    m_Trajectory.SkipInitial = !m_Trajectory.SkipInitial;
+    m_trajectory.SkipInitial = !m_trajectory.SkipInitial;
     ComputeTrajectory();
     Redraw();
 }
@@ -51,10 +51,10 @@ void TmainFrm::aSkipInitialExecute()
 void TmainFrm::aBallColourExecute()
 {
     TOrvaneColorDialog dialog;
-    dialog.Color = m_Scene.BallColour;
+    dialog.Color = m_scene.BallColour;
     if (!dialog.Execute())
         return;
-    m_Scene.BallColour = dialog.Color;
+    m_scene.BallColour = dialog.Color;
     ShowScene();
     Redraw();
 }

@@ -31,7 +31,7 @@ QString Title()
 void TmainFrm::aGIFExecute()
 {
     TGIFfrm form;
-    form.ShowContent(m_Scene);
+    form.ShowContent(m_scene);
     if (form.exec() != ModalResults::mrOk)
         return;
 
@@ -41,7 +41,7 @@ void TmainFrm::aGIFExecute()
     const TGIFRecordingPlan plan = ReadGIFSettings(form);
     auto recording = std::make_unique<TGIFRecording>(plan);
 
-    m_Scene = plan.Settings.Scene;
+    m_scene = plan.Settings.Scene;
     ShowScene();
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -88,9 +88,9 @@ void TmainFrm::aEndGIFExecute()
 
 void TmainFrm::EndGIFRecording()
 {
-    if (!FGIF || m_GIFEnding)
+    if (!FGIF || m_gifEnding)
         return;
-    m_GIFEnding = true;
+    m_gifEnding = true;
     // Saved, cancelled or failed: the window returns to the idle state.
     const auto backToIdle = qScopeGuard([this] {
         FGIF.reset();
@@ -131,12 +131,12 @@ void TmainFrm::ReturnToIdleAfterRecording()
     StatusBar1->RecordingPanel().clear();
     StatusBar1->HintPanel().clear();
     FRecording = false;
-    m_GIFEnding = false;
+    m_gifEnding = false;
 }
 
 void TmainFrm::GIFMemoryWatchdog(std::uint64_t usageBytes)
 {
-    if (!FRecording || m_GIFEnding || !GIFMemoryExceeded(usageBytes))
+    if (!FRecording || m_gifEnding || !GIFMemoryExceeded(usageBytes))
         return;
     QProgressBar& progress = StatusBar1->Progress();
     QPalette error = progress.palette();

@@ -11,14 +11,14 @@
 
 void TmainFrm::aAxesExecute()
 {
-    m_Scene.Axes = !m_Scene.Axes;
+    m_scene.Axes = !m_scene.Axes;
     ShowScene();
     Redraw();
 }
 
 void TmainFrm::aLightExecute()
 {
-    m_Scene.Light = !m_Scene.Light;
+    m_scene.Light = !m_scene.Light;
     ShowScene();
     Redraw();
 }
@@ -31,14 +31,14 @@ void TmainFrm::aAntiAliasingExecute()
 
 void TmainFrm::aThickLinesExecute()
 {
-    m_Scene.ThickLines = !m_Scene.ThickLines;
+    m_scene.ThickLines = !m_scene.ThickLines;
     ShowScene();
     Redraw();
 }
 
 void TmainFrm::aColouredLinesExecute()
 {
-    m_Scene.ColouredLines = !m_Scene.ColouredLines;
+    m_scene.ColouredLines = !m_scene.ColouredLines;
     ComputeTrajectory();
     Redraw();
 }
@@ -80,7 +80,7 @@ void TmainFrm::RepaintTimerTimer()
 
 void TmainFrm::MemTimerTimer()
 {
-    const std::uint64_t usage = m_MemoryUsageQuery();
+    const std::uint64_t usage = m_memoryUsageQuery();
     StatusBar1->MemoryPanel().setText(QString::fromStdString(MemoryUsageText(usage)));
     GIFMemoryWatchdog(usage);
 }

@@ -51,23 +51,23 @@ TmainFrm::~TmainFrm() = default;
 
 void TmainFrm::SetMemoryUsageQuery(std::function<std::uint64_t()> query)
 {
-    m_MemoryUsageQuery = std::move(query);
+    m_memoryUsageQuery = std::move(query);
 }
 
 void TmainFrm::CreateComponents()
 {
-    m_ClientArea = new QWidget(this);
-    m_ClientArea->setObjectName(QStringLiteral("ClientArea"));
-    QPalette colours = m_ClientArea->palette();
+    m_clientArea = new QWidget(this);
+    m_clientArea->setObjectName(QStringLiteral("ClientArea"));
+    QPalette colours = m_clientArea->palette();
     colours.setColor(QPalette::Window, Qt::black);
     colours.setColor(QPalette::WindowText, Qt::white);
-    m_ClientArea->setPalette(colours);
-    m_ClientArea->setAutoFillBackground(true);
-    setCentralWidget(m_ClientArea);
+    m_clientArea->setPalette(colours);
+    m_clientArea->setAutoFillBackground(true);
+    setCentralWidget(m_clientArea);
 
-    VisualizationControl3D1 = new TVisualizationControl3D(m_ClientArea);
+    VisualizationControl3D1 = new TVisualizationControl3D(m_clientArea);
     VisualizationControl3D1->setObjectName(QStringLiteral("VisualizationControl3D1"));
-    auto* layout = new QVBoxLayout(m_ClientArea);
+    auto* layout = new QVBoxLayout(m_clientArea);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(VisualizationControl3D1);
     VisualizationControl3D1->MouseSensitivity = 0.2L;
@@ -76,12 +76,12 @@ void TmainFrm::CreateComponents()
         VisualizationControl3D1PointSetRequest(SetName, PointSet);
     };
     VisualizationControl3D1->installEventFilter(this);
-    m_ViewMouseDown = connect(VisualizationControl3D1, &TVisualizationControl3D::OnMouseDown, this,
+    m_viewMouseDown = connect(VisualizationControl3D1, &TVisualizationControl3D::OnMouseDown, this,
                               &TmainFrm::VisualizationControl3D1MouseDown);
-    m_ViewMouseMove = connect(VisualizationControl3D1, &TVisualizationControl3D::OnMouseMove, this,
+    m_viewMouseMove = connect(VisualizationControl3D1, &TVisualizationControl3D::OnMouseMove, this,
                               &TmainFrm::VisualizationControl3D1MouseMove);
 
-    stDemo = new TDemoLabel(QStringLiteral("Click here to start the demo mode."), m_ClientArea);
+    stDemo = new TDemoLabel(QStringLiteral("Click here to start the demo mode."), m_clientArea);
     QPalette blue = stDemo->palette();
     blue.setColor(QPalette::Window, QColor(0, 0, 255));
     blue.setColor(QPalette::WindowText, Qt::white);
@@ -95,7 +95,7 @@ void TmainFrm::CreateComponents()
     stDemo->setAlignment(Qt::AlignCenter);
     stDemo->resize(std::max(183, stDemo->sizeHint().width()), 17);
     stDemo->raise();
-    m_ClientArea->installEventFilter(this);
+    m_clientArea->installEventFilter(this);
     connect(stDemo, &TDemoLabel::Click, this, &TmainFrm::stDemoClick);
     connect(stDemo, &TDemoLabel::MouseMove, this, &TmainFrm::stDemoMouseMove);
     connect(stDemo, &TDemoLabel::MouseLeave, this, &TmainFrm::stDemoMouseLeave);
@@ -124,8 +124,8 @@ void TmainFrm::CreateComponents()
     DemoAdTimer = makeTimer("DemoAdTimer", 5000, &TmainFrm::DemoAdTimerTimer);
     MemTimer = makeTimer("MemTimer", 1000, &TmainFrm::MemTimerTimer);
     MemTimer->start();
-    m_UpdateTimer = makeTimer("UpdateTimer", kUpdateInterval, &TmainFrm::UpdateActions);
-    m_UpdateTimer->start();
+    m_updateTimer = makeTimer("UpdateTimer", kUpdateInterval, &TmainFrm::UpdateActions);
+    m_updateTimer->start();
 }
 
 void TmainFrm::ConnectActions()
@@ -169,7 +169,7 @@ void TmainFrm::ConnectActions()
         connect(&(*ActionList1)[id], &QAction::triggered, this, [this, execute = execute] { RunAction(execute); });
 
     // Until the first command runs, every command first hides the demo label.
-    m_OnActionListExecute = [this] { ActionList1Execute(); };
+    m_onActionListExecute = [this] { ActionList1Execute(); };
 }
 
 void TmainFrm::RunAction(THandler execute)
@@ -177,7 +177,7 @@ void TmainFrm::RunAction(THandler execute)
     try {
         // The list-wide handler runs before the first command only: it is
         // detached before it runs.
-        if (const std::function<void()> once = std::exchange(m_OnActionListExecute, nullptr))
+        if (const std::function<void()> once = std::exchange(m_onActionListExecute, nullptr))
             once();
         (this->*execute)();
     } catch (const std::exception& error) {
@@ -189,7 +189,7 @@ void TmainFrm::RunAction(THandler execute)
 void TmainFrm::FormCreate()
 {
     InitPointSet(FPointSet);
-    m_MemoryUsageQuery = GetMemoryUsage;
+    m_memoryUsageQuery = GetMemoryUsage;
 
     TVisualizationControl3D& view = *VisualizationControl3D1;
     // The window gets its native handle first: a view context made before the
@@ -227,7 +227,7 @@ void TmainFrm::closeEvent(QCloseEvent* event)
     // Closing the window ends the program at once, also during a recording:
     // its frames are dropped unsaved. (While the end step's save dialog is
     // open, that dialog is modal and the end step finishes first.)
-    if (FGIF && !m_GIFEnding) {
+    if (FGIF && !m_gifEnding) {
         AnimationTimer->stop();
         AnimationTimer->setInterval(30);
         FGIF.reset();
@@ -243,15 +243,15 @@ bool TmainFrm::eventFilter(QObject* watched, QEvent* event)
         // bar appearing, reaches it here.
         if (VisualizationControl3D1->IsGLReady())
             FormResize();
-    } else if (watched == m_ClientArea && event->type() == QEvent::Resize) {
-        stDemo->move(kDemoLeft, m_ClientArea->height() - kDemoBottomOffset);
+    } else if (watched == m_clientArea && event->type() == QEvent::Resize) {
+        stDemo->move(kDemoLeft, m_clientArea->height() - kDemoBottomOffset);
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
 void TmainFrm::ComputeTrajectory()
 {
-    ::ComputeTrajectory(m_Trajectory, m_Scene.ColouredLines, FPointSet);
+    ::ComputeTrajectory(m_trajectory, m_scene.ColouredLines, FPointSet);
     VisualizationControl3D1->PointSetChanged();
 }
 
@@ -288,13 +288,13 @@ TDrawJob3D& TmainFrm::BallJob() const { return VisualizationControl3D1->DrawJobs
 void TmainFrm::ShowScene()
 {
     TVisualizationControl3D& view = *VisualizationControl3D1;
-    view.DrawJobs[kAxesJob].Kind = m_Scene.Axes ? di3Axes : di3None;
-    view.DrawJobs[kCurveJob].Style.Size = m_Scene.ThickLines ? 2 : 1;
+    view.DrawJobs[kAxesJob].Kind = m_scene.Axes ? di3Axes : di3None;
+    view.DrawJobs[kCurveJob].Style.Size = m_scene.ThickLines ? 2 : 1;
     TDrawJob3D& ball = BallJob();
-    ball.Kind = m_Scene.Ball ? di3Sphere : di3None;
-    ball.Style.Color = m_Scene.BallColour;
-    ball.Radius = m_Scene.BallSize;
-    view.Light = m_Scene.Light;
+    ball.Kind = m_scene.Ball ? di3Sphere : di3None;
+    ball.Style.Color = m_scene.BallColour;
+    ball.Radius = m_scene.BallSize;
+    view.Light = m_scene.Light;
 }
 
 void TmainFrm::UpdateActions()
@@ -303,18 +303,18 @@ void TmainFrm::UpdateActions()
     using A = TMainAction;
     const bool running = AnimationTimer->isActive();
     actions[A::Play].setChecked(running);
-    actions[A::Pause].setEnabled(m_Playback.Playing);
-    actions[A::Pause].setChecked(m_Playback.Playing && !running);
-    actions[A::Stop].setEnabled(m_Playback.Playing);
-    actions[A::Reverse].setChecked(m_Playback.Direction == -1);
-    actions[A::ShowBall].setChecked(m_Scene.Ball);
-    actions[A::Axes].setChecked(m_Scene.Axes);
-    actions[A::Light].setChecked(m_Scene.Light);
+    actions[A::Pause].setEnabled(m_playback.Playing);
+    actions[A::Pause].setChecked(m_playback.Playing && !running);
+    actions[A::Stop].setEnabled(m_playback.Playing);
+    actions[A::Reverse].setChecked(m_playback.Direction == -1);
+    actions[A::ShowBall].setChecked(m_scene.Ball);
+    actions[A::Axes].setChecked(m_scene.Axes);
+    actions[A::Light].setChecked(m_scene.Light);
     actions[A::AntiAliasing].setChecked(VisualizationControl3D1->GetAntiAliasing());
-    actions[A::ThickLines].setChecked(m_Scene.ThickLines);
-    actions[A::ColouredLines].setChecked(m_Scene.ColouredLines);
-    actions[A::AutoRotate].setChecked(m_Scene.AutoRotate);
-    actions[A::SkipInitial].setChecked(m_Trajectory.SkipInitial);
+    actions[A::ThickLines].setChecked(m_scene.ThickLines);
+    actions[A::ColouredLines].setChecked(m_scene.ColouredLines);
+    actions[A::AutoRotate].setChecked(m_scene.AutoRotate);
+    actions[A::SkipInitial].setChecked(m_trajectory.SkipInitial);
     actions[A::Legend].setChecked(frmLegend && frmLegend->isVisible());
     actions[A::StatusBar].setChecked(StatusBar1->isVisibleTo(this));
     actions[A::Fullscreen].setChecked(isFullScreen());

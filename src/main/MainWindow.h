@@ -45,12 +45,12 @@ public:
     TfrmLegend& Legend() const { return *frmLegend; }
     const TNuSet& PointSet() const { return FPointSet; }
     // What the scene shows and how the ball and camera move.
-    const TSceneState& Scene() const { return m_Scene; }
-    const TPlayback& Playback() const { return m_Playback; }
+    const TSceneState& Scene() const { return m_scene; }
+    const TPlayback& Playback() const { return m_playback; }
     // What the trajectory is computed from.
-    const TTrajectoryInputs& Trajectory() const { return m_Trajectory; }
+    const TTrajectoryInputs& Trajectory() const { return m_trajectory; }
     // How many times the program beeped (the animation beeps when it turns at the first point).
-    int BeepCount() const { return m_BeepCount; }
+    int BeepCount() const { return m_beepCount; }
     bool Recording() const { return FRecording; }
     // The recording while one runs or ends, else null.
     const TGIFRecording* GIF() const { return FGIF.get(); }
@@ -84,7 +84,7 @@ private:
     void RunAction(THandler execute);
     void ActionList1Execute();
 
-    // Hands what m_Scene shows to the view's draw jobs (the ball's place
+    // Hands what m_scene shows to the view's draw jobs (the ball's place
     // aside); does not redraw or recompute the colours.
     void ShowScene();
     TDrawJob3D& BallJob() const;
@@ -145,7 +145,7 @@ private:
     void VisualizationControl3D1MouseMove();
 
     // Components (owned by Qt's parent chain of this window).
-    QWidget* m_ClientArea = nullptr;
+    QWidget* m_clientArea = nullptr;
     TVisualizationControl3D* VisualizationControl3D1 = nullptr;
     TDemoLabel* stDemo = nullptr;
     TMainStatusBar* StatusBar1 = nullptr;
@@ -155,26 +155,26 @@ private:
     QTimer* RepaintTimer = nullptr;
     QTimer* DemoAdTimer = nullptr;
     QTimer* MemTimer = nullptr;
-    QTimer* m_UpdateTimer = nullptr;
+    QTimer* m_updateTimer = nullptr;
     TfrmLegend* frmLegend = nullptr;  // a child window of this one
 
     // The list-wide execute handler and the view's mouse handlers of the demo
     // label; each runs once and is then detached.
-    std::function<void()> m_OnActionListExecute;
-    QMetaObject::Connection m_ViewMouseDown;
-    QMetaObject::Connection m_ViewMouseMove;
-    int m_DemoMouseMoves = 0;
-    QString m_SaveFolder;
-    int m_BeepCount = 0;
-    std::function<std::uint64_t()> m_MemoryUsageQuery;
+    std::function<void()> m_onActionListExecute;
+    QMetaObject::Connection m_viewMouseDown;
+    QMetaObject::Connection m_viewMouseMove;
+    int m_demoMouseMoves = 0;
+    QString m_saveFolder;
+    int m_beepCount = 0;
+    std::function<std::uint64_t()> m_memoryUsageQuery;
     // The end step runs a save dialog with its own event loop; meanwhile the
     // memory timer and the stop command must not start a second end step.
-    bool m_GIFEnding = false;
+    bool m_gifEnding = false;
 
     // The window starts with the ball hidden, the curve white and the camera still.
-    TSceneState m_Scene{.Ball = false, .AutoRotate = false, .ColouredLines = false};
-    TPlayback m_Playback;
-    TTrajectoryInputs m_Trajectory;
+    TSceneState m_scene{.Ball = false, .AutoRotate = false, .ColouredLines = false};
+    TPlayback m_playback;
+    TTrajectoryInputs m_trajectory;
     bool FWasMaximized = false;
     bool FRecording = false;
     // The image being recorded with its frame count and total, size and delay;
