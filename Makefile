@@ -2,11 +2,16 @@
 # make test  installs what is missing, builds and runs every test
 # make bench builds and runs the benchmarks
 # make fuzz  runs every fuzz target for FUZZ_SECONDS seconds (default 60)
+#
+# The tests build in a folder of their own with warnings as errors; `make run`
+# builds without, so a newer compiler's new warning never stops it. Two
+# folders, so that alternating between the two never rebuilds everything.
 BUILD      ?= build
+TEST_BUILD ?= build-test
 SAN_BUILD  ?= build-sanitize
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps build run test test-sanitize bench fuzz clean
+.PHONY: all deps build build-test run test test-sanitize bench fuzz clean
 
 all: build
 
@@ -14,8 +19,12 @@ deps:
 	@scripts/install-deps.sh
 
 build: deps
-	@cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVORTIQ_ONLY_MODULES= >/dev/null
+	@cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVORTIQ_WERROR=OFF -DVORTIQ_ONLY_MODULES= >/dev/null
 	@cmake --build $(BUILD)
+
+build-test: deps
+	@cmake -S . -B $(TEST_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVORTIQ_WERROR=ON -DVORTIQ_ONLY_MODULES= >/dev/null
+	@cmake --build $(TEST_BUILD)
 
 run: build
 	@$(BUILD)/src/program/vortiq
@@ -23,13 +32,13 @@ run: build
 # The Qt-free libraries' tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps
 	@cmake -S . -B $(SAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVORTIQ_QT=OFF \
-	  -DVORTIQ_SANITIZE=ON -DVORTIQ_BENCH=OFF -DVORTIQ_ONLY_MODULES= >/dev/null
+	  -DVORTIQ_SANITIZE=ON -DVORTIQ_WERROR=ON -DVORTIQ_BENCH=OFF -DVORTIQ_ONLY_MODULES= >/dev/null
 	@cmake --build $(SAN_BUILD)
 	@cd $(SAN_BUILD) && ctest --output-on-failure -j2
 
 # Every test; ends with ctest's summary of the full build.
-test: test-sanitize build
-	@cd $(BUILD) && ctest --output-on-failure -j2
+test: test-sanitize build-test
+	@cd $(TEST_BUILD) && ctest --output-on-failure -j2
 
 bench: build
 	@scripts/run-benchmarks.sh $(BUILD)
@@ -38,4 +47,4 @@ fuzz: deps
 	@FUZZ_SECONDS=$(or $(FUZZ_SECONDS),60) scripts/run-fuzz.sh
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(SAN_BUILD)
