@@ -3,9 +3,12 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <random>
 
 #include "TempDir.h"
@@ -140,20 +143,54 @@ TEST(CsvPointSetReader, ColoursComeFromTheSpeedOnlyWhenThereIsASpeedAndAColourin
     EXPECT_EQ(Point(Read("x,y,z\n1,2,3\n", colour).Trajectories[0].Points, 0), (TNuRArray{1, 2, 3, 0xFFFFFF}));
 }
 
+// Switches LC_NUMERIC to a locale whose decimal separator is a comma: an
+// installed one, or else one compiled into a scratch folder (glibc reads
+// LOCPATH on every setlocale call). Restores "C" and LOCPATH afterwards.
+class TCommaLocale {
+public:
+    TCommaLocale()
+    {
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
+            if (std::setlocale(LC_NUMERIC, name))
+                return;
+        const std::string sources = "/usr/share/i18n/locales/de_DE";
+        if (!std::filesystem::exists(sources) || !std::filesystem::exists("/usr/bin/localedef"))
+            return;
+        const std::string command = "/usr/bin/localedef -i de_DE -f UTF-8 '" + m_dir.File("de_DE.UTF-8") + "' 2>/dev/null";
+        if (std::system(command.c_str()) != 0)
+            return;
+        const char* old = std::getenv("LOCPATH");
+        m_oldPath = old ? std::optional<std::string>(old) : std::nullopt;
+        ::setenv("LOCPATH", m_dir.Path().c_str(), 1);
+        m_changedPath = true;
+        std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    }
+    ~TCommaLocale()
+    {
+        std::setlocale(LC_NUMERIC, "C");
+        if (m_changedPath && m_oldPath)
+            ::setenv("LOCPATH", m_oldPath->c_str(), 1);
+        else if (m_changedPath)
+            ::unsetenv("LOCPATH");
+    }
+    bool Active() const { return std::strcmp(std::localeconv()->decimal_point, ",") == 0; }
+
+private:
+    TempDir m_dir;
+    std::optional<std::string> m_oldPath;
+    bool m_changedPath = false;
+};
+
 TEST(CsvPointSetReader, DecimalPointsDoNotDependOnTheLocale)
 {
-    const char* comma = nullptr;
-    for (const char* candidate : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8", "ru_RU.UTF-8"})
-        if (std::setlocale(LC_NUMERIC, candidate)) {
-            comma = candidate;
-            break;
-        }
-    if (!comma)
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
-    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    const TCommaLocale comma;
+    if (!comma.Active())
+        GTEST_SKIP() << "no locale with a decimal comma is installed, and none could be compiled";
     EXPECT_EQ(Point(Read("x,y,z\n1.5,-2.25,3e-1\n").Trajectories[0].Points, 0), (TNuRArray{1.5L, -2.25L, 0.3L, 0xFFFFFF}));
+    // A subnormal takes the other way through the parser.
+    const TNuR tiny = std::numeric_limits<TNuR>::denorm_min() * 12345;
+    EXPECT_TRUE(SameBits(Read("x,y,z\n" + CsvText(tiny) + ",0,0\n").Trajectories[0].Points.Vectors[0][0], tiny));
     EXPECT_EQ(ReadError("x,y,z\n1,5,2,3\n"), "Cannot open \"p.csv\": line 2 has 4 fields; the header names 3");
-    std::setlocale(LC_NUMERIC, "C");
 }
 
 TEST(CsvPointSetReader, ErrorsNameTheLineAndColumn)
