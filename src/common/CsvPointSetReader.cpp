@@ -166,24 +166,23 @@ TCsvPointSets ReadCsvPointSets(TByteSource& source, const TSpeedColour& speedCol
             const TColumn column = header->Columns[i];
             if (column == TColumn::Other)
                 continue;
-            const std::string where = "line " + std::to_string(lineNumber) + ", column " + std::to_string(i + 1) +
-                                      " (" + std::string(kColumnNames[static_cast<std::size_t>(column)]) + "): \"" +
-                                      Shown(fields[i]) + "\"";
+            const auto fail = [&](const char* what) {
+                FailDataFile(name, "line " + std::to_string(lineNumber) + ", column " + std::to_string(i + 1) + " (" +
+                                       std::string(kColumnNames[static_cast<std::size_t>(column)]) + "): \"" +
+                                       Shown(fields[i]) + "\" " + what);
+            };
             if (column == TColumn::Trajectory) {
                 const auto [end, error] = std::from_chars(fields[i].data(), fields[i].data() + fields[i].size(), number);
                 if (fields[i].empty() || error != std::errc() || end != fields[i].data() + fields[i].size() ||
                     number < 0)
-                    FailDataFile(name, where + " is not a trajectory number (a whole number from 0)");
+                    fail("is not a trajectory number (a whole number from 0)");
                 continue;
             }
-            switch (ParseReal(fields[i], values[static_cast<std::size_t>(column)])) {
-            case TParse::Ok:
-                break;
-            case TParse::NotANumber:
-                FailDataFile(name, where + " is not a number (\".\" separates the decimals)");
-            case TParse::BeyondRange:
-                FailDataFile(name, where + " is beyond the range of an 80-bit real (about ±1.19e4932)");
-            }
+            const TParse parsed = ParseReal(fields[i], values[static_cast<std::size_t>(column)]);
+            if (parsed == TParse::NotANumber)
+                fail("is not a number (\".\" separates the decimals)");
+            if (parsed == TParse::BeyondRange)
+                fail("is beyond the range of an 80-bit real (about ±1.19e4932)");
         }
 
         auto [entry, isNew] = trajectoryIndex.try_emplace(number, result.Trajectories.size());
