@@ -1,4 +1,4 @@
-#include "controls/clrDlgFrm.h"
+#include "controls/ColorSelectorDialog.h"
 
 #include <QAction>
 #include <QCommandLinkButton>

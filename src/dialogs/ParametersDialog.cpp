@@ -1,4 +1,4 @@
-#include "dialogs/paramsWin.h"
+#include "dialogs/ParametersDialog.h"
 
 #include <charconv>
 #include <cstdio>

@@ -7,7 +7,7 @@
 #include "controls/OrvaneColorDialog.h"
 #include "controls/QtHelpers.h"
 #include "dialogs/MultiInputBox.h"
-#include "dialogs/paramsWin.h"
+#include "dialogs/ParametersDialog.h"
 #include "main/MainWindow.h"
 #include "main/VortiqApplication.h"
 #include "view3d/VisualizationControl3D.h"

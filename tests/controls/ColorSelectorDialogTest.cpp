@@ -22,14 +22,14 @@
 #include "controls/QtHelpers.h"
 #include "controls/SaturationSelector.h"
 #include "controls/ValueSelector.h"
-#include "controls/clrDlgFrm.h"
+#include "controls/ColorSelectorDialog.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
 // A shown, active colour dialog on a colour, with a page chosen.
-class ColorDialogTest : public testing::Test {
+class ColorSelectorDialogTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -109,13 +109,13 @@ TEST(ColorDialog, ExecuteOpensOnRedAndCancelKeepsTheShownColour)
     EXPECT_EQ(dialog.Color, 0x123456u);
 }
 
-TEST_F(ColorDialogTest, OpeningOnRedFillsTheSidePanel)
+TEST_F(ColorSelectorDialogTest, OpeningOnRedFillsTheSidePanel)
 {
     EXPECT_EQ(SidePanel(), QStringLiteral("0.0 / 1.000 / 1.000 / FF0000"));
     EXPECT_EQ(dlg.lblR->text() + dlg.lblG->text() + dlg.lblB->text(), QStringLiteral("1.0000.0000.000"));
 }
 
-TEST_F(ColorDialogTest, HexInputWithOrWithoutPrefix)
+TEST_F(ColorSelectorDialogTest, HexInputWithOrWithoutPrefix)
 {
     Page(dlg.tsCoords);
     for (const QString& text : {QStringLiteral("FF8000"), QStringLiteral("#FF8000"), QStringLiteral("$FF8000"),
@@ -130,7 +130,7 @@ TEST_F(ColorDialogTest, HexInputWithOrWithoutPrefix)
     EXPECT_TRUE(reported.isEmpty());
 }
 
-TEST_F(ColorDialogTest, CoordinateEditsConfirmWithEnterAndReportBadTexts)
+TEST_F(ColorSelectorDialogTest, CoordinateEditsConfirmWithEnterAndReportBadTexts)
 {
     Page(dlg.tsCoords);
     Enter(dlg.eHue, QStringLiteral("120"));
@@ -169,7 +169,7 @@ TEST_F(ColorDialogTest, CoordinateEditsConfirmWithEnterAndReportBadTexts)
     EXPECT_TRUE(dlg.btnOK->isDefault());
 }
 
-TEST_F(ColorDialogTest, NamedColoursFilterAndPick)
+TEST_F(ColorSelectorDialogTest, NamedColoursFilterAndPick)
 {
     Page(dlg.tsNamedColors);
     EXPECT_TRUE(dlg.eNamedColorFilter->isVisible());
@@ -195,7 +195,7 @@ TEST_F(ColorDialogTest, NamedColoursFilterAndPick)
     EXPECT_FALSE(dlg.eNamedColorFilter->isVisible());
 }
 
-TEST_F(ColorDialogTest, PagesShowTheCurrentColour)
+TEST_F(ColorSelectorDialogTest, PagesShowTheCurrentColour)
 {
     dlg.ShowColor(0x00FF00);  // green, on the SV map page
     EXPECT_EQ(dlg.SVColorMap->Hue(), 120);
@@ -216,7 +216,7 @@ TEST_F(ColorDialogTest, PagesShowTheCurrentColour)
     EXPECT_EQ(dlg.CurrentHSV().V, 0.75);
 }
 
-TEST_F(ColorDialogTest, SVPageHueStripOnlyChangesTheMap)
+TEST_F(ColorSelectorDialogTest, SVPageHueStripOnlyChangesTheMap)
 {
     const QPoint at(dlg.svMapHueSelector->width() / 3, 5);  // a hue of about 120
     QTest::mouseClick(dlg.svMapHueSelector, Qt::LeftButton, {}, at);
@@ -226,7 +226,7 @@ TEST_F(ColorDialogTest, SVPageHueStripOnlyChangesTheMap)
     EXPECT_NEAR(dlg.CurrentHSV().H, 120, 1);
 }
 
-TEST_F(ColorDialogTest, ScreenPickerSamplesUnderThePointerUntilF9)
+TEST_F(ColorSelectorDialogTest, ScreenPickerSamplesUnderThePointerUntilF9)
 {
     dlg.ShowColor(0x00FF00);
     Page(dlg.tsScreenPick);
@@ -250,7 +250,7 @@ TEST_F(ColorDialogTest, ScreenPickerSamplesUnderThePointerUntilF9)
     EXPECT_TRUE(dlg.btnPick->isVisible());
 }
 
-TEST_F(ColorDialogTest, ResizingHidesThePagesUntilTheDraggingStops)
+TEST_F(ColorSelectorDialogTest, ResizingHidesThePagesUntilTheDraggingStops)
 {
     dlg.resize(900, 400);
     EXPECT_FALSE(dlg.PageControl1->isVisible());

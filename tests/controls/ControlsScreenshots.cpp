@@ -15,10 +15,10 @@
 #include "controls/NuButton2.h"
 #include "controls/SaturationSelector.h"
 #include "controls/ValueSelector.h"
-#include "controls/clrDlgFrm.h"
+#include "controls/ColorSelectorDialog.h"
 #include "controls/NuEdit.h"
 #ifdef VORTIQ_HAVE_DIALOGS
-#include "dialogs/paramsWin.h"
+#include "dialogs/ParametersDialog.h"
 #endif
 
 namespace {

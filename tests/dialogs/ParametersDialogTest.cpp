@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "common/Exceptions.h"
-#include "dialogs/paramsWin.h"
+#include "dialogs/ParametersDialog.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 

@@ -3,9 +3,9 @@
 #include <QLocale>
 
 #include "MainTestSupport.h"
-#include "controls/clrDlgFrm.h"
+#include "controls/ColorSelectorDialog.h"
 #include "controls/NuEdit.h"
-#include "dialogs/paramsWin.h"
+#include "dialogs/ParametersDialog.h"
 #include "view3d/VisualizationControl3D.h"
 
 namespace {
