@@ -32,7 +32,7 @@ void TmainFrm::aInitialPointExecute()
 {
     QString text = InitialPointToText(FInitialPoint);
     if (!TMultiInputBox::TextInputBox(this, QApplication::applicationDisplayName(),
-                                      QStringLiteral("Please enter the new initial point:"), text))
+                                      QStringLiteral("Please enter the new initial point:"), text, InitialPointTextError))
         return;
     if (!TextToInitialPoint(text, FInitialPoint)) {
         ShowErrorBox(this, QString::fromLatin1(kInvalidCoordinates));
