@@ -4,7 +4,7 @@
 
 #include "controls/ColorContainer.h"
 #include "controls/QtHelpers.h"
-#include "controls/clrDlgFrm.h"
+#include "controls/ColorSelectorDialog.h"
 
 bool TOrvaneColorDialog::Execute()
 {

@@ -9,7 +9,7 @@
 #include "common/Exceptions.h"
 #include "controls/OrvaneColorDialog.h"
 #include "controls/QtHelpers.h"
-#include "dialogs/paramsWin.h"
+#include "dialogs/ParametersDialog.h"
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include <limits>
 #include <optional>
 
+#include "controls/QtHelpers.h"
+
 namespace {
 
 constexpr int kBoxWidth = 512;
@@ -143,15 +145,43 @@ bool ShowBox(TBoxParts& parts)
     return parts.Form->exec() == QDialog::Accepted;
 }
 
+// OK asks `check` first; a text it refuses keeps the box open and is marked
+// until it changes.
+void CheckBeforeOK(const TBoxParts& parts, const TMultiInputBox::TTextCheck& check)
+{
+    QLineEdit* edit = parts.ValueEdit;
+    QObject::disconnect(parts.OKButton, &QPushButton::clicked, parts.Form, &QDialog::accept);
+    QObject::connect(parts.OKButton, &QPushButton::clicked, parts.Form, [parts, check, edit] {
+        const QString error = check(edit->text());
+        if (error.isEmpty()) {
+            parts.Form->accept();
+            return;
+        }
+        edit->setStyleSheet(QStringLiteral("QLineEdit { border: 2px solid red; background: #FFE8E8; }"));
+        edit->setToolTip(error);
+        ReportError(error);
+        parts.Form->activateWindow();
+        edit->setFocus();
+        edit->selectAll();
+    });
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit] {
+        edit->setStyleSheet({});
+        edit->setToolTip({});
+    });
+}
+
 }  // namespace
 
-bool TMultiInputBox::TextInputBox(QWidget* Owner, const QString& Caption, const QString& Prompt, QString& Value)
+bool TMultiInputBox::TextInputBox(QWidget* Owner, const QString& Caption, const QString& Prompt, QString& Value,
+                                  const TTextCheck& Check)
 {
     QDialog form(Owner);
     TBoxParts parts;
     parts.Form = &form;
     BuildBoxForm(parts, Caption, Prompt);
     parts.ValueEdit->setText(Value);
+    if (Check)
+        CheckBeforeOK(parts, Check);
     if (!ShowBox(parts))
         return false;
     Value = parts.ValueEdit->text();

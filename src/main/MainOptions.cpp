@@ -6,7 +6,7 @@
 #include "controls/OrvaneColorDialog.h"
 #include "controls/QtHelpers.h"
 #include "dialogs/MultiInputBox.h"
-#include "dialogs/paramsWin.h"
+#include "dialogs/ParametersDialog.h"
 #include "main/MainWindow.h"
 #include "main/VortiqApplication.h"
 #include "view3d/VisualizationControl3D.h"
@@ -31,7 +31,7 @@ void TmainFrm::aInitialPointExecute()
 {
     QString text = InitialPointToText(m_trajectory.InitialPoint);
     if (!TMultiInputBox::TextInputBox(this, QApplication::applicationDisplayName(),
-                                      QStringLiteral("Please enter the new initial point:"), text))
+                                      QStringLiteral("Please enter the new initial point:"), text, InitialPointTextError))
         return;
     if (!TextToInitialPoint(text, m_trajectory.InitialPoint)) {
         ShowErrorBox(this, QString::fromLatin1(kInvalidCoordinates));

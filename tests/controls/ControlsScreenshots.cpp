@@ -15,10 +15,10 @@
 #include "controls/NuButton2.h"
 #include "controls/SaturationSelector.h"
 #include "controls/ValueSelector.h"
-#include "controls/clrDlgFrm.h"
+#include "controls/ColorSelectorDialog.h"
 #include "controls/NuEdit.h"
 #ifdef VORTIQ_HAVE_DIALOGS
-#include "dialogs/paramsWin.h"
+#include "dialogs/ParametersDialog.h"
 #endif
 
 namespace {
@@ -33,6 +33,14 @@ void ShowActive(QWidget& form)
     form.activateWindow();
     if (!QTest::qWaitForWindowActive(&form))
         qWarning("window not active");
+}
+
+// Waits until `ready` holds, so that the picture shows the state it is meant to.
+template <typename Condition>
+void WaitFor(Condition ready)
+{
+    if (!QTest::qWaitFor(ready, 3000))
+        qWarning("the state to be pictured did not come about");
 }
 
 void Save(QWidget& widget, const QString& name)
@@ -78,7 +86,7 @@ void Edits()
     focused.setFocus();
     focused.SetSelection(5, 8);
     longText.SetSelection(80, 80);
-    QTest::qWait(50);
+    WaitFor([&] { return focused.hasFocus(); });
     Save(*form, QStringLiteral("nuedit"));
 }
 
@@ -106,7 +114,7 @@ void Buttons()
     focused.setFocus();
     QCursor::setPos(hovered.mapToGlobal(QPoint(90, 30)));
     QTest::mouseMove(&hovered, QPoint(90, 30));
-    QTest::qWait(50);
+    WaitFor([&] { return hovered.Hovered() && focused.hasFocus(); });
     Save(*form, QStringLiteral("nubutton2"));
 }
 
@@ -123,11 +131,12 @@ void ColourDialog()
             dlg.eHue->setFocus();
         if (page == 4)
             dlg.eNamedColorFilter->setText(QStringLiteral("blue"));
-        QTest::qWait(50);
+        WaitFor([&] { return dlg.PageControl1->currentWidget()->isVisible() && (page != 3 || dlg.eHue->hasFocus()); });
         Save(dlg, QStringLiteral("colour-") + names[page]);
     }
     dlg.resize(420, 260);
-    QTest::qWait(400);
+    // The pages come back once the resize timer has fired.
+    WaitFor([&] { return !dlg.ResizeTimer.isActive() && dlg.PageControl1->isVisible(); });
     Save(dlg, QStringLiteral("colour-small"));
 
     std::unique_ptr<QWidget> form(BlackForm(260, 140));
@@ -157,7 +166,7 @@ void ParamsDialog()
     frm.eSigma.setFocus();
     QCursor::setPos(frm.btnOk.mapToGlobal(QPoint(30, 30)));
     QTest::mouseMove(&frm.btnOk, QPoint(30, 30));
-    QTest::qWait(50);
+    WaitFor([&] { return frm.btnOk.Hovered() && frm.eSigma.hasFocus(); });
     Save(frm, QStringLiteral("params"));
 }
 #endif

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCursor>
 #include <QDialog>
 #include <QSignalSpy>
@@ -94,7 +95,9 @@ TEST(NuButton2, GlowIsBrightestAtThePointer)
     // The window system reports the pointer's arrival (its enter and leave
     // events) in its own time; let those arrive before the move under test.
     ASSERT_TRUE(QTest::qWaitFor([&] { return button.underMouse(); }, 3000));
-    QTest::qWait(50);
+    // A round trip to the window system delivers whatever else it has sent.
+    QApplication::sync();
+    QCoreApplication::processEvents();
     QTest::mouseMove(&button, centre);
     ASSERT_TRUE(button.Hovered());
     EXPECT_TRUE(button.HoverTimer().isActive());
@@ -169,9 +172,8 @@ TEST(NuButton2, ReclickingRepeatsWhileHeld)
     EXPECT_TRUE(depressed.wait(1000));
     EXPECT_TRUE(depressed.wait(1000));
     QTest::mouseRelease(&button, Qt::LeftButton);
-    const auto held = depressed.count();
-    QTest::qWait(5);
-    EXPECT_EQ(depressed.count(), held);
+    // Released: the repeat timer is off, so no tick can follow.
+    EXPECT_FALSE(button.RepeatTimer().isActive());
 
     button.Reclicking = false;
     QTest::mousePress(&button, Qt::LeftButton);

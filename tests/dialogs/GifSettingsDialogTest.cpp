@@ -10,7 +10,7 @@
 
 #include "common/Exceptions.h"
 #include "controls/QtHelpers.h"
-#include "controls/clrDlgFrm.h"
+#include "controls/ColorSelectorDialog.h"
 #include "dialogs/GifSettingsDialog.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "controls/QtHelpers.h"
 #include "dialogs/MultiInputBox.h"
 
 namespace {
@@ -157,6 +158,43 @@ TEST(TextInputBox, ReturnsTheTextAsTypedOnlyOnOK)
                                 QTest::keyClick(&box.Edit, Qt::Key_Return);
                             }));
     EXPECT_EQ(value, typed);
+}
+
+// With a check, OK and Enter close the box only for a text the check passes;
+// a refused text stays as typed, marked until it changes, and is reported.
+TEST(TextInputBox, ACheckedTextIsTakenOnlyOnceItPasses)
+{
+    QStringList reported;
+    const TErrorReporter previous = SetErrorReporter([&](const QString& m) { reported << m; });
+    const auto check = [](const QString& text) {
+        return text.startsWith(u'(') ? QString() : QStringLiteral("Point: '%1' lacks the \"(\".").arg(text);
+    };
+    QString value = QStringLiteral("(1)");
+    const bool confirmed = WithOpenBox(
+        [&] { return TMultiInputBox::TextInputBox(nullptr, "Vortiq", "Point:", value, check); },
+        [&](TOpenBox& box) {
+            PasteOver(box.Edit, QStringLiteral("2)"));
+            QTest::keyClick(&box.Edit, Qt::Key_Return);
+            box.OK.setFocus();
+            box.OK.click();
+            EXPECT_TRUE(box.Form.isVisible());
+            EXPECT_EQ(reported, QStringList(2, QStringLiteral("Point: '2)' lacks the \"(\".")));
+            EXPECT_EQ(box.Edit.text(), QStringLiteral("2)"));
+            EXPECT_EQ(box.Edit.toolTip(), reported.value(0));
+            EXPECT_EQ(box.Edit.grab().toImage().pixelColor(0, box.Edit.height() / 2), QColor(Qt::red)) << "framed in red";
+            EXPECT_EQ(box.Form.focusWidget(), &box.Edit);
+            EXPECT_EQ(box.Edit.selectedText(), QStringLiteral("2)"));
+
+            QTest::keyClick(&box.Edit, Qt::Key_Home);
+            QTest::keyClicks(&box.Edit, QStringLiteral("("));
+            EXPECT_TRUE(box.Edit.toolTip().isEmpty());
+            EXPECT_TRUE(box.Edit.styleSheet().isEmpty());
+            QTest::keyClick(&box.Edit, Qt::Key_Return);
+        });
+    SetErrorReporter(previous);
+    EXPECT_TRUE(confirmed);
+    EXPECT_EQ(value, QStringLiteral("(2)"));
+    EXPECT_EQ(reported.size(), 2);
 }
 
 // Cancel, Esc and the window frame all end either box with false and leave the

@@ -3,9 +3,9 @@
 #include <QLocale>
 
 #include "MainTestSupport.h"
-#include "controls/clrDlgFrm.h"
+#include "controls/ColorSelectorDialog.h"
 #include "controls/NuEdit.h"
-#include "dialogs/paramsWin.h"
+#include "dialogs/ParametersDialog.h"
 #include "view3d/VisualizationControl3D.h"
 
 namespace {
@@ -27,6 +27,24 @@ TEST(Options, SkipInitialRegionTogglesBetween100000And99001Points)
     Trigger(*window, "aSkipInitial");
     EXPECT_FALSE(FindAction(*window, "aSkipInitial")->isChecked());
     EXPECT_EQ(window->PointSet().Vectors.size(), 100000u);
+}
+
+// Types into an input box and presses OK after this answer returns, so that
+// an error box the OK raises gets answered in turn.
+TModalAnswer TypeThenOK(const QString& text, QString* shown)
+{
+    return [=](QWidget* box) {
+        auto* edit = box->findChild<QLineEdit*>(QStringLiteral("ValueEdit"));
+        auto* ok = box->findChild<QPushButton*>(QStringLiteral("OKButton"));
+        if (!edit || !ok) {
+            ADD_FAILURE() << "not an input box: " << box->metaObject()->className();
+            box->close();
+            return;
+        }
+        *shown = edit->text();
+        edit->setText(text);
+        QTimer::singleShot(0, ok, &QPushButton::click);
+    };
 }
 
 TEST(Options, InitialPointInputs)
@@ -52,10 +70,12 @@ TEST(Options, InitialPointInputs)
     for (const auto& c : cases) {
         const TNuRArray before = window->Trajectory().InitialPoint;
         const TNuRArray lastBefore = LastPoint(*window);
-        QString shown, errorText;
+        QString shown, errorText, keptText;
+        // A refused point leaves the box open with the text as typed; it is cancelled then.
         TModalAnswers answers(c.Accepted ? std::vector<TModalAnswer>{TypeIntoBox(QString::fromUtf8(c.Typed), true, &shown)}
-                                         : std::vector<TModalAnswer>{TypeIntoBox(QString::fromUtf8(c.Typed), true, &shown),
-                                                                     Dismiss(nullptr, &errorText)});
+                                         : std::vector<TModalAnswer>{TypeThenOK(QString::fromUtf8(c.Typed), &shown),
+                                                                     Dismiss(nullptr, &errorText),
+                                                                     TypeIntoBox({}, false, &keptText)});
         Trigger(*window, "aInitialPoint");
         EXPECT_TRUE(answers.AllAnswered()) << c.Typed;
         if (c.Accepted) {
@@ -63,7 +83,8 @@ TEST(Options, InitialPointInputs)
             EXPECT_NE(LastPoint(*window), lastBefore) << c.Typed << ": not recomputed";
         } else {
             EXPECT_EQ(window->Trajectory().InitialPoint, before) << c.Typed;
-            EXPECT_TRUE(errorText.contains(QStringLiteral("Invalid coordinates."))) << c.Typed;
+            EXPECT_TRUE(errorText.contains(QStringLiteral("Invalid coordinates.\n"))) << c.Typed;
+            EXPECT_EQ(keptText, QString::fromUtf8(c.Typed));
         }
         // Back to the default for the next case, through the box again.
         TModalAnswers reset({TypeIntoBox(QStringLiteral("1, 1, 1"))});
@@ -90,7 +111,8 @@ TModalAnswer SetParameters(const QString& sigma, const QString& rho, const QStri
         dialog->eSigma.SetText(sigma);
         dialog->eRho.SetText(rho);
         dialog->eBeta.SetText(beta);
-        dialog->done(ModalResults::mrOk);
+        // Confirmed after this answer returns, so that an error box it raises gets answered in turn.
+        QTimer::singleShot(0, dialog, [dialog] { dialog->done(ModalResults::mrOk); });
     };
 }
 
@@ -110,15 +132,20 @@ TEST(Options, SystemParametersAreAppliedAllOrNothing)
     EXPECT_EQ(window->Trajectory().Beta, 3);
     EXPECT_NE(LastPoint(*window), defaultLast);
 
-    // A text that is not a number changes none of the three.
+    // A text that is not a number keeps the dialog open and changes none of the three.
     QString errorText;
+    bool stillOpen = false;
     {
         TModalAnswers answers({SetParameters(QStringLiteral("11"), QStringLiteral("abc"), QStringLiteral("4")),
-                               Dismiss(nullptr, &errorText)});
+                               Dismiss(nullptr, &errorText), [&](QWidget* dialog) {
+                                   stillOpen = qobject_cast<TparamsFrm*>(dialog) != nullptr;
+                                   dialog->close();
+                               }});
         Trigger(*window, "aParameters");
         ASSERT_TRUE(answers.AllAnswered());
     }
-    EXPECT_TRUE(errorText.contains(QStringLiteral("'abc' is not a valid floating point value"))) << errorText.toStdString();
+    EXPECT_TRUE(stillOpen);
+    EXPECT_TRUE(errorText.contains(QStringLiteral("ρ: 'abc' is not a number."))) << errorText.toStdString();
     EXPECT_EQ(window->Trajectory().Sigma, 10);
     EXPECT_EQ(window->Trajectory().Rho, 29);
     EXPECT_EQ(window->Trajectory().Beta, 3);

@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "common/Exceptions.h"
-#include "dialogs/paramsWin.h"
+#include "controls/QtHelpers.h"
+#include "dialogs/ParametersDialog.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -104,7 +105,70 @@ TEST(ParamsDialog, CancelCloseBoxAndEscape)
     };
     for (const Case& c : cases) {
         TparamsFrm frm;
+        frm.SetParameters({10, 28, 8.0L / 3});
         EXPECT_EQ(RunModal(frm, c.act), c.expected) << c.name;
+    }
+}
+
+// OK with a text that does not convert leaves the dialog open with every text
+// as typed: each bad edit framed in red with its reason as tooltip, the first
+// one focused, one error box naming them and what they take. Once the texts
+// are mended, OK closes the dialog and the values read back.
+TEST(ParamsDialog, OKWithTextsThatDoNotConvertKeepsTheDialogOpen)
+{
+    const QString accepted = u" takes a number such as 10, -2.5 or 1.5E-3, between -1.7E308 and 1.7E308."_qs;
+    const struct {
+        const char* sigma;
+        const char* rho;
+        const char* beta;
+        QString message;
+        QString bad;  // the captions of the edits marked
+        TNuEdit TparamsFrm::*focused;
+    } cases[] = {
+        {"", "28", "3", u"σ is empty. σ"_qs + accepted, u"σ"_qs, &TparamsFrm::eSigma},
+        {"10", "abc", "3", u"ρ: 'abc' is not a number. ρ"_qs + accepted, u"ρ"_qs, &TparamsFrm::eRho},
+        {"10", "28", "1e999", u"β: 1e999 is out of range. β"_qs + accepted, u"β"_qs, &TparamsFrm::eBeta},
+        {"10", "28", "-1e-999", u"β: -1e-999 is out of range. β"_qs + accepted, u"β"_qs, &TparamsFrm::eBeta},
+        {"1.2.3", "28", "1,5",
+         u"σ: '1.2.3' is not a number. σ"_qs + accepted + u"\nβ: '1,5' is not a number. β"_qs + accepted, u"σβ"_qs,
+         &TparamsFrm::eSigma},
+    };
+    LocaleGuard c(QLocale::c());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        QStringList reported;
+        const TErrorReporter previous = SetErrorReporter([&](const QString& m) { reported << m; });
+        TparamsFrm frm;
+        frm.SetParameters({1, 2, 3});
+        const QString texts[] = {QString::fromUtf8(c.sigma), QString::fromUtf8(c.rho), QString::fromUtf8(c.beta)};
+        TNuEdit* edits[] = {&frm.eSigma, &frm.eRho, &frm.eBeta};
+        const int result = RunModal(frm, [&](TparamsFrm& f) {
+            for (int i = 0; i < 3; ++i)
+                edits[i]->SetText(texts[i]);
+            for (int i = 0; i < 4; ++i)  // Enter through the three edits to OK, which confirms
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_EQ(reported, QStringList{c.message});
+            EXPECT_EQ(QApplication::focusWidget(), &(f.*c.focused));
+            for (int i = 0; i < 3; ++i) {
+                const bool bad = c.bad.contains(edits[i]->Caption());
+                EXPECT_EQ(edits[i]->Text(), texts[i]) << "the typed text stays";
+                EXPECT_EQ(edits[i]->BorderColor(), bad ? 0x0000FFu : TNuEdit::kDefaultBorderColor) << i;
+                EXPECT_EQ(!edits[i]->toolTip().isEmpty(), bad) << i;
+            }
+            // Mending the texts takes the marks away; OK then closes the dialog.
+            for (TNuEdit* edit : edits)
+                edit->SetText(QStringLiteral("7.5"));
+            for (TNuEdit* edit : edits) {
+                EXPECT_EQ(edit->BorderColor(), TNuEdit::kDefaultBorderColor);
+                EXPECT_TRUE(edit->toolTip().isEmpty());
+            }
+            QTest::mouseClick(&f.btnOk, Qt::LeftButton);
+        });
+        SetErrorReporter(previous);
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(reported.size(), 1);
+        EXPECT_EQ(frm.Parameters().Beta, 7.5L);
     }
 }
 
@@ -167,6 +231,9 @@ TEST(ParamsDialog, CommaDecimalLocale)
     EXPECT_EQ(TextToParameter(QStringLiteral("2,5")), 2.5L);
     // "." groups thousands here; reading 2.5 as 25 would be silently wrong.
     EXPECT_THROW(TextToParameter(QStringLiteral("2.5")), EConvertError);
+    EXPECT_EQ(ParameterTextError(u"σ"_qs, u"2.5"_qs),
+              u"σ: '2.5' is not a number. σ takes a number such as 10, -2,5 or 1,5E-3, between -1,7E308 and 1,7E308."_qs);
+    EXPECT_EQ(ParameterTextError(u"σ"_qs, u"2,5"_qs), QString());
 
     // The initial point keeps "." whatever the locale.
     TNuRArray point;
@@ -198,5 +265,25 @@ TEST(InitialPoint, TypedForms)
         TNuRArray point{9, 9, 9};
         EXPECT_FALSE(TextToInitialPoint(QString::fromUtf8(text), point)) << text;
         EXPECT_EQ(point, (TNuRArray{9, 9, 9})) << text;
+        EXPECT_TRUE(InitialPointTextError(QString::fromUtf8(text)).startsWith(u"Invalid coordinates.\n"_qs)) << text;
     }
+    EXPECT_EQ(InitialPointTextError(u"(2, 3, 4)"_qs), QString());
+}
+
+// The error names what is wrong and shows the form the point takes.
+TEST(InitialPoint, ErrorSaysWhatIsWrongAndTheExpectedForm)
+{
+    const QString form = u"\nThe initial point takes three numbers in the form (x, y, z), written with \".\" as the "
+                         u"decimal point, such as (1, -2.5, 1.5e2)."_qs;
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "No coordinates were given."},
+        {"2,3", "2 items were given, not three."},
+        {"2,3,4,5", "4 items were given, not three."},
+        {"2, abc, 4", "y: 'abc' is not a number."},
+        {"2,,3", "y: '' is not a number."},
+        {"1, 2, 1e99999", "z: 1e99999 is out of range."},
+    };
+    for (const auto& [text, why] : cases)
+        EXPECT_EQ(InitialPointTextError(QString::fromUtf8(text)), u"Invalid coordinates.\n"_qs + QString::fromUtf8(why) + form)
+            << text;
 }

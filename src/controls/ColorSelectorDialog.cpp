@@ -1,6 +1,7 @@
-#include "controls/clrDlgFrm.h"
+#include "controls/ColorSelectorDialog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCommandLinkButton>
 #include <QCursor>
 #include <QGridLayout>
@@ -41,6 +42,18 @@ constexpr int kNamedColorColumnWidth = 150;
 // Typing may not make a coordinate longer than this, yet the longer texts the
 // dialog itself shows (1.000) stay whole, which a maximum length would cut.
 constexpr const char* kMaxTypedLength = "maxTypedLength";
+// A coordinate edit's name in messages, what it takes, and the text the dialog
+// last showed in it (Enter on that text changes nothing).
+constexpr const char* kFieldName = "fieldName";
+constexpr const char* kAccepted = "accepted";
+constexpr const char* kShownText = "shownText";
+constexpr const char* kInvalidStyle = "QLineEdit { border: 2px solid red; background: #FFE8E8; }";
+
+// A coordinate text that does not convert: the edit holding it and why.
+struct TCoordinateError {
+    QLineEdit* Edit;
+    QString Message;
+};
 
 // A swatch of the named colour in front of its name.
 class TNamedColorDelegate : public QStyledItemDelegate {
@@ -70,15 +83,30 @@ public:
     }
 };
 
-double ReadNumber(const QLineEdit* edit)
+QString AcceptedText(const QLineEdit* edit)
+{
+    const QString name = edit->property(kFieldName).toString();
+    QString accepted = edit->property(kAccepted).toString();
+    accepted.replace(u'.', QLocale().decimalPoint());
+    return name + QStringLiteral(" takes ") + accepted + u'.';
+}
+
+double ReadNumber(QLineEdit* edit)
 {
     QLocale locale;
     locale.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
     bool ok = false;
     const double value = locale.toDouble(edit->text(), &ok);
     if (!ok)
-        throw EConvertError("'" + edit->text().toStdString() + "' is not a valid floating point value");
+        throw TCoordinateError{edit, QStringLiteral("%1: '%2' is not a number. %3")
+                                         .arg(edit->property(kFieldName).toString(), edit->text(), AcceptedText(edit))};
     return value;
+}
+
+void SetShownText(QLineEdit* edit, const QString& text)
+{
+    edit->setText(text);
+    edit->setProperty(kShownText, text);
 }
 
 QString Fixed(double value, int decimals)
@@ -159,7 +187,9 @@ void TclrDlg::BuildPages()
     svLayout->setSpacing(0);
     svLayout->addWidget(svMapHueSelector);
     svLayout->addWidget(SVColorMap, 1);
-    connect(svMapHueSelector, &THSVPicker::OnChange, this, [this] { SVColorMap->SetHue(svMapHueSelector->Hue()); });
+    connect(svMapHueSelector, &THSVPicker::OnChange, this, [this] {
+        ShowHSV({svMapHueSelector->Hue(), SVColorMap->Saturation(), SVColorMap->Value()});
+    });
     connect(SVColorMap, &THSVPicker::OnChange, this, &TclrDlg::PickerChange);
 
     // HS Map: the hue-saturation map beside a value slider (top is full value).
@@ -209,10 +239,13 @@ void TclrDlg::BuildPages()
     grid->setRowStretch(5, 1);
     grid->addWidget(new QLabel(QStringLiteral("HSV Coordinates")), 0, 0, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("RGB Coordinates")), 0, 3, 1, 2);
-    const auto addEdit = [&](QLineEdit*& edit, const char* label, int row, int column, int maxLength) {
+    const auto addEdit = [&](QLineEdit*& edit, const char* label, int row, int column, int maxLength,
+                             const char* accepted) {
         edit = new QLineEdit;
         edit->setFixedSize(77, 21);
         edit->setProperty(kMaxTypedLength, maxLength);
+        edit->setProperty(kFieldName, QString::fromUtf8(label).remove(u'&').remove(u':').remove(QStringLiteral("/°")));
+        edit->setProperty(kAccepted, QString::fromUtf8(accepted));
         edit->setBackgroundRole(QPalette::Button);
         QPalette palette = edit->palette();
         palette.setColor(QPalette::Base, palette.color(QPalette::Button));
@@ -222,22 +255,21 @@ void TclrDlg::BuildPages()
         grid->addWidget(caption, row, column);
         grid->addWidget(edit, row, column + 1);
         edit->installEventFilter(this);
-        connect(edit, &QLineEdit::returnPressed, this, [this, edit] {
-            try {
-                ConfirmCoordinate(edit);
-            } catch (const Exception& error) {
-                ReportError(QString::fromStdString(error.what()));
-            }
+        // A mark for a text that did not convert goes as soon as the text changes.
+        connect(edit, &QLineEdit::textChanged, edit, [edit] {
+            edit->setStyleSheet({});
+            edit->setToolTip({});
         });
     };
-    addEdit(eHue, "&Hue/°:", 1, 0, 4);
-    addEdit(eSat, "&Saturation:", 2, 0, 4);
-    addEdit(eVal, "&Value:", 3, 0, 4);
-    addEdit(eRed, "&Red:", 1, 3, 4);
-    addEdit(eGreen, "&Green:", 2, 3, 4);
-    addEdit(eBlue, "&Blue:", 3, 3, 4);
+    const char* fraction = "a number such as 0.75, from 0 to 1";
+    addEdit(eHue, "&Hue/°:", 1, 0, 4, "an angle in degrees such as 30.5, from 0 to 360");
+    addEdit(eSat, "&Saturation:", 2, 0, 4, fraction);
+    addEdit(eVal, "&Value:", 3, 0, 4, fraction);
+    addEdit(eRed, "&Red:", 1, 3, 4, fraction);
+    addEdit(eGreen, "&Green:", 2, 3, 4, fraction);
+    addEdit(eBlue, "&Blue:", 3, 3, 4, fraction);
     // Six digits and room for a leading "#" or "$", which the reader skips.
-    addEdit(eHex, "He&x:", 4, 3, 7);
+    addEdit(eHex, "He&x:", 4, 3, 7, "six hexadecimal digits RRGGBB such as FF8000, with or without a leading # or $");
 
     // Named colours.
     tsNamedColors = new QWidget;
@@ -327,13 +359,13 @@ void TclrDlg::ShowHSV(const THSV& hsv)
         SaturationSelector->SetHSV(hsv);
         ValueSelector->SetHSV(hsv);
     } else if (page == tsCoords) {
-        eHue->setText(Fixed(hsv.H, 1));
-        eSat->setText(Fixed(hsv.S, 3));
-        eVal->setText(Fixed(hsv.V, 3));
-        eRed->setText(Fixed(rgb.R, 3));
-        eGreen->setText(Fixed(rgb.G, 3));
-        eBlue->setText(Fixed(rgb.B, 3));
-        eHex->setText(QString::fromStdString(TColorToHex(HSVToTColor(hsv))));
+        SetShownText(eHue, Fixed(hsv.H, 1));
+        SetShownText(eSat, Fixed(hsv.S, 3));
+        SetShownText(eVal, Fixed(hsv.V, 3));
+        SetShownText(eRed, Fixed(rgb.R, 3));
+        SetShownText(eGreen, Fixed(rgb.G, 3));
+        SetShownText(eBlue, Fixed(rgb.B, 3));
+        SetShownText(eHex, QString::fromStdString(TColorToHex(HSVToTColor(hsv))));
     }
     cc->SetColor(HSVToTColor(hsv));
     lblH->setText(Fixed(hsv.H, 1));
@@ -350,7 +382,7 @@ void TclrDlg::PickerChange()
         ShowHSV(control->GetHSV());
 }
 
-void TclrDlg::ConfirmCoordinate(QLineEdit* edit)
+void TclrDlg::ApplyCoordinate(QLineEdit* edit)
 {
     THSV hsv = m_hsv;
     if (edit == eHue) {
@@ -365,12 +397,40 @@ void TclrDlg::ConfirmCoordinate(QLineEdit* edit)
         const double b = ReadNumber(eBlue);
         hsv = RGBToHSV(MakeRGB(r, g, b));
     } else if (edit == eHex) {
-        ShowColor(HexToTColor(eHex->text().toStdString()));
+        try {
+            ShowColor(HexToTColor(eHex->text().toStdString()));
+        } catch (const Exception& error) {
+            throw TCoordinateError{eHex, QStringLiteral("Hex: %1 %2").arg(QString::fromStdString(error.what()),
+                                                                          AcceptedText(eHex))};
+        }
         return;
     } else {
         return;
     }
     ShowHSV(hsv);
+}
+
+bool TclrDlg::ConfirmCoordinate(QLineEdit* edit, bool reportError)
+{
+    // The text the dialog showed is the current colour rounded for display;
+    // reading it back would nudge the colour the user did not change.
+    if (edit->text() == edit->property(kShownText).toString())
+        return true;
+    try {
+        ApplyCoordinate(edit);
+        return true;
+    } catch (const TCoordinateError& error) {
+        error.Edit->setStyleSheet(QString::fromLatin1(kInvalidStyle));
+        error.Edit->setToolTip(error.Message);
+        if (reportError) {
+            ReportError(error.Message);
+            // No window manager gives the activation back after the error box.
+            activateWindow();
+            error.Edit->setFocus(Qt::OtherFocusReason);
+            error.Edit->selectAll();
+        }
+        return false;
+    }
 }
 
 bool TclrDlg::eventFilter(QObject* watched, QEvent* event)
@@ -379,6 +439,10 @@ bool TclrDlg::eventFilter(QObject* watched, QEvent* event)
     if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && watched != eNamedColorFilter) {
         if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                ConfirmCoordinate(edit, true);
+                return true;
+            }
             const int limit = edit->property(kMaxTypedLength).toInt();
             const bool typed = !key->text().isEmpty() && key->text()[0].isPrint() &&
                                !key->modifiers().testFlag(Qt::ControlModifier);
@@ -390,6 +454,12 @@ bool TclrDlg::eventFilter(QObject* watched, QEvent* event)
         } else if (event->type() == QEvent::FocusOut) {
             lblConfirmEdit->hide();
             btnOK->setDefault(true);
+            // Leaving an edit by Tab or a click takes its new text too; one that
+            // does not convert stays marked. The error box taking the focus is
+            // no leaving.
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (isVisible() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                ConfirmCoordinate(edit, false);
         }
     }
     return QDialog::eventFilter(watched, event);
@@ -397,7 +467,9 @@ bool TclrDlg::eventFilter(QObject* watched, QEvent* event)
 
 void TclrDlg::PageChange()
 {
-    ShowColor(cc->Color());
+    // The exact current colour, not its rounding to bytes in the colour box:
+    // a round trip through RGB bytes would move H 237.1 to 236.9.
+    ShowHSV(m_hsv);
     const bool named = PageControl1->currentWidget() == tsNamedColors;
     eNamedColorFilter->setVisible(named);
     if (named && !m_namedColorsFilled)
@@ -462,8 +534,19 @@ void TclrDlg::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    // Centred over the window it was opened from (on the screen when there is
+    // none), and never past an edge of that screen's available area.
+    const QWidget* opener = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
+    if (opener == this)
+        opener = nullptr;
+    if (const QScreen* screen = opener ? opener->screen() : this->screen()) {
+        const QRect available = screen->availableGeometry();
+        QRect frame = frameGeometry();
+        frame.moveCenter(opener ? opener->frameGeometry().center() : available.center());
+        frame.moveLeft(std::max(available.left(), std::min(frame.left(), available.right() - frame.width() + 1)));
+        frame.moveTop(std::max(available.top(), std::min(frame.top(), available.bottom() - frame.height() + 1)));
+        move(frame.topLeft());
+    }
     PlaceFloatingControls();
 }
 
@@ -498,6 +581,11 @@ void TclrDlg::PickScreenPixel()
 
 void TclrDlg::done(int result)
 {
+    if (result == ModalResults::mrOk && PageControl1->currentWidget() == tsCoords) {
+        for (QLineEdit* edit : {eHue, eSat, eVal, eRed, eGreen, eBlue, eHex})
+            if (!ConfirmCoordinate(edit, true))
+                return;
+    }
     PickerTimer.stop();
     lblUnpick->SetBlink(false);
     QDialog::done(result);

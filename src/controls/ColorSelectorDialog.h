@@ -25,7 +25,8 @@ class TValueSelector;
 // "Colour Selector": six pages to reach a colour (SV map, HS map, HSV sliders,
 // coordinates, named colours, screen picker) and a side panel that always shows
 // the current colour. exec() returns 1 through OK and 2 through Cancel; the
-// colour shown at the end is cc->Color() either way.
+// colour shown at the end is cc->Color() either way. OK does not close the
+// dialog while a coordinate edit holds a text that does not convert.
 //
 // The child widgets are owned by the dialog (their Qt parent).
 class TclrDlg : public QDialog {
@@ -40,9 +41,12 @@ public:
     void ShowHSV(const THSV& hsv);
     THSV CurrentHSV() const { return m_hsv; }
 
-    // Enter in one of the coordinate edits. Raises EConvertError for a text that
-    // is not a number (or not hexadecimal); the colour then stays.
-    void ConfirmCoordinate(QLineEdit* edit);
+    // Takes the text of a coordinate edit (Enter, or leaving the edit) into the
+    // colour. A text that is not a number (or not hexadecimal) leaves the colour
+    // as it was and marks its edit in red with the reason as tooltip; with
+    // `reportError` an error box names the field and what it takes, and the
+    // edit gets the focus. False for such a text.
+    bool ConfirmCoordinate(QLineEdit* edit, bool reportError);
     // The names the named-colour list shows now, in order.
     QStringList ListedColorNames() const;
     // One tick of the screen picker: shows the pixel under the pointer.
@@ -99,6 +103,7 @@ protected:
 
 private:
     void BuildPages();
+    void ApplyCoordinate(QLineEdit* edit);
     void BuildSidePanel();
     void PickerChange();
     void PageChange();

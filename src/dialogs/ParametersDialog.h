@@ -12,7 +12,10 @@
 // from σ reach OK and confirm; Escape does not close the dialog.
 //
 // exec() returns ModalResults::mrOk (1) through OK and mrCancel (2) through
-// Cancel or the close box.
+// Cancel or the close box. OK closes the dialog only when all three texts
+// convert: otherwise the dialog stays open with every edit as typed, the edits
+// that do not convert framed in red with the reason as their tooltip, the first
+// of them focused, and an error box that names them and what they accept.
 class TparamsFrm : public QDialog {
     Q_OBJECT
 
@@ -40,11 +43,16 @@ public:
     TNuButton2 btnCancel{this};
 
 public slots:
+    void done(int result) override;
     void reject() override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+
+private:
+    // Marks the edits whose text does not convert; true when there are none.
+    bool CheckParameters();
 };
 
 // A parameter as text in the user's number format: the general format with 15
@@ -55,6 +63,9 @@ QString ParameterToText(TNuR value);
 // "2.5" is never read as 25 where "." groups thousands. Raises EConvertError
 // "'<text>' is not a valid floating point value".
 TNuR TextToParameter(const QString& text);
+// Why `text` is no value for the parameter called `name`, and what it takes
+// instead; empty when TextToParameter reads it.
+QString ParameterTextError(const QString& name, const QString& text);
 
 // The initial point as the input box shows it: "(1, 1, 1)".
 QString InitialPointToText(const TNuRArray& point);
@@ -64,3 +75,6 @@ QString InitialPointToText(const TNuRArray& point);
 // kInvalidCoordinates), leaving `point` unchanged.
 bool TextToInitialPoint(const QString& text, TNuRArray& point);
 inline constexpr const char* kInvalidCoordinates = "Invalid coordinates.";
+// Empty when TextToInitialPoint reads `text`; otherwise kInvalidCoordinates
+// followed by what is wrong and the form expected, "(x, y, z)".
+QString InitialPointTextError(const QString& text);

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -22,14 +23,14 @@
 #include "controls/QtHelpers.h"
 #include "controls/SaturationSelector.h"
 #include "controls/ValueSelector.h"
-#include "controls/clrDlgFrm.h"
+#include "controls/ColorSelectorDialog.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
 // A shown, active colour dialog on a colour, with a page chosen.
-class ColorDialogTest : public testing::Test {
+class ColorSelectorDialogTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -109,13 +110,46 @@ TEST(ColorDialog, ExecuteOpensOnRedAndCancelKeepsTheShownColour)
     EXPECT_EQ(dialog.Color, 0x123456u);
 }
 
-TEST_F(ColorDialogTest, OpeningOnRedFillsTheSidePanel)
+// The dialog opens centred over the window it came from, moved back inside the
+// screen where that would put it past an edge.
+TEST(ColorDialog, OpensOverItsOwnerAndInsideTheScreen)
+{
+    QWidget owner;
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    const QRect available = owner.screen()->availableGeometry();
+    const struct {
+        QPoint ownerCentre;
+        bool centred;
+    } cases[] = {{available.center(), true}, {available.bottomRight() - QPoint(50, 50), false},
+                 {available.topLeft() + QPoint(20, 20), false}};
+    for (const auto& c : cases) {
+        QRect placed(0, 0, 400, 300);
+        placed.moveCenter(c.ownerCentre);
+        owner.setGeometry(placed);
+        QRect frame;
+        QTimer::singleShot(0, [&] {
+            auto* dlg = qobject_cast<TclrDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            frame = dlg->frameGeometry();
+            dlg->reject();
+        });
+        TOrvaneColorDialog(&owner).Execute();
+        SCOPED_TRACE(testing::Message() << c.ownerCentre.x() << "," << c.ownerCentre.y());
+        EXPECT_TRUE(available.contains(frame)) << frame.x() << "," << frame.y();
+        if (c.centred) {
+            EXPECT_LE((frame.center() - owner.frameGeometry().center()).manhattanLength(), 2);
+        }
+    }
+}
+
+TEST_F(ColorSelectorDialogTest, OpeningOnRedFillsTheSidePanel)
 {
     EXPECT_EQ(SidePanel(), QStringLiteral("0.0 / 1.000 / 1.000 / FF0000"));
     EXPECT_EQ(dlg.lblR->text() + dlg.lblG->text() + dlg.lblB->text(), QStringLiteral("1.0000.0000.000"));
 }
 
-TEST_F(ColorDialogTest, HexInputWithOrWithoutPrefix)
+TEST_F(ColorSelectorDialogTest, HexInputWithOrWithoutPrefix)
 {
     Page(dlg.tsCoords);
     for (const QString& text : {QStringLiteral("FF8000"), QStringLiteral("#FF8000"), QStringLiteral("$FF8000"),
@@ -130,7 +164,7 @@ TEST_F(ColorDialogTest, HexInputWithOrWithoutPrefix)
     EXPECT_TRUE(reported.isEmpty());
 }
 
-TEST_F(ColorDialogTest, CoordinateEditsConfirmWithEnterAndReportBadTexts)
+TEST_F(ColorSelectorDialogTest, CoordinateEditsConfirmWithEnterAndReportBadTexts)
 {
     Page(dlg.tsCoords);
     Enter(dlg.eHue, QStringLiteral("120"));
@@ -160,8 +194,10 @@ TEST_F(ColorDialogTest, CoordinateEditsConfirmWithEnterAndReportBadTexts)
 
     Enter(dlg.eSat, QStringLiteral("abc"));
     Enter(dlg.eHex, QStringLiteral("GG0000"));
-    EXPECT_EQ(reported, (QStringList{QStringLiteral("'abc' is not a valid floating point value"),
-                                     QStringLiteral("The base-N digit G is not used in base 16.")}));
+    EXPECT_EQ(reported, (QStringList{u"Saturation: 'abc' is not a number. Saturation takes a number such as 0.75, "
+                                     u"from 0 to 1."_qs,
+                                     u"Hex: The base-N digit G is not used in base 16. Hex takes six hexadecimal "
+                                     u"digits RRGGBB such as FF8000, with or without a leading # or $."_qs}));
     EXPECT_EQ(Hex(), QStringLiteral("FF00FF"));
 
     dlg.btnCancel->setFocus();
@@ -169,7 +205,7 @@ TEST_F(ColorDialogTest, CoordinateEditsConfirmWithEnterAndReportBadTexts)
     EXPECT_TRUE(dlg.btnOK->isDefault());
 }
 
-TEST_F(ColorDialogTest, NamedColoursFilterAndPick)
+TEST_F(ColorSelectorDialogTest, NamedColoursFilterAndPick)
 {
     Page(dlg.tsNamedColors);
     EXPECT_TRUE(dlg.eNamedColorFilter->isVisible());
@@ -195,7 +231,7 @@ TEST_F(ColorDialogTest, NamedColoursFilterAndPick)
     EXPECT_FALSE(dlg.eNamedColorFilter->isVisible());
 }
 
-TEST_F(ColorDialogTest, PagesShowTheCurrentColour)
+TEST_F(ColorSelectorDialogTest, PagesShowTheCurrentColour)
 {
     dlg.ShowColor(0x00FF00);  // green, on the SV map page
     EXPECT_EQ(dlg.SVColorMap->Hue(), 120);
@@ -216,17 +252,107 @@ TEST_F(ColorDialogTest, PagesShowTheCurrentColour)
     EXPECT_EQ(dlg.CurrentHSV().V, 0.75);
 }
 
-TEST_F(ColorDialogTest, SVPageHueStripOnlyChangesTheMap)
+TEST_F(ColorSelectorDialogTest, SVPageHueStripChangesTheColourAtOnce)
 {
+    dlg.ShowHSV({0, 0.5, 0.5});
     const QPoint at(dlg.svMapHueSelector->width() / 3, 5);  // a hue of about 120
     QTest::mouseClick(dlg.svMapHueSelector, Qt::LeftButton, {}, at);
     EXPECT_NEAR(dlg.SVColorMap->Hue(), 120, 1);
-    EXPECT_EQ(Hex(), QStringLiteral("FF0000"));  // the colour changes at the next pick in the map
-    QTest::mouseClick(dlg.SVColorMap, Qt::LeftButton, {}, QPoint(dlg.SVColorMap->width() - 1, dlg.SVColorMap->height() - 1));
     EXPECT_NEAR(dlg.CurrentHSV().H, 120, 1);
+    EXPECT_EQ(dlg.CurrentHSV().S, 0.5);
+    EXPECT_EQ(dlg.CurrentHSV().V, 0.5);
+    EXPECT_EQ(dlg.lblH->text(), QString::number(dlg.CurrentHSV().H, 'f', 1));
+    EXPECT_EQ(dlg.cc->Color(), HSVToTColor(dlg.CurrentHSV()));
 }
 
-TEST_F(ColorDialogTest, ScreenPickerSamplesUnderThePointerUntilF9)
+// Switching pages shows the exact colour, not its rounding to bytes, and Enter
+// on a coordinate as shown changes nothing.
+TEST_F(ColorSelectorDialogTest, PagesAndUnchangedCoordinatesKeepTheExactColour)
+{
+    const THSV exact{237.1, 0.613, 0.707};
+    dlg.ShowHSV(exact);
+    for (int round = 0; round < 2; ++round)
+        for (QWidget* page : {dlg.tsHSMapVSlider, dlg.tsHSVSliders, dlg.tsCoords, dlg.tsNamedColors, dlg.tsScreenPick,
+                              dlg.tsHSliderSVMap}) {
+            Page(page);
+            EXPECT_EQ(dlg.CurrentHSV().H, exact.H);
+            EXPECT_EQ(dlg.CurrentHSV().S, exact.S);
+            EXPECT_EQ(dlg.CurrentHSV().V, exact.V);
+        }
+    Page(dlg.tsCoords);
+    EXPECT_EQ(dlg.eHue->text(), QStringLiteral("237.1"));
+    for (QLineEdit* edit : {dlg.eHue, dlg.eSat, dlg.eRed, dlg.eHex}) {
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(dlg.CurrentHSV().H, exact.H);
+        EXPECT_EQ(dlg.CurrentHSV().S, exact.S);
+    }
+    EXPECT_EQ(dlg.lblH->text(), QStringLiteral("237.1"));
+}
+
+// "abc" in Hue and Enter, with the real error box: once the box is gone the
+// dialog is still open, the colour unchanged and the field marked and focused.
+TEST_F(ColorSelectorDialogTest, AnInvalidCoordinateKeepsTheDialogOpen)
+{
+    SetErrorReporter({});
+    QStringList boxes;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxes << box->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+    });
+    answer.start(10);
+    Page(dlg.tsCoords);
+    dlg.eHue->setFocus();
+    dlg.eHue->selectAll();
+    QTest::keyClicks(dlg.eHue, QStringLiteral("abc"));
+    QTest::keyClick(dlg.eHue, Qt::Key_Return);
+    answer.stop();
+    const QString message = u"Hue: 'abc' is not a number. Hue takes an angle in degrees such as 30.5, from 0 to 360."_qs;
+    EXPECT_EQ(boxes, QStringList{message});
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(Hex(), QStringLiteral("FF0000"));
+    EXPECT_EQ(dlg.eHue->text(), QStringLiteral("abc"));
+    EXPECT_EQ(dlg.eHue->toolTip(), message);
+    EXPECT_FALSE(dlg.eHue->styleSheet().isEmpty());
+    EXPECT_EQ(dlg.focusWidget(), dlg.eHue);
+}
+
+// Leaving the hex edit with Tab takes its value; a value that does not convert
+// stays marked, and OK then keeps the dialog open and says why.
+TEST_F(ColorSelectorDialogTest, TabTakesTheHexValueOrMarksIt)
+{
+    Page(dlg.tsCoords);
+    dlg.eHex->setFocus();
+    dlg.eHex->selectAll();
+    QTest::keyClicks(dlg.eHex, QStringLiteral("00FF00"));
+    QTest::keyClick(dlg.eHex, Qt::Key_Tab);
+    EXPECT_EQ(Hex(), QStringLiteral("00FF00"));
+    EXPECT_EQ(dlg.eHue->text(), QStringLiteral("120.0"));
+
+    dlg.eHex->setFocus();
+    dlg.eHex->selectAll();
+    QTest::keyClicks(dlg.eHex, QStringLiteral("12XY"));
+    QTest::keyClick(dlg.eHex, Qt::Key_Tab);
+    EXPECT_EQ(Hex(), QStringLiteral("00FF00"));
+    EXPECT_TRUE(reported.isEmpty()) << "no box for leaving a field";
+    EXPECT_TRUE(dlg.eHex->toolTip().startsWith(u"Hex: "_qs)) << dlg.eHex->toolTip().toStdString();
+    EXPECT_FALSE(dlg.eHex->styleSheet().isEmpty());
+
+    QTest::mouseClick(dlg.btnOK, Qt::LeftButton);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(reported, QStringList{dlg.eHex->toolTip()});
+    EXPECT_EQ(dlg.focusWidget(), dlg.eHex);
+    dlg.eHex->setText(QStringLiteral("0000FF"));
+    EXPECT_TRUE(dlg.eHex->toolTip().isEmpty());
+    QTest::mouseClick(dlg.btnOK, Qt::LeftButton);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(Hex(), QStringLiteral("0000FF"));
+}
+
+TEST_F(ColorSelectorDialogTest, ScreenPickerSamplesUnderThePointerUntilF9)
 {
     dlg.ShowColor(0x00FF00);
     Page(dlg.tsScreenPick);
@@ -250,7 +376,7 @@ TEST_F(ColorDialogTest, ScreenPickerSamplesUnderThePointerUntilF9)
     EXPECT_TRUE(dlg.btnPick->isVisible());
 }
 
-TEST_F(ColorDialogTest, ResizingHidesThePagesUntilTheDraggingStops)
+TEST_F(ColorSelectorDialogTest, ResizingHidesThePagesUntilTheDraggingStops)
 {
     dlg.resize(900, 400);
     EXPECT_FALSE(dlg.PageControl1->isVisible());

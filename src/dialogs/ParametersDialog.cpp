@@ -1,6 +1,8 @@
-#include "dialogs/paramsWin.h"
+#include "dialogs/ParametersDialog.h"
 
 #include <charconv>
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -14,6 +16,8 @@
 
 namespace {
 
+constexpr TColor kInvalidBorderColor = 0x0000FF;  // red
+
 QFont PixelFont(const QString& family, int pixels)
 {
     QFont font(family);
@@ -22,15 +26,29 @@ QFont PixelFont(const QString& family, int pixels)
 }
 
 // Reads "C"-format text ("." decimal point) that has already been checked, in
-// the full precision of TNuR.
-bool CTextToReal(const std::string& text, TNuR& value)
+// the full precision of TNuR; result_out_of_range beyond what TNuR holds.
+std::errc CTextToReal(const std::string& text, TNuR& value)
 {
     const char* first = text.data();
     const char* last = first + text.size();
     if (first != last && *first == '+')
         ++first;
     const auto [end, error] = std::from_chars(first, last, value);
-    return error == std::errc() && end == last;
+    if (error == std::errc() && end != last)
+        return std::errc::invalid_argument;
+    return error;
+}
+
+// The text in the "C" format ("." decimal point, "e" exponent), for the checks
+// and the reader above; blanks at both ends dropped.
+QString ToCNumberText(const QLocale& locale, const QString& text)
+{
+    QString c = text.trimmed();
+    c.replace(locale.decimalPoint(), QStringLiteral("."));
+    c.replace(locale.negativeSign(), QStringLiteral("-"));
+    c.replace(locale.positiveSign(), QStringLiteral("+"));
+    c.replace(locale.exponential(), QStringLiteral("e"), Qt::CaseInsensitive);
+    return c;
 }
 
 // Sign, digits with at most one ".", at least one digit, optional exponent.
@@ -155,6 +173,12 @@ TparamsFrm::TparamsFrm(QWidget* parent) : QDialog(parent)
         b.button.ModalResult = b.result;
     }
     btnCancel.SetIndentSize(0);
+    // A mark for a text that did not convert goes as soon as the text changes.
+    for (TNuEdit* edit : {&eSigma, &eRho, &eBeta})
+        connect(edit, &TNuEdit::OnChange, this, [edit] {
+            edit->SetBorderColor(TNuEdit::kDefaultBorderColor);
+            edit->setToolTip({});
+        });
     setTabOrder(&eSigma, &eRho);
     setTabOrder(&eRho, &eBeta);
     setTabOrder(&eBeta, &btnOk);
@@ -178,6 +202,37 @@ TparamsFrm::TParameters TparamsFrm::Parameters() const
     const TNuR rho = TextToParameter(eRho.Text());
     const TNuR beta = TextToParameter(eBeta.Text());
     return {sigma, rho, beta};
+}
+
+bool TparamsFrm::CheckParameters()
+{
+    QStringList errors;
+    TNuEdit* firstInvalid = nullptr;
+    for (TNuEdit* edit : {&eSigma, &eRho, &eBeta}) {
+        const QString error = ParameterTextError(edit->Caption(), edit->Text());
+        if (error.isEmpty())
+            continue;
+        edit->SetBorderColor(kInvalidBorderColor);
+        edit->setToolTip(error);
+        errors << error;
+        if (!firstInvalid)
+            firstInvalid = edit;
+    }
+    if (!firstInvalid)
+        return true;
+    ReportError(errors.join(u'\n'));
+    // No window manager gives the activation back after the error box.
+    activateWindow();
+    firstInvalid->setFocus(Qt::OtherFocusReason);
+    firstInvalid->SelectAll();
+    return false;
+}
+
+void TparamsFrm::done(int result)
+{
+    if (result == ModalResults::mrOk && !CheckParameters())
+        return;
+    QDialog::done(result);
 }
 
 void TparamsFrm::reject()
@@ -233,17 +288,38 @@ TNuR TextToParameter(const QString& text)
     const double checked = locale.toDouble(text, &ok);
     // The locale check accepts the text; the value itself is read again in the
     // full precision of TNuR.
-    QString c = text.trimmed();
-    c.replace(locale.decimalPoint(), QStringLiteral("."));
-    c.replace(locale.negativeSign(), QStringLiteral("-"));
-    c.replace(locale.positiveSign(), QStringLiteral("+"));
-    c.replace(locale.exponential(), QStringLiteral("e"), Qt::CaseInsensitive);
+    const QString c = ToCNumberText(locale, text);
     TNuR value = 0;
-    if (ok && IsFixedFormatNumber(c) && CTextToReal(c.toStdString(), value))
+    if (ok && IsFixedFormatNumber(c) && CTextToReal(c.toStdString(), value) == std::errc())
         return value;
     if (ok)
         return checked;  // forms the locale reads but our reader does not (inf, nan)
     throw EConvertError("'" + text.toStdString() + "' is not a valid floating point value");
+}
+
+QString ParameterTextError(const QString& name, const QString& text)
+{
+    try {
+        TextToParameter(text);
+        return {};
+    } catch (const EConvertError&) {
+    }
+    QString forms = QStringLiteral("10, -2.5 or 1.5E-3, between -1.7E308 and 1.7E308");
+    forms.replace(u'.', QLocale().decimalPoint());
+    const QString accepted = QStringLiteral("%1 takes a number such as %2.").arg(name, forms);
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("%1 is empty. %2").arg(name, accepted);
+    // A well-formed number that the check refuses lies beyond what a double
+    // holds (too large, or too close to zero).
+    const QString c = ToCNumberText(QLocale(), text);
+    TNuR value = 0;
+    if (IsFixedFormatNumber(c)) {
+        const std::errc error = CTextToReal(c.toStdString(), value);
+        const TNuR size = std::fabs(value);
+        if (error == std::errc::result_out_of_range || size > DBL_MAX || (size != 0 && size < DBL_MIN))
+            return QStringLiteral("%1: %2 is out of range. %3").arg(name, text.trimmed(), accepted);
+    }
+    return QStringLiteral("%1: '%2' is not a number. %3").arg(name, text, accepted);
 }
 
 QString InitialPointToText(const TNuRArray& point)
@@ -256,7 +332,11 @@ QString InitialPointToText(const TNuRArray& point)
     return text;
 }
 
-bool TextToInitialPoint(const QString& text, TNuRArray& point)
+namespace {
+
+// Reads the initial point as TextToInitialPoint does; when it fails, `why`
+// says what is wrong.
+bool ReadInitialPoint(const QString& text, TNuRArray& point, QString& why)
 {
     // Blanks and control characters at both ends, then one "(" and one ")".
     qsizetype first = 0;
@@ -272,12 +352,42 @@ bool TextToInitialPoint(const QString& text, TNuRArray& point)
         trimmed.remove(close, 1);
 
     const QStringList items = SplitDelimited(trimmed);
-    if (items.size() != 3)
+    if (items.size() != 3) {
+        why = items.isEmpty() ? QStringLiteral("No coordinates were given.")
+                              : QStringLiteral("%1 items were given, not three.").arg(items.size());
         return false;
+    }
     TNuRArray values(3);
-    for (int i = 0; i < 3; ++i)
-        if (!IsFixedFormatNumber(items[i]) || !CTextToReal(items[i].toStdString(), values[i]))
+    for (int i = 0; i < 3; ++i) {
+        const QString axis = QString(QChar(u'x' + i));
+        if (!IsFixedFormatNumber(items[i])) {
+            why = QStringLiteral("%1: '%2' is not a number.").arg(axis, items[i]);
             return false;
+        }
+        if (CTextToReal(items[i].toStdString(), values[i]) != std::errc()) {
+            why = QStringLiteral("%1: %2 is out of range.").arg(axis, items[i]);
+            return false;
+        }
+    }
     point = std::move(values);
     return true;
+}
+
+}  // namespace
+
+bool TextToInitialPoint(const QString& text, TNuRArray& point)
+{
+    QString why;
+    return ReadInitialPoint(text, point, why);
+}
+
+QString InitialPointTextError(const QString& text)
+{
+    TNuRArray point;
+    QString why;
+    if (ReadInitialPoint(text, point, why))
+        return {};
+    return QString::fromLatin1(kInvalidCoordinates) + u'\n' + why +
+           QStringLiteral("\nThe initial point takes three numbers in the form (x, y, z), written with \".\" as "
+                          "the decimal point, such as (1, -2.5, 1.5e2).");
 }
