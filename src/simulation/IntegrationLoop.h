@@ -134,29 +134,48 @@ TState DormandPrinceAt(const F& f, TIntegrationState& w, TNuR target)
     return s;
 }
 
-}  // namespace IntegrationLoop
-
-// Takes `count` grid steps t → t + h, the time summed in 80-bit arithmetic
-// step by step, filling steps[0…count).
-template <typename F>
-void AdvanceIntegration(const F& f, TIntegrationState& w, TGridStep* steps, std::size_t count)
+// The grid walk shared by the methods: t → t + h summed in 80-bit arithmetic
+// step by step, k₁ = f(t, s) at each grid point, and move(t, s, k₁) taking s
+// to the next grid point.
+template <typename F, typename Move>
+void Repeat(const F& f, TIntegrationState& w, TGridStep* steps, std::size_t count, const Move& move)
 {
-    using IntegrationLoop::Plus;
     const TNuR h = w.Settings.Step;
     TNuR t = w.Time;
     TState s = w.State;
     for (std::size_t n = 0; n < count; ++n) {
         TGridStep& step = steps[n];
-        TState& k1 = step.StartDerivative;
-        f(t, s, k1);
-        switch (w.Settings.Method) {
-        case TIntegrator::Euler:
-            // s' = s + h·f(t, s), each component as x + a·h (the Lorenz generator's order).
+        f(t, s, step.StartDerivative);
+        move(t, s, step.StartDerivative);
+        t = t + h;
+        step.Time = t;
+        step.State = s;
+    }
+    w.Time = t;
+    w.State = s;
+}
+
+}  // namespace IntegrationLoop
+
+// Takes `count` grid steps, filling steps[0…count).
+template <typename F>
+void AdvanceIntegration(const F& f, TIntegrationState& w, TGridStep* steps, std::size_t count)
+{
+    using IntegrationLoop::Plus;
+    using IntegrationLoop::Repeat;
+    const TNuR h = w.Settings.Step;
+    // The method is chosen once per call, outside the loops.
+    switch (w.Settings.Method) {
+    case TIntegrator::Euler:
+        // s' = s + h·f(t, s), each component as x + a·h (the Lorenz generator's order).
+        Repeat(f, w, steps, count, [h](TNuR, TState& s, const TState& k1) {
             s = {s[0] + k1[0] * h, s[1] + k1[1] * h, s[2] + k1[2] * h};
-            break;
-        case TIntegrator::RungeKutta4: {
-            // k₁ = f(t, s), k₂ = f(t + h/2, s + h/2·k₁), k₃ = f(t + h/2, s + h/2·k₂),
-            // k₄ = f(t + h, s + h·k₃); s' = s + h/6·(k₁ + 2k₂ + 2k₃ + k₄).
+        });
+        break;
+    case TIntegrator::RungeKutta4:
+        // k₂ = f(t + h/2, s + h/2·k₁), k₃ = f(t + h/2, s + h/2·k₂), k₄ = f(t + h, s + h·k₃);
+        // s' = s + h/6·(k₁ + 2k₂ + 2k₃ + k₄).
+        Repeat(f, w, steps, count, [&f, h](TNuR t, TState& s, const TState& k1) {
             TState k2, k3, k4;
             const TNuR half = h / 2;
             f(t + half, Plus(s, half, k1), k2);
@@ -166,16 +185,12 @@ void AdvanceIntegration(const F& f, TIntegrationState& w, TGridStep* steps, std:
             s = {s[0] + sixth * (k1[0] + 2 * k2[0] + 2 * k3[0] + k4[0]),
                  s[1] + sixth * (k1[1] + 2 * k2[1] + 2 * k3[1] + k4[1]),
                  s[2] + sixth * (k1[2] + 2 * k2[2] + 2 * k3[2] + k4[2])};
-            break;
-        }
-        case TIntegrator::DormandPrince54:
+        });
+        break;
+    case TIntegrator::DormandPrince54:
+        Repeat(f, w, steps, count, [&f, &w, h](TNuR t, TState& s, const TState&) {
             s = IntegrationLoop::DormandPrinceAt(f, w, t + h);
-            break;
-        }
-        t = t + h;
-        step.Time = t;
-        step.State = s;
+        });
+        break;
     }
-    w.Time = t;
-    w.State = s;
 }
