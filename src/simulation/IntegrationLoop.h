@@ -169,22 +169,21 @@ void AdvanceIntegration(const F& f, TIntegrationState& w, TGridStep* steps, std:
     case TIntegrator::Euler:
         // s' = s + h·f(t, s), each component as x + a·h (the Lorenz generator's order).
         Repeat(f, w, steps, count, [h](TNuR, TState& s, const TState& k1) {
-            s = {s[0] + k1[0] * h, s[1] + k1[1] * h, s[2] + k1[2] * h};
+            for (int i = 0; i < 3; ++i)
+                s[i] = s[i] + k1[i] * h;
         });
         break;
     case TIntegrator::RungeKutta4:
         // k₂ = f(t + h/2, s + h/2·k₁), k₃ = f(t + h/2, s + h/2·k₂), k₄ = f(t + h, s + h·k₃);
         // s' = s + h/6·(k₁ + 2k₂ + 2k₃ + k₄).
-        Repeat(f, w, steps, count, [&f, h](TNuR t, TState& s, const TState& k1) {
+        // h/2 and h/6 once per batch: a division costs as much as the rest of a step's sums.
+        Repeat(f, w, steps, count, [&f, h, half = h / 2, sixth = h / 6](TNuR t, TState& s, const TState& k1) {
             TState k2, k3, k4;
-            const TNuR half = h / 2;
             f(t + half, Plus(s, half, k1), k2);
             f(t + half, Plus(s, half, k2), k3);
             f(t + h, Plus(s, h, k3), k4);
-            const TNuR sixth = h / 6;
-            s = {s[0] + sixth * (k1[0] + 2 * k2[0] + 2 * k3[0] + k4[0]),
-                 s[1] + sixth * (k1[1] + 2 * k2[1] + 2 * k3[1] + k4[1]),
-                 s[2] + sixth * (k1[2] + 2 * k2[2] + 2 * k3[2] + k4[2])};
+            for (int i = 0; i < 3; ++i)
+                s[i] = s[i] + sixth * (k1[i] + 2 * k2[i] + 2 * k3[i] + k4[i]);
         });
         break;
     case TIntegrator::DormandPrince54:
