@@ -14,6 +14,17 @@ if(VORTIQ_QT)
   target_include_directories(vortiq_qt_test_main PUBLIC ${VORTIQ_TEST_SUPPORT})
 endif()
 
+# Time limits near ten times the slowest test of each kind (Release, two tests
+# at once on two shared cores): 3 s without a display, 66 s with one (the
+# window's recording test). Sanitizer builds are unoptimised and instrumented:
+# ten times more again.
+set(VORTIQ_TEST_TIMEOUT 30)
+set(VORTIQ_DISPLAY_TEST_TIMEOUT 600)
+if(VORTIQ_SANITIZE)
+  math(EXPR VORTIQ_TEST_TIMEOUT "${VORTIQ_TEST_TIMEOUT} * 10")
+  math(EXPR VORTIQ_DISPLAY_TEST_TIMEOUT "${VORTIQ_DISPLAY_TEST_TIMEOUT} * 10")
+endif()
+
 function(vortiq_add_test name)
   cmake_parse_arguments(ARG "DISPLAY;QT" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -28,8 +39,9 @@ function(vortiq_add_test name)
     VORTIQ_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
   if(ARG_DISPLAY)
     add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb.sh $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${VORTIQ_DISPLAY_TEST_TIMEOUT})
   else()
     add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${VORTIQ_TEST_TIMEOUT})
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT 900)
 endfunction()

@@ -12,7 +12,9 @@ packages=(
   # tests: unit tests, an independent GIF decoder, a virtual display and input
   libgtest-dev libgmock-dev libgif-dev giflib-tools libpng-dev xvfb xauth xdotool imagemagick
   # benchmarks and fuzzing
-  libbenchmark-dev clang libclang-rt-14-dev
+  clang libclang-rt-14-dev
+  # simulation: typed equations
+  libmuparser-dev
   # desktop files: icon rendering, validators, manual page check, Debian package
   librsvg2-bin desktop-file-utils appstream groff-base dpkg-dev
 )

@@ -32,7 +32,7 @@
 #include "common/FloatingPoint.h"
 #include "common/Vectors.h"
 #include "dialogs/GifSettingsDialog.h"
-#include "main/GifRecording.h"
+#include "recording/GifRecording.h"
 #include "main/MainScene.h"
 #include "main/MainWindow.h"
 #include "simulation/LorenzSystem.h"

@@ -29,22 +29,34 @@ kb() { awk -v key="$1:" '$1 == key { print $2 }' "/proc/$pid/status"; }
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vortiq$' | head -1) || true
 [ -n "$window" ] || fail "no window titled Vortiq"
 xdotool windowfocus --sync "$window"
-sleep 2  # the curve is computed 100 ms after activation; let the program settle
+# The curve is computed 100 ms after activation: the point set's memory counts
+# from when it shows.
+shown=""
+for _ in $(seq 100); do
+  import -window root "$out/screen.png"
+  white=$(convert "$out/screen.png" -fill black +opaque white -fill white -opaque white -format '%[fx:round(mean*w*h)]' info:)
+  [ "$white" -gt 20000 ] && { shown=1; break; }
+  sleep 0.1
+done
+[ -n "$shown" ] || fail "the curve did not show"
 before_kb=$(kb VmRSS)
 
 xdotool key ctrl+a
 dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^GIF recording settings' | head -1) || true
 [ -n "$dialog" ] || fail "Ctrl+A did not open the recording settings"
 xdotool windowfocus --sync "$dialog"
-sleep 0.5
 xdotool key alt+r
-sleep 0.5
-start=$(date +%s%N)
-xdotool key Return
-sleep 1
-if xdotool search --onlyvisible --name '^GIF recording settings' >/dev/null 2>&1; then
-  fail "the settings dialog did not start a recording (Auto rotate not ticked?)"
-fi
+# Alt+R ticks the box by a click that holds it down for a moment, and
+# "Create GIF" takes Enter only once a box is ticked: Enter is pressed again
+# until the dialog closes; the time counts from the Enter that closed it.
+closed=""
+for _ in $(seq 50); do
+  start=$(date +%s%N)
+  xdotool key Return
+  sleep 0.1
+  if ! xdotool search --onlyvisible --name '^GIF recording settings' >/dev/null 2>&1; then closed=1; break; fi
+done
+[ -n "$closed" ] || fail "the settings dialog did not start a recording (Auto rotate not ticked?)"
 saved=""
 for _ in $(seq 3000); do
   if xdotool search --onlyvisible --name '^Save As' >/dev/null 2>&1; then saved=1; break; fi

@@ -6,8 +6,7 @@
 // Small helpers the custom controls share.
 
 inline int ClampInt(int a, int low, int high) { return std::min(std::max(a, low), high); }
-// Argument order as the controls call it: (high, low, a).
-inline double ClampReal(double high, double low, double a) { return std::min(high, std::max(low, a)); }
+inline double ClampReal(double a, double low, double high) { return std::min(std::max(a, low), high); }
 inline bool InRange(int a, int low, int high) { return low <= a && a <= high; }
 
 // True when the text is not empty and every character is a decimal digit or

@@ -206,8 +206,8 @@ void TNuEdit::PasteFromClipboard()
         Beep();
         return;
     }
-    const QMimeData* data = QApplication::clipboard()->mimeData();
-    if (!data || !data->hasText())
+    const QMimeData* mime = QApplication::clipboard()->mimeData();
+    if (!mime || !mime->hasText())
         return;
     const QString pasted = QApplication::clipboard()->text();
     if (SelectionExists())

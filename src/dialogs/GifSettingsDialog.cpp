@@ -49,36 +49,6 @@ QFont PixelFont(const QString& family, int pixels)
 
 }  // namespace
 
-std::optional<int> GIFFrameTotal(TNuR turns, int rotSpeed)
-{
-    if (rotSpeed <= 0)
-        return std::nullopt;
-    const TNuR frames = std::nearbyint(turns * 3600 / rotSpeed);
-    // Written so that NaN fails too.
-    if (!(frames >= 1 && frames <= std::numeric_limits<int>::max()))
-        return std::nullopt;
-    return static_cast<int>(frames);
-}
-
-std::optional<TGIFSettingsRefusal> CheckGIFSettings(const TGIFSettings& settings)
-{
-    using F = TGIFSettingsField;
-    if (settings.Width < 1 || settings.Width > 65535)
-        return TGIFSettingsRefusal{F::Width, QStringLiteral("The width must lie between 1 and 65535 pixels.")};
-    if (settings.Height < 1 || settings.Height > 65535)
-        return TGIFSettingsRefusal{F::Height, QStringLiteral("The height must lie between 1 and 65535 pixels.")};
-    if (settings.Delay < 0 || settings.Delay > 65535)
-        return TGIFSettingsRefusal{
-            F::Delay, QStringLiteral("The delay must lie between 0 and 65535 hundredths of a second.")};
-    if (settings.RotSpeed < 1)
-        return TGIFSettingsRefusal{F::RotSpeed, QStringLiteral("The rotation speed must be at least 1.")};
-    if (!GIFFrameTotal(settings.Turns, settings.RotSpeed))
-        return TGIFSettingsRefusal{
-            F::NumRots, QStringLiteral("The number of rotations gives no recording at this rotation speed: "
-                                       "rotations × 3600 / speed must come to between 1 and 2147483647 frames.")};
-    return std::nullopt;
-}
-
 TGIFfrm::TGIFfrm(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("GIF recording settings"));
@@ -194,36 +164,36 @@ void TGIFfrm::FormCreate()
         setTabOrder(order[i - 1], order[i]);
 }
 
-void TGIFfrm::ShowContent(const TGIFSettings& settings)
+void TGIFfrm::ShowContent(const TSceneState& scene)
 {
-    cbBall.setChecked(settings.Ball);
-    ccBallColour.SetColor(settings.BallColour);
-    eBallSize.setText(QString::number(settings.BallSize));
-    eBallSpeed.setText(QString::number(settings.BallSpeed));
-    eInitialFrame.setText(QString::number(settings.InitialFrame));
-    cbAutoRotate.setChecked(settings.AutoRotate);
-    eRotSpeed.setText(QString::number(settings.RotSpeed));
-    cbColouredLines.setChecked(settings.ColouredLines);
-    cbThickLines.setChecked(settings.ThickLines);
-    cbLight.setChecked(settings.Light);
-    cbAxes.setChecked(settings.Axes);
+    cbBall.setChecked(scene.Ball);
+    ccBallColour.SetColor(scene.BallColour);
+    eBallSize.setText(QString::number(scene.BallSize));
+    eBallSpeed.setText(QString::number(scene.BallSpeed));
+    eInitialFrame.setText(QString::number(scene.FrameIndex));
+    cbAutoRotate.setChecked(scene.AutoRotate);
+    eRotSpeed.setText(QString::number(scene.RotSpeed));
+    cbColouredLines.setChecked(scene.ColouredLines);
+    cbThickLines.setChecked(scene.ThickLines);
+    cbLight.setChecked(scene.Light);
+    cbAxes.setChecked(scene.Axes);
     CheckCanCreate();
 }
 
 TGIFSettings TGIFfrm::Settings() const
 {
     TGIFSettings s;
-    s.Ball = cbBall.isChecked();
-    s.BallColour = ccBallColour.Color();
-    s.BallSize = StrToInt(eBallSize.text());
-    s.BallSpeed = StrToInt(eBallSpeed.text());
-    s.InitialFrame = StrToInt(eInitialFrame.text());
-    s.AutoRotate = cbAutoRotate.isChecked();
-    s.RotSpeed = StrToInt(eRotSpeed.text());
-    s.ColouredLines = cbColouredLines.isChecked();
-    s.ThickLines = cbThickLines.isChecked();
-    s.Light = cbLight.isChecked();
-    s.Axes = cbAxes.isChecked();
+    s.Scene.Ball = cbBall.isChecked();
+    s.Scene.BallColour = ccBallColour.Color();
+    s.Scene.BallSize = StrToInt(eBallSize.text());
+    s.Scene.BallSpeed = StrToInt(eBallSpeed.text());
+    s.Scene.FrameIndex = StrToInt(eInitialFrame.text());
+    s.Scene.AutoRotate = cbAutoRotate.isChecked();
+    s.Scene.RotSpeed = StrToInt(eRotSpeed.text());
+    s.Scene.ColouredLines = cbColouredLines.isChecked();
+    s.Scene.ThickLines = cbThickLines.isChecked();
+    s.Scene.Light = cbLight.isChecked();
+    s.Scene.Axes = cbAxes.isChecked();
     s.Turns = TextToParameter(eNumRots.text());
     s.Width = StrToInt(eWidth.text());
     s.Height = StrToInt(eHeight.text());
@@ -312,4 +282,9 @@ bool TGIFfrm::eventFilter(QObject* watched, QEvent* event)
     if (watched == &ccBallColour && event->type() == QEvent::KeyPress)
         return ccBallColourKeyDown(static_cast<const QKeyEvent&>(*event));
     return QDialog::eventFilter(watched, event);
+}
+
+TGIFRecordingPlan ReadGIFSettings(const TGIFfrm& form)
+{
+    return PlanGIFRecording(form.Settings());
 }

@@ -21,50 +21,10 @@
 #include <QString>
 #include <optional>
 
-#include "common/Colors.h"
-#include "common/NuTypes.h"
 #include "controls/ColorContainer.h"
+#include "recording/RecordingSettings.h"
 
 class QKeyEvent;
-
-// Every value of the dialog, converted. The defaults are the dialog's own.
-struct TGIFSettings {
-    // Output
-    int Width = 512;
-    int Height = 512;
-    int Delay = 3;  // centiseconds per frame
-    TNuR Turns = 1;
-    // Content
-    bool Ball = true;
-    TColor BallColour = 0x0000FF;  // red
-    int BallSize = 1;
-    int BallSpeed = 10;
-    int InitialFrame = 0;
-    bool AutoRotate = true;
-    int RotSpeed = 10;
-    bool ColouredLines = true;
-    bool ThickLines = false;
-    bool Light = false;
-    bool Axes = true;
-};
-
-// Frames for the given turns: round(turns × 3600 / rotSpeed) in extended
-// precision, ties to even. Every tick turns the camera by rotSpeed / 10
-// degrees, so this is the number of ticks of the whole turns. None when the
-// speed is not positive or the count is not a frame count (below 1, above
-// 2^31 − 1, or not a number).
-std::optional<int> GIFFrameTotal(TNuR turns, int rotSpeed);
-
-enum class TGIFSettingsField { Width, Height, Delay, RotSpeed, NumRots };
-struct TGIFSettingsRefusal {
-    TGIFSettingsField Field;
-    QString Message;
-};
-// Why the settings cannot make a recording, or none when they can: sizes
-// outside 1…65535 (a GIF stores them in 16 bits), a delay above 65535
-// centiseconds (the 16-bit delay field), a rotation speed of 0, and turns
-// that give no frame count.
-std::optional<TGIFSettingsRefusal> CheckGIFSettings(const TGIFSettings& settings);
 
 // The form has no signals or properties of its own, so it needs no meta-object.
 class TGIFfrm : public QDialog {
@@ -74,7 +34,7 @@ public:
 
     // Fills the content controls (ball to axes) and applies CheckCanCreate;
     // the output edits keep what they hold.
-    void ShowContent(const TGIFSettings& settings);
+    void ShowContent(const TSceneState& scene);
     // Every field converted, in the order ball size, ball speed, begin at,
     // rotation speed, rotations, width, height, delay. Raises EConvertError
     // for the first text that is not a number ("''%s'' is not a valid integer
@@ -130,3 +90,10 @@ private:
     QLabel m_delayLabel{&GroupBox1};
     QLabel m_numRotsLabel{&GroupBox1};
 };
+
+// The dialog's settings, converted and checked, with the frames they make.
+// Every field is read before anything is handed back, so that a failure
+// leaves every setting of the window unchanged. Raises EConvertError (the
+// conversion message of the first field that is not a number) or
+// EInvalidArgument (the refusal text of CheckGIFSettings).
+TGIFRecordingPlan ReadGIFSettings(const TGIFfrm& form);

@@ -1,13 +1,11 @@
 // The ball animation: the tick and the commands of the "Animate" menu.
 
 #include <QApplication>
-#include <QAction>
 #include <QTimer>
-#include <cmath>
-#include <cstdint>
 
 #include "common/Vectors.h"
 #include "dialogs/MultiInputBox.h"
+#include "main/BallAnimation.h"
 #include "main/MainWindow.h"
 #include "view3d/VisualizationControl3D.h"
 
@@ -19,7 +17,7 @@ bool TmainFrm::AskInteger(const QString& prompt, int minimum, int maximum, int& 
 
 void TmainFrm::Beep()
 {
-    ++m_BeepCount;
+    ++m_beepCount;
     QApplication::beep();
 }
 
@@ -32,27 +30,19 @@ void TmainFrm::RotateStep(int speed)
 
 void TmainFrm::PlaceBallAtFrame()
 {
-    const std::span<const TNuR> point = FPointSet.Vectors[static_cast<std::size_t>(FFrameIndex)];
+    const std::span<const TNuR> point = FPointSet.Vectors[static_cast<std::size_t>(m_scene.FrameIndex)];
     BallJob().Vector1 = MakeVector3(point[0], point[1], point[2]);
 }
 
 void TmainFrm::AnimationTimerTimer()
 {
-    if (Action("aAutoRotate")->isChecked())
-        RotateStep(FRotSpeed);
+    if (m_scene.AutoRotate)
+        RotateStep(m_scene.RotSpeed);
     // Before the first computation there is no point to move to.
     const int n = static_cast<int>(FPointSet.Vectors.size());
     if (n > 0) {
-        // C++ remainder truncates toward zero, so going backwards past the
-        // first point gives a negative index: the ball turns there instead of wrapping.
-        // The sum in 64 bits: the recording's settings let speeds and start
-        // points up to 2^31 - 1 through, whose sum overflows 32 bits.
-        FFrameIndex = static_cast<int>((std::int64_t{FDirection} * FBallSpeed + FFrameIndex) % n);
-        if (FFrameIndex < 0) {
+        if (StepBall(m_scene.FrameIndex, m_playback.Direction, m_scene.BallSpeed, n))
             Beep();
-            FFrameIndex = 0;
-            FDirection = 1;
-        }
         PlaceBallAtFrame();
     }
     Redraw();
@@ -62,16 +52,18 @@ void TmainFrm::AnimationTimerTimer()
 
 void TmainFrm::aPlayExecute()
 {
-    FPlaying = true;
-    if (FFirstPlay)
-        BallJob().Kind = di3Sphere;
+    m_playback.Playing = true;
+    if (m_playback.FirstPlay) {
+        m_scene.Ball = true;
+        ShowScene();
+    }
     AnimationTimer->start();
-    FFirstPlay = false;
+    m_playback.FirstPlay = false;
 }
 
 void TmainFrm::aPauseExecute()
 {
-    if (FPlaying && !AnimationTimer->isActive())
+    if (m_playback.Playing && !AnimationTimer->isActive())
         AnimationTimer->start();
     else
         AnimationTimer->stop();
@@ -80,63 +72,61 @@ void TmainFrm::aPauseExecute()
 void TmainFrm::aStopExecute()
 {
     AnimationTimer->stop();
-    FPlaying = false;
-    FFrameIndex = 0;
+    m_playback.Playing = false;
+    m_scene.FrameIndex = 0;
     Redraw();
 }
 
 void TmainFrm::aReverseExecute()
 {
-    FDirection = -FDirection;
+    m_playback.Direction = -m_playback.Direction;
 }
 
 void TmainFrm::aShowBallExecute()
 {
-    TDrawJob3D& ball = BallJob();
-    ball.Kind = ball.Kind != di3None ? di3None : di3Sphere;
+    m_scene.Ball = !m_scene.Ball;
+    ShowScene();
     Redraw();
 }
 
 void TmainFrm::aAutoRotateExecute()
 {
-    // The action's own check mark is the switch the tick reads.
+    m_scene.AutoRotate = !m_scene.AutoRotate;
 }
 
 void TmainFrm::aSetSpeedExecute()
 {
-    AskInteger(QStringLiteral("Please set the speed of the ball:"), 1, 10000, FBallSpeed);
+    AskInteger(QStringLiteral("Please set the speed of the ball:"), 1, 10000, m_scene.BallSpeed);
 }
 
 void TmainFrm::aSetRotSpeedExecute()
 {
-    AskInteger(QStringLiteral("Please enter the speed of rotation:"), 1, 1000, FRotSpeed);
+    AskInteger(QStringLiteral("Please enter the speed of rotation:"), 1, 1000, m_scene.RotSpeed);
 }
 
 void TmainFrm::aGotoExecute()
 {
     const int n = static_cast<int>(FPointSet.Vectors.size());
-    if (!AskInteger(QStringLiteral("Please enter the frame to go to:"), 0, n - 1, FFrameIndex))
+    if (!AskInteger(QStringLiteral("Please enter the frame to go to:"), 0, n - 1, m_scene.FrameIndex))
         return;
-    BallJob().Kind = di3Sphere;
+    m_scene.Ball = true;
+    ShowScene();
     AnimationTimer->stop();
     // The box lets an unchanged index through even when the curve has become
     // shorter since it was set; it then counts on from the start of the curve.
     if (n > 0) {
-        FFrameIndex %= n;
+        m_scene.FrameIndex %= n;
         PlaceBallAtFrame();
     } else {
-        FFrameIndex = 0;
+        m_scene.FrameIndex = 0;
     }
     Redraw();
 }
 
 void TmainFrm::aBallSizeExecute()
 {
-    TDrawJob3D& ball = BallJob();
-    // Nearest integer, ties to even (the default rounding mode).
-    int radius = static_cast<int>(std::nearbyint(ball.Radius));
-    if (!AskInteger(QStringLiteral("Please enter the radius of the ball:"), 1, 100, radius))
+    if (!AskInteger(QStringLiteral("Please enter the radius of the ball:"), 1, 100, m_scene.BallSize))
         return;
-    ball.Radius = radius;
+    ShowScene();
     Redraw();
 }

@@ -21,7 +21,7 @@ void TmainFrm::ActionList1Execute()
 void TmainFrm::stDemoClick()
 {
     HideDemoLabel();
-    Action("aDemoMode")->trigger();
+    (*ActionList1)[TMainAction::DemoMode].trigger();
 }
 
 void TmainFrm::stDemoMouseMove()
@@ -45,30 +45,32 @@ void TmainFrm::DemoAdTimerTimer()
 void TmainFrm::VisualizationControl3D1MouseDown()
 {
     HideDemoLabel();
-    disconnect(m_ViewMouseDown);
+    disconnect(m_viewMouseDown);
 }
 
 void TmainFrm::VisualizationControl3D1MouseMove()
 {
-    ++m_DemoMouseMoves;
-    if (m_DemoMouseMoves > 2) {
+    ++m_demoMouseMoves;
+    if (m_demoMouseMoves > 2) {
         DemoAdTimer->start();
-        disconnect(m_ViewMouseMove);
+        disconnect(m_viewMouseMove);
     }
 }
 
 void TmainFrm::aDemoModeExecute()
 {
+    using A = TMainAction;
+    const TMainActions& actions = *ActionList1;
     UpdateActions();
-    if (Action("aStatusBar")->isChecked())
-        Action("aStatusBar")->trigger();
-    if (!Action("aFullscreen")->isChecked())
-        Action("aFullscreen")->trigger();
-    if (!Action("aColouredLines")->isChecked())
-        Action("aColouredLines")->trigger();
-    if (!Action("aAutoRotate")->isChecked())
-        Action("aAutoRotate")->trigger();
-    Action("aPlay")->trigger();
+    if (actions[A::StatusBar].isChecked())
+        actions[A::StatusBar].trigger();
+    if (!actions[A::Fullscreen].isChecked())
+        actions[A::Fullscreen].trigger();
+    if (!actions[A::ColouredLines].isChecked())
+        actions[A::ColouredLines].trigger();
+    if (!actions[A::AutoRotate].isChecked())
+        actions[A::AutoRotate].trigger();
+    actions[A::Play].trigger();
 }
 
 void TmainFrm::aAboutExecute()

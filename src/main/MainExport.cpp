@@ -24,7 +24,7 @@ QString TmainFrm::AskSaveFileName(const QString& defaultSuffix, const QStringLis
     // Qt's own dialog: it works the same with or without a desktop portal. It
     // opens in the folder of the last file saved in this run, else the working
     // folder; never in a folder that Qt remembered from an earlier run.
-    QFileDialog dialog(this, QString(), m_SaveFolder.isEmpty() ? QDir::currentPath() : m_SaveFolder);
+    QFileDialog dialog(this, QString(), m_saveFolder.isEmpty() ? QDir::currentPath() : m_saveFolder);
     dialog.setObjectName(QStringLiteral("SaveDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -38,7 +38,7 @@ QString TmainFrm::AskSaveFileName(const QString& defaultSuffix, const QStringLis
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     const QString fileName = dialog.selectedFiles().constFirst();
-    m_SaveFolder = QFileInfo(fileName).absolutePath();
+    m_saveFolder = QFileInfo(fileName).absolutePath();
     return fileName;
 }
 

@@ -2,7 +2,6 @@
 // the initial region) and the ball's colour.
 
 #include <QApplication>
-#include <QAction>
 
 #include "controls/OrvaneColorDialog.h"
 #include "controls/QtHelpers.h"
@@ -15,26 +14,26 @@
 void TmainFrm::aParametersExecute()
 {
     TparamsFrm dialog;
-    dialog.SetParameters({FSigma, FRho, FBeta});
+    dialog.SetParameters({m_trajectory.Sigma, m_trajectory.Rho, m_trajectory.Beta});
     if (dialog.exec() != ModalResults::mrOk)
         return;
     // All three are read before any is stored: a text that is not a number
     // raises here and leaves every parameter as it was.
     const TparamsFrm::TParameters values = dialog.Parameters();
-    FSigma = values.Sigma;
-    FRho = values.Rho;
-    FBeta = values.Beta;
+    m_trajectory.Sigma = values.Sigma;
+    m_trajectory.Rho = values.Rho;
+    m_trajectory.Beta = values.Beta;
     ComputeTrajectory();
     Redraw();
 }
 
 void TmainFrm::aInitialPointExecute()
 {
-    QString text = InitialPointToText(FInitialPoint);
+    QString text = InitialPointToText(m_trajectory.InitialPoint);
     if (!TMultiInputBox::TextInputBox(this, QApplication::applicationDisplayName(),
                                       QStringLiteral("Please enter the new initial point:"), text))
         return;
-    if (!TextToInitialPoint(text, FInitialPoint)) {
+    if (!TextToInitialPoint(text, m_trajectory.InitialPoint)) {
         ShowErrorBox(this, QString::fromLatin1(kInvalidCoordinates));
         return;
     }
@@ -44,7 +43,7 @@ void TmainFrm::aInitialPointExecute()
 
 void TmainFrm::aSkipInitialExecute()
 {
-    FSkipInitial = !FSkipInitial;
+    m_trajectory.SkipInitial = !m_trajectory.SkipInitial;
     ComputeTrajectory();
     Redraw();
 }
@@ -52,10 +51,10 @@ void TmainFrm::aSkipInitialExecute()
 void TmainFrm::aBallColourExecute()
 {
     TOrvaneColorDialog dialog;
-    TDrawJob3D& ball = BallJob();
-    dialog.Color = ball.Style.Color;
+    dialog.Color = m_scene.BallColour;
     if (!dialog.Execute())
         return;
-    ball.Style.Color = dialog.Color;
+    m_scene.BallColour = dialog.Color;
+    ShowScene();
     Redraw();
 }

@@ -2,17 +2,15 @@
 // dialog, the frame taken on every tick, the end step with the save dialog,
 // and the memory watchdog.
 
-#include <QAction>
 #include <QApplication>
-#include <QLabel>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QTimer>
-#include <cmath>
 
 #include "controls/QtHelpers.h"
 #include "dialogs/GifSettingsDialog.h"
-#include "main/GifRecording.h"
+#include "recording/GifRecording.h"
+#include "main/MainStatusBar.h"
 #include "main/MainWindow.h"
 #include "main/VortiqApplication.h"
 #include "view3d/VisualizationControl3D.h"
@@ -33,20 +31,7 @@ QString Title()
 void TmainFrm::aGIFExecute()
 {
     TGIFfrm form;
-    const TDrawJob3D& ball = BallJob();
-    TGIFSettings content;
-    content.Ball = ball.Kind == di3Sphere;
-    content.BallColour = ball.Style.Color;
-    content.BallSize = static_cast<int>(std::nearbyint(ball.Radius));  // ties to even
-    content.BallSpeed = FBallSpeed;
-    content.InitialFrame = FFrameIndex;
-    content.AutoRotate = Action("aAutoRotate")->isChecked();
-    content.RotSpeed = FRotSpeed;
-    content.ColouredLines = FColouredLines;
-    content.ThickLines = CurveJob().Style.Size == 2;
-    content.Light = VisualizationControl3D1->Light;
-    content.Axes = AxesJob().Kind == di3Axes;
-    form.ShowContent(content);
+    form.ShowContent(m_scene);
     if (form.exec() != ModalResults::mrOk)
         return;
 
@@ -56,29 +41,19 @@ void TmainFrm::aGIFExecute()
     const TGIFRecordingPlan plan = ReadGIFSettings(form);
     auto recording = std::make_unique<TGIFRecording>(plan);
 
-    const TGIFSettings& settings = plan.Settings;
-    TDrawJob3D& shownBall = BallJob();
-    shownBall.Kind = settings.Ball ? di3Sphere : di3None;
-    shownBall.Style.Color = settings.BallColour;
-    shownBall.Radius = settings.BallSize;
-    FBallSpeed = settings.BallSpeed;
-    FFrameIndex = settings.InitialFrame;
-    Action("aAutoRotate")->setChecked(settings.AutoRotate);
-    FRotSpeed = settings.RotSpeed;
-    FColouredLines = settings.ColouredLines;
-    CurveJob().Style.Size = settings.ThickLines ? 2 : 1;
-    VisualizationControl3D1->Light = settings.Light;
-    AxesJob().Kind = settings.Axes ? di3Axes : di3None;
+    m_scene = plan.Settings.Scene;
+    ShowScene();
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     setWindowTitle(GIFRecordingCaption(Title()));
-    m_StatusPanels[1]->setText(QString::fromLatin1(kGIFRecordingStarted));
-    // m_StatusPanels holds panels 0, 1 and 3; panel 2 is the progress bar's.
-    m_StatusPanels[2]->setText(GIFAbortHint(Action("aEndGIF")->shortcut().toString(QKeySequence::NativeText)));
-    ProgressBar1->setPalette(QPalette());  // out of an earlier recording's error state
-    ProgressBar1->setRange(0, plan.FrameTotal);
-    ProgressBar1->setValue(0);
-    ProgressBar1->show();
+    StatusBar1->RecordingPanel().setText(QString::fromLatin1(kGIFRecordingStarted));
+    StatusBar1->HintPanel().setText(
+        GIFAbortHint((*ActionList1)[TMainAction::EndGIF].shortcut().toString(QKeySequence::NativeText)));
+    QProgressBar& progress = StatusBar1->Progress();
+    progress.setPalette(QPalette());  // out of an earlier recording's error state
+    progress.setRange(0, plan.FrameTotal);
+    progress.setValue(0);
+    progress.show();
     ComputeTrajectory();  // the colouring may have changed
     FGIF = std::move(recording);
     FRecording = true;
@@ -99,9 +74,9 @@ void TmainFrm::RecordGIFFrame()
         RunAction(&TmainFrm::aEndGIFExecute);
         return;
     }
-    ProgressBar1->setValue(FGIF->FrameCount());
+    StatusBar1->Progress().setValue(FGIF->FrameCount());
     setWindowTitle(GIFRecordingCaption(Title(), FGIF->Percent()));
-    m_StatusPanels[1]->setText(GIFRecordingFrameText(FGIF->FrameCount(), FGIF->FrameTotal()));
+    StatusBar1->RecordingPanel().setText(GIFRecordingFrameText(FGIF->FrameCount(), FGIF->FrameTotal()));
     if (FGIF->Complete())
         EndGIFRecording();
 }
@@ -113,9 +88,9 @@ void TmainFrm::aEndGIFExecute()
 
 void TmainFrm::EndGIFRecording()
 {
-    if (!FGIF || m_GIFEnding)
+    if (!FGIF || m_gifEnding)
         return;
-    m_GIFEnding = true;
+    m_gifEnding = true;
     // Saved, cancelled or failed: the window returns to the idle state.
     const auto backToIdle = qScopeGuard([this] {
         FGIF.reset();
@@ -150,23 +125,24 @@ void TmainFrm::EndGIFRecording()
 void TmainFrm::ReturnToIdleAfterRecording()
 {
     QApplication::restoreOverrideCursor();
-    ProgressBar1->hide();
-    ProgressBar1->setValue(0);
+    StatusBar1->Progress().hide();
+    StatusBar1->Progress().setValue(0);
     setWindowTitle(Title());
-    m_StatusPanels[1]->clear();
-    m_StatusPanels[2]->clear();
+    StatusBar1->RecordingPanel().clear();
+    StatusBar1->HintPanel().clear();
     FRecording = false;
-    m_GIFEnding = false;
+    m_gifEnding = false;
 }
 
 void TmainFrm::GIFMemoryWatchdog(std::uint64_t usageBytes)
 {
-    if (!FRecording || m_GIFEnding || !GIFMemoryExceeded(usageBytes))
+    if (!FRecording || m_gifEnding || !GIFMemoryExceeded(usageBytes))
         return;
-    QPalette error = ProgressBar1->palette();
+    QProgressBar& progress = StatusBar1->Progress();
+    QPalette error = progress.palette();
     error.setColor(QPalette::Highlight, Qt::red);
-    ProgressBar1->setPalette(error);
-    ProgressBar1->repaint();
+    progress.setPalette(error);
+    progress.repaint();
     FRecording = false;
     AnimationTimer->stop();
     ShowErrorBox(this, QString::fromLatin1(kGIFMemoryAbort));

@@ -1,24 +1,25 @@
 // The "View" menu, full screen and the status bar's memory panel.
 
 #include <QLabel>
-#include <QStatusBar>
 #include <QTimer>
 
 #include "dialogs/LegendWindow.h"
+#include "main/MainStatusBar.h"
 #include "main/MainWindow.h"
 #include "main/MemoryUsage.h"
 #include "view3d/VisualizationControl3D.h"
 
 void TmainFrm::aAxesExecute()
 {
-    TDrawJob3D& axes = AxesJob();
-    axes.Kind = axes.Kind != di3None ? di3None : di3Axes;
+    m_scene.Axes = !m_scene.Axes;
+    ShowScene();
     Redraw();
 }
 
 void TmainFrm::aLightExecute()
 {
-    VisualizationControl3D1->Light = !VisualizationControl3D1->Light;
+    m_scene.Light = !m_scene.Light;
+    ShowScene();
     Redraw();
 }
 
@@ -30,14 +31,14 @@ void TmainFrm::aAntiAliasingExecute()
 
 void TmainFrm::aThickLinesExecute()
 {
-    TDrawJob3D& curve = CurveJob();
-    curve.Style.Size = curve.Style.Size == 1 ? 2 : 1;
+    m_scene.ThickLines = !m_scene.ThickLines;
+    ShowScene();
     Redraw();
 }
 
 void TmainFrm::aColouredLinesExecute()
 {
-    FColouredLines = !FColouredLines;
+    m_scene.ColouredLines = !m_scene.ColouredLines;
     ComputeTrajectory();
     Redraw();
 }
@@ -79,7 +80,7 @@ void TmainFrm::RepaintTimerTimer()
 
 void TmainFrm::MemTimerTimer()
 {
-    const std::uint64_t usage = m_MemoryUsageQuery();
-    m_StatusPanels[0]->setText(QString::fromStdString(MemoryUsageText(usage)));
+    const std::uint64_t usage = m_memoryUsageQuery();
+    StatusBar1->MemoryPanel().setText(QString::fromStdString(MemoryUsageText(usage)));
     GIFMemoryWatchdog(usage);
 }

@@ -11,16 +11,16 @@
 #include <vector>
 
 #include "common/NuTypes.h"
+#include "main/BallAnimation.h"
+#include "main/MainActions.h"
+#include "main/TrajectoryInputs.h"
+#include "recording/SceneState.h"
 
-class QAction;
-class QLabel;
-class QMenu;
-class QProgressBar;
-class QStatusBar;
 class QTimer;
 class TDemoLabel;
 class TfrmLegend;
 class TGIFRecording;
+class TMainStatusBar;
 class TVisualizationControl3D;
 struct TDrawJob3D;
 
@@ -44,19 +44,13 @@ public:
     TVisualizationControl3D& View() const { return *VisualizationControl3D1; }
     TfrmLegend& Legend() const { return *frmLegend; }
     const TNuSet& PointSet() const { return FPointSet; }
-    int FrameIndex() const { return FFrameIndex; }
-    int BallSpeed() const { return FBallSpeed; }
-    int Direction() const { return FDirection; }
-    int RotSpeed() const { return FRotSpeed; }
-    bool Playing() const { return FPlaying; }
-    bool ColouredLines() const { return FColouredLines; }
-    bool SkipInitial() const { return FSkipInitial; }
-    const TNuRArray& InitialPoint() const { return FInitialPoint; }
-    TNuR Sigma() const { return FSigma; }
-    TNuR Rho() const { return FRho; }
-    TNuR Beta() const { return FBeta; }
+    // What the scene shows and how the ball and camera move.
+    const TSceneState& Scene() const { return m_scene; }
+    const TPlayback& Playback() const { return m_playback; }
+    // What the trajectory is computed from.
+    const TTrajectoryInputs& Trajectory() const { return m_trajectory; }
     // How many times the program beeped (the animation beeps when it turns at the first point).
-    int BeepCount() const { return m_BeepCount; }
+    int BeepCount() const { return m_beepCount; }
     bool Recording() const { return FRecording; }
     // The recording while one runs or ends, else null.
     const TGIFRecording* GIF() const { return FGIF.get(); }
@@ -83,20 +77,16 @@ private:
     void FormActivate();
     void FormResize();
     void CreateComponents();
-    void CreateStatusBar();
-    void CreateActions();
-    void CreateMenu();
-    QAction* AddAction(const char* name, const QString& caption, const QString& category,
-                       const QList<QKeySequence>& shortcuts, THandler execute, bool checkable = false);
-    QAction* Action(const char* name) const;
+    void ConnectActions();
     // Runs a command as the action list does: the list-wide handler first, then
     // the command, then the update handlers. An error ends the command in an
     // error box; the program goes on.
     void RunAction(THandler execute);
     void ActionList1Execute();
 
-    TDrawJob3D& AxesJob() const;
-    TDrawJob3D& CurveJob() const;
+    // Hands what m_scene shows to the view's draw jobs (the ball's place
+    // aside); does not redraw or recompute the colours.
+    void ShowScene();
     TDrawJob3D& BallJob() const;
     void PlaceBallAtFrame();
     void RotateStep(int speed);
@@ -105,7 +95,6 @@ private:
     QString AskSaveFileName(const QString& defaultSuffix, const QStringList& filters);
 
     void VisualizationControl3D1PointSetRequest(const std::string& SetName, PNuSet& PointSet);
-    void StatusBar1DrawPanel();
 
     // Animate
     void aPlayExecute();
@@ -156,51 +145,40 @@ private:
     void VisualizationControl3D1MouseMove();
 
     // Components (owned by Qt's parent chain of this window).
-    QWidget* m_ClientArea = nullptr;
+    QWidget* m_clientArea = nullptr;
     TVisualizationControl3D* VisualizationControl3D1 = nullptr;
     TDemoLabel* stDemo = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
-    std::vector<QLabel*> m_StatusPanels;
-    QWidget* m_ProgressPanel = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
-    std::vector<QAction*> ActionList1;
+    TMainStatusBar* StatusBar1 = nullptr;
+    std::unique_ptr<TMainActions> ActionList1;
     QTimer* AnimationTimer = nullptr;
     QTimer* InitTimer = nullptr;
     QTimer* RepaintTimer = nullptr;
     QTimer* DemoAdTimer = nullptr;
     QTimer* MemTimer = nullptr;
-    QTimer* m_UpdateTimer = nullptr;
+    QTimer* m_updateTimer = nullptr;
     TfrmLegend* frmLegend = nullptr;  // a child window of this one
 
     // The list-wide execute handler and the view's mouse handlers of the demo
     // label; each runs once and is then detached.
-    std::function<void()> m_OnActionListExecute;
-    QMetaObject::Connection m_ViewMouseDown;
-    QMetaObject::Connection m_ViewMouseMove;
-    int m_DemoMouseMoves = 0;
-    QString m_SaveFolder;
-    int m_BeepCount = 0;
-    std::function<std::uint64_t()> m_MemoryUsageQuery;
+    std::function<void()> m_onActionListExecute;
+    QMetaObject::Connection m_viewMouseDown;
+    QMetaObject::Connection m_viewMouseMove;
+    int m_demoMouseMoves = 0;
+    QString m_saveFolder;
+    int m_beepCount = 0;
+    std::function<std::uint64_t()> m_memoryUsageQuery;
     // The end step runs a save dialog with its own event loop; meanwhile the
     // memory timer and the stop command must not start a second end step.
-    bool m_GIFEnding = false;
+    bool m_gifEnding = false;
 
-    TNuRArray FInitialPoint;
-    int FFrameIndex = 0;
-    int FBallSpeed = 0;
-    int FDirection = 0;
-    bool FPlaying = false;
-    bool FFirstPlay = false;
-    int FRotSpeed = 0;
-    bool FColouredLines = false;
-    bool FSkipInitial = false;
+    // The window starts with the ball hidden, the curve white and the camera still.
+    TSceneState m_scene{.Ball = false, .AutoRotate = false, .ColouredLines = false};
+    TPlayback m_playback;
+    TTrajectoryInputs m_trajectory;
     bool FWasMaximized = false;
     bool FRecording = false;
     // The image being recorded with its frame count and total, size and delay;
     // it exists from the start of a recording to the end of its end step.
     std::unique_ptr<TGIFRecording> FGIF;
-    TNuR FSigma = 0;
-    TNuR FRho = 0;
-    TNuR FBeta = 0;
     TNuSet FPointSet;
 };

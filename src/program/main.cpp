@@ -1,14 +1,25 @@
+#include <QStringList>
+
 #include "common/FileVersion.h"
 #include "common/FloatingPoint.h"
 #include "gif/qt/GifImageFormat.h"
 #include "main/MainWindow.h"
 #include "main/VortiqApplication.h"
+#include "program/CommandLine.h"
+#include "program/WindowlessRun.h"
 
 VORTIQ_VERSION_STAMP(VORTIQ_VERSION_MAJOR, VORTIQ_VERSION_MINOR, VORTIQ_VERSION_RELEASE, VORTIQ_VERSION_BUILD);
 
 int main(int argc, char** argv)
 {
     SetFloatingPointEnvironment();
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const TCommandLine line = ParseCommandLine(arguments);
+    if (line.Action != TProgramAction::Window || !line.Error.empty())
+        return RunWithoutWindow(argc, argv, line);
+
     TVortiqApplication app(argc, argv);
     // Before anything reads an image, so our GIF reader takes precedence.
     RegisterGifImageFormat();

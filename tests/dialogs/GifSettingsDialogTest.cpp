@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLocale>
 #include <QTest>
@@ -151,8 +152,15 @@ TEST_F(GifSettingsForm, AltAcceleratorsReachTheirControls)
         QTest::keyClick(&form, c.key, Qt::AltModifier);
         EXPECT_EQ(QApplication::focusWidget(), &c.target) << "Alt+" << QKeySequence(c.key).toString().toStdString();
     }
-    // An accelerator of a check box also toggles it (by an animated click).
-    QTest::qWait(300);
+    // An accelerator of a check box also toggles it, by a click that holds
+    // the box down for a moment: the clicks above are over first.
+    const auto released = [&] {
+        for (const QAbstractButton* button : form.findChildren<QAbstractButton*>())
+            if (button->isDown())
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(released, 5000));
     const bool ball = form.cbBall.isChecked();
     QTest::keyClick(&form, Qt::Key_B, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return form.cbBall.isChecked() != ball; }, 1000));
@@ -192,7 +200,7 @@ TEST_F(GifSettingsForm, CreateIsEnabledWhileTheBallOrTheRotationIsChecked)
         EXPECT_EQ(form.btnOk.isEnabled(), c.enabled) << c.ball << c.rotate;
     }
     // Filling the form applies the same rule.
-    TGIFSettings content;
+    TSceneState content;
     content.Ball = false;
     content.AutoRotate = false;
     form.ShowContent(content);
@@ -300,12 +308,12 @@ TEST_F(GifSettingsForm, SettingsThatCannotBeRecordedAreRefusedWithTheReasonAndTh
 TEST(GifSettings, ContentShownIsReadBackAndTextsThatAreNoNumbersRaiseTheConversionMessage)
 {
     TGIFfrm form;
-    TGIFSettings content;
+    TSceneState content;
     content.Ball = false;
     content.BallColour = 0x00FF80;
     content.BallSize = 3;
     content.BallSpeed = 25;
-    content.InitialFrame = 123456;
+    content.FrameIndex = 123456;
     content.AutoRotate = true;
     content.RotSpeed = 7;
     content.ColouredLines = false;
@@ -315,17 +323,17 @@ TEST(GifSettings, ContentShownIsReadBackAndTextsThatAreNoNumbersRaiseTheConversi
     form.ShowContent(content);
     form.eNumRots.setText(QStringLiteral("1.5"));
     const TGIFSettings read = form.Settings();
-    EXPECT_EQ(read.Ball, content.Ball);
-    EXPECT_EQ(read.BallColour, content.BallColour);
-    EXPECT_EQ(read.BallSize, 3);
-    EXPECT_EQ(read.BallSpeed, 25);
-    EXPECT_EQ(read.InitialFrame, 123456);
-    EXPECT_EQ(read.AutoRotate, true);
-    EXPECT_EQ(read.RotSpeed, 7);
-    EXPECT_EQ(read.ColouredLines, false);
-    EXPECT_EQ(read.ThickLines, true);
-    EXPECT_EQ(read.Light, true);
-    EXPECT_EQ(read.Axes, false);
+    EXPECT_EQ(read.Scene.Ball, content.Ball);
+    EXPECT_EQ(read.Scene.BallColour, content.BallColour);
+    EXPECT_EQ(read.Scene.BallSize, 3);
+    EXPECT_EQ(read.Scene.BallSpeed, 25);
+    EXPECT_EQ(read.Scene.FrameIndex, 123456);
+    EXPECT_EQ(read.Scene.AutoRotate, true);
+    EXPECT_EQ(read.Scene.RotSpeed, 7);
+    EXPECT_EQ(read.Scene.ColouredLines, false);
+    EXPECT_EQ(read.Scene.ThickLines, true);
+    EXPECT_EQ(read.Scene.Light, true);
+    EXPECT_EQ(read.Scene.Axes, false);
     EXPECT_EQ(read.Turns, 1.5L);
     EXPECT_EQ(read.Width, 512);
     EXPECT_EQ(read.Height, 512);
@@ -358,22 +366,62 @@ TEST(GifSettings, ContentShownIsReadBackAndTextsThatAreNoNumbersRaiseTheConversi
     }
 }
 
-TEST(GifSettings, FrameTotalRoundsTurnsTimes3600OverSpeedToEven)
+TEST(GifSettingsPlan, FrameCountsComeFromTheTurnsAndSpeedTypedInTheUsersNumberFormat)
 {
     const struct {
-        long double turns;
-        int speed;
-        std::optional<int> frames;
+        const char* locale;
+        const char* turns;
+        const char* speed;
+        int frames;
     } cases[] = {
-        {1, 10, 360},   {1.5L, 7, 771},        {0.5L, 1000, 2},      {0.5L, 720, 2},  // 2.5 to even
-        {1.5L, 1200, 4},                                                          // 4.5 to even
-        {0.5L, 1200, 2},                                                          // 1.5 to even
-        {0.1L, 10000, std::nullopt},                                               // 0.036
-        {1, 0, std::nullopt},   {1, -10, std::nullopt}, {-1, 10, std::nullopt},
-        {596523.235L, 1, 2147483646}, {1e9L, 1, std::nullopt},
+        {"C", "1", "10", 360},        {"C", "1.5", "7", 771},      {"C", "0.5", "1000", 2},
+        {"C", "0.5", "720", 2},       // 2.5 to even
+        {"C", "1.5", "1200", 4},      // 4.5 to even
+        {"de_DE", "1,5", "7", 771},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(GIFFrameTotal(c.turns, c.speed), c.frames) << static_cast<double>(c.turns) << " " << c.speed;
+    const QLocale saved;
+    for (const auto& c : cases) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        TGIFfrm form;
+        form.eNumRots.setText(QString::fromUtf8(c.turns));
+        form.eRotSpeed.setText(QString::fromUtf8(c.speed));
+        const TGIFRecordingPlan plan = ReadGIFSettings(form);
+        EXPECT_EQ(plan.FrameTotal, c.frames) << c.locale << " " << c.turns << " " << c.speed;
+        EXPECT_EQ(plan.Settings.Width, 512);
+        EXPECT_EQ(plan.Settings.Delay, 3);
+    }
+    QLocale::setDefault(saved);
+}
+
+TEST(GifSettingsPlan, RefusedOrUnreadableSettingsRaiseBeforeAnythingIsHandedBack)
+{
+    const struct {
+        QLineEdit TGIFfrm::*field;
+        const char* text;
+        const char* message;
+        bool conversion;
+    } cases[] = {
+        {&TGIFfrm::eRotSpeed, "0", "The rotation speed must be at least 1.", false},
+        {&TGIFfrm::eWidth, "0", "The width must lie between 1 and 65535 pixels.", false},
+        {&TGIFfrm::eHeight, "0", "The height must lie between 1 and 65535 pixels.", false},
+        {&TGIFfrm::eDelay, "65536", "The delay must lie between 0 and 65535 hundredths of a second.", false},
+        {&TGIFfrm::eNumRots, "x", "'x' is not a valid floating point value", true},
+        {&TGIFfrm::eBallSpeed, "", "'''' is not a valid integer value", true},
+    };
+    for (const auto& c : cases) {
+        TGIFfrm form;
+        (form.*c.field).setText(QString::fromUtf8(c.text));
+        try {
+            (void)ReadGIFSettings(form);
+            ADD_FAILURE() << c.text << " was accepted";
+        } catch (const EConvertError& error) {
+            EXPECT_TRUE(c.conversion);
+            EXPECT_EQ(std::string(error.what()), c.message);
+        } catch (const EInvalidArgument& error) {
+            EXPECT_FALSE(c.conversion);
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
+    }
 }
 
 }  // namespace

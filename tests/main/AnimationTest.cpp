@@ -22,7 +22,7 @@ protected:
         // Every test starts stopped, forwards, at the first point.
         Trigger(window(), "aPlay");
         Trigger(window(), "aStop");
-        if (window().Direction() == -1)
+        if (window().Playback().Direction == -1)
             Trigger(window(), "aReverse");
     }
 
@@ -33,7 +33,7 @@ protected:
         TModalAnswers answers({TypeIntoBox(QString::number(index))});
         Trigger(window(), "aGoto");
         ASSERT_TRUE(answers.AllAnswered());
-        ASSERT_EQ(window().FrameIndex(), index);
+        ASSERT_EQ(window().Scene().FrameIndex, index);
     }
     static TNuRArray PointAt(int index)
     {
@@ -66,14 +66,14 @@ TEST_F(Animation, PlayPauseStopStateTable)
             Trigger(window(), step.Action);
         const std::string at = step.Action ? step.Action : "start";
         const TState& e = step.Expected;
-        EXPECT_EQ(window().Playing(), e.Playing) << at;
+        EXPECT_EQ(window().Playback().Playing, e.Playing) << at;
         EXPECT_EQ(FindTimer(window(), "AnimationTimer")->isActive(), e.Running) << at;
         EXPECT_EQ(FindAction(window(), "aPause")->isChecked(), e.PauseChecked) << at;
         EXPECT_EQ(FindAction(window(), "aPause")->isEnabled(), e.PauseEnabled) << at;
         EXPECT_EQ(FindAction(window(), "aStop")->isEnabled(), e.StopEnabled) << at;
         EXPECT_EQ(FindAction(window(), "aPlay")->isChecked(), e.PlayChecked) << at;
     }
-    EXPECT_EQ(window().FrameIndex(), 0);
+    EXPECT_EQ(window().Scene().FrameIndex, 0);
     // The first Play showed the ball; a later Play leaves a hidden ball hidden.
     EXPECT_EQ(ball().Kind, di3Sphere);
     Trigger(window(), "aShowBall");
@@ -110,9 +110,9 @@ TEST_F(Animation, TickIndexArithmeticWrapsForwardsAndTurnsAtTheFirstPoint)
         for (std::size_t tick = 0; tick < c.Indices.size(); ++tick) {
             window().AnimationTimerTimer();
             const std::string at = "from " + std::to_string(c.Start) + ", tick " + std::to_string(tick + 1);
-            EXPECT_EQ(window().FrameIndex(), c.Indices[tick]) << at;
+            EXPECT_EQ(window().Scene().FrameIndex, c.Indices[tick]) << at;
             EXPECT_EQ(window().BeepCount() - beepsBefore, c.Beeps[tick]) << at;
-            EXPECT_EQ(window().Direction(), c.Directions[tick]) << at;
+            EXPECT_EQ(window().Playback().Direction, c.Directions[tick]) << at;
             EXPECT_EQ(ball().Vector1, PointAt(c.Indices[tick])) << at;
         }
         window().UpdateActions();
@@ -126,16 +126,16 @@ TEST_F(Animation, GoToFrameShowsTheBallAndPausesAPlayingAnimation)
     GoTo(1234);
     EXPECT_EQ(ball().Kind, di3Sphere);
     EXPECT_EQ(ball().Vector1, PointAt(1234));
-    EXPECT_TRUE(window().Playing());
+    EXPECT_TRUE(window().Playback().Playing);
     EXPECT_FALSE(FindTimer(window(), "AnimationTimer")->isActive());
     EXPECT_TRUE(FindAction(window(), "aPause")->isChecked());
 
     // Stop resets the index but leaves the ball where it is until the next tick.
     Trigger(window(), "aStop");
-    EXPECT_EQ(window().FrameIndex(), 0);
+    EXPECT_EQ(window().Scene().FrameIndex, 0);
     EXPECT_EQ(ball().Vector1, PointAt(1234));
     window().AnimationTimerTimer();
-    EXPECT_EQ(window().FrameIndex(), 10);
+    EXPECT_EQ(window().Scene().FrameIndex, 10);
     EXPECT_EQ(ball().Vector1, PointAt(10));
 }
 
@@ -153,7 +153,7 @@ TEST_F(Animation, AutomaticRotationTurnsTheCameraByATenthOfTheSpeedPerTick)
     EXPECT_EQ(view.Azimuth, start + 1);
     TModalAnswers answers({TypeIntoBox(QStringLiteral("25"))});
     Trigger(window(), "aSetRotSpeed");
-    EXPECT_EQ(window().RotSpeed(), 25);
+    EXPECT_EQ(window().Scene().RotSpeed, 25);
     window().AnimationTimerTimer();
     EXPECT_EQ(view.Azimuth, start + 1 + 2.5L);
     const TGLVector3f expectedEye = view.Eye;
@@ -186,10 +186,10 @@ TEST_F(Animation, InputBoxesOfferTheirRangesAndChangeOnlyOnOK)
         EXPECT_EQ(okEnabled, c.OKEnabled) << c.Action << " \"" << c.Text << '"';
     }
     // Cancel changed nothing.
-    EXPECT_EQ(window().BallSpeed(), 10);
-    EXPECT_EQ(window().RotSpeed(), 10);
+    EXPECT_EQ(window().Scene().BallSpeed, 10);
+    EXPECT_EQ(window().Scene().RotSpeed, 10);
     EXPECT_EQ(ball().Radius, 1);
-    EXPECT_EQ(window().FrameIndex(), 0);
+    EXPECT_EQ(window().Scene().FrameIndex, 0);
 
     QString speedShown, sizeShown;
     TModalAnswers answers({TypeIntoBox(QStringLiteral("25"), true, &speedShown),
@@ -198,10 +198,10 @@ TEST_F(Animation, InputBoxesOfferTheirRangesAndChangeOnlyOnOK)
     Trigger(window(), "aBallSize");
     EXPECT_EQ(speedShown, "10");
     EXPECT_EQ(sizeShown, "1");
-    EXPECT_EQ(window().BallSpeed(), 25);
+    EXPECT_EQ(window().Scene().BallSpeed, 25);
     EXPECT_EQ(ball().Radius, 3);
     window().AnimationTimerTimer();
-    EXPECT_EQ(window().FrameIndex(), 25);
+    EXPECT_EQ(window().Scene().FrameIndex, 25);
 
     TModalAnswers restore({TypeIntoBox(QStringLiteral("10")), TypeIntoBox(QStringLiteral("1"))});
     Trigger(window(), "aSetSpeed");
@@ -220,9 +220,9 @@ TEST(AnimationBeforeTheFirstComputation, GoToFrameAndTickOnAnEmptyCurve)
     const TDrawJob3D& ball = window.View().DrawJobs[2];
     EXPECT_EQ(ball.Kind, di3Sphere);
     EXPECT_EQ(ball.Vector1, (TNuRArray{0, 0, 0}));
-    EXPECT_EQ(window.FrameIndex(), 0);
+    EXPECT_EQ(window.Scene().FrameIndex, 0);
     window.AnimationTimerTimer();
-    EXPECT_EQ(window.FrameIndex(), 0);
+    EXPECT_EQ(window.Scene().FrameIndex, 0);
     EXPECT_EQ(ball.Vector1, (TNuRArray{0, 0, 0}));
 }
 

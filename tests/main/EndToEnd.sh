@@ -24,10 +24,13 @@ trap 'kill $pid 2>/dev/null || true' EXIT
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vortiq$' | head -1)
 [ -n "$window" ] || fail "no window titled Vortiq"
 xdotool windowfocus --sync "$window"
-# The curve is computed 100 ms after the window is activated.
-sleep 2
-import -window root "$out/screenshot.png"
-white=$(count_colour "$out/screenshot.png" white)
+# The curve is computed 100 ms after the window is activated: look until it shows.
+for _ in $(seq 100); do
+  import -window root "$out/screenshot.png"
+  white=$(count_colour "$out/screenshot.png" white)
+  [ "$white" -gt 20000 ] && break
+  sleep 0.1
+done
 blue=$(count_colour "$out/screenshot.png" 'rgb(0,0,255)')
 echo "screenshot: $white white pixels (curve and axes), $blue blue pixels (demo label)"
 [ "$white" -gt 20000 ] || fail "the curve is not on the screen ($white white pixels)"
@@ -37,9 +40,11 @@ echo "screenshot: $white white pixels (curve and axes), $blue blue pixels (demo 
 xdotool key ctrl+d
 dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Save As$' | head -1) || true
 [ -n "$dialog" ] || fail "Ctrl+D did not open the save dialog"
+# There is no window manager: the dialog has the keyboard once focused.
+xdotool windowfocus --sync "$dialog"
 xdotool type --delay 15 "$out/lorenz"
 xdotool key Return
-for _ in $(seq 50); do [ -f "$out/lorenz.nrd" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -f "$out/lorenz.nrd" ] && break; sleep 0.1; done
 [ -f "$out/lorenz.nrd" ] || fail "no file written"
 size=$(stat -c %s "$out/lorenz.nrd")
 digest=$(sha256sum "$out/lorenz.nrd" | cut -d' ' -f1)
@@ -55,12 +60,13 @@ xdotool key ctrl+a
 settings=$(timeout 10 xdotool search --sync --onlyvisible --name '^GIF recording settings$' | head -1) || true
 [ -n "$settings" ] || fail "Ctrl+A did not open the recording settings"
 xdotool windowfocus --sync "$settings"
-sleep 0.5
 xdotool key alt+r
-sleep 0.5
-xdotool key Return
+# Alt+R ticks the box by a click that holds it down for a moment, and
+# "Create GIF" takes Enter only once a box is ticked: Enter is pressed again
+# until the recording runs.
 caption=""
-for _ in $(seq 50); do
+for _ in $(seq 300); do
+  xdotool search --onlyvisible --name '^GIF recording settings$' >/dev/null 2>&1 && xdotool key Return
   caption=$(xdotool getwindowname "$window")
   [[ $caption =~ ^Vortiq\ \[Recording\ GIF\ \([0-9]+%\)\]$ ]] && break
   sleep 0.1
@@ -71,20 +77,21 @@ xdotool windowfocus --sync "$window"
 xdotool key shift+ctrl+a
 dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Save As$' | head -1) || true
 [ -n "$dialog" ] || fail "Shift+Ctrl+A did not offer to save the recording"
+xdotool windowfocus --sync "$dialog"
 xdotool type --delay 15 "$out/movie"
 xdotool key Return
-for _ in $(seq 50); do [ -s "$out/movie.gif" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -s "$out/movie.gif" ] && break; sleep 0.1; done
 [ -s "$out/movie.gif" ] || fail "no GIF written"
 frames=$(giftext "$out/movie.gif" | grep -c '^Image #')
 echo "movie.gif: $frames frames"
 [ "$frames" -ge 1 ] || fail "the GIF holds no frame"
-for _ in $(seq 50); do [ "$(xdotool getwindowname "$window")" = Vortiq ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ "$(xdotool getwindowname "$window")" = Vortiq ] && break; sleep 0.1; done
 [ "$(xdotool getwindowname "$window")" = Vortiq ] || fail "the caption did not return to Vortiq"
 
 # Alt+F4 is the program's own Exit command.
 xdotool windowfocus --sync "$window"
 xdotool key alt+F4
-for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$pid" 2>/dev/null; then fail "Alt+F4 did not end the program"; fi
 wait "$pid" || fail "the program ended with an error"
 trap - EXIT

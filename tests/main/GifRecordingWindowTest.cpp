@@ -21,7 +21,7 @@
 #include "MainTestSupport.h"
 #include "TempDir.h"
 #include "dialogs/GifSettingsDialog.h"
-#include "main/GifRecording.h"
+#include "recording/GifRecording.h"
 #include "view3d/VisualizationControl3D.h"
 
 namespace fs = std::filesystem;
@@ -84,10 +84,10 @@ TModalAnswer Unexpected(const char* when)
 std::string Describe(const TGIFSettings& s)
 {
     std::ostringstream text;
-    text << "ball " << s.Ball << " colour " << std::hex << s.BallColour << std::dec << " size " << s.BallSize
-         << " speed " << s.BallSpeed << " begin " << s.InitialFrame << " rotate " << s.AutoRotate << " at "
-         << s.RotSpeed << " coloured " << s.ColouredLines << " thick " << s.ThickLines << " light " << s.Light
-         << " axes " << s.Axes << " | " << s.Width << "x" << s.Height << " delay " << s.Delay << " turns "
+    text << "ball " << s.Scene.Ball << " colour " << std::hex << s.Scene.BallColour << std::dec << " size " << s.Scene.BallSize
+         << " speed " << s.Scene.BallSpeed << " begin " << s.Scene.FrameIndex << " rotate " << s.Scene.AutoRotate << " at "
+         << s.Scene.RotSpeed << " coloured " << s.Scene.ColouredLines << " thick " << s.Scene.ThickLines << " light " << s.Scene.Light
+         << " axes " << s.Scene.Axes << " | " << s.Width << "x" << s.Height << " delay " << s.Delay << " turns "
          << static_cast<double>(s.Turns);
     return text.str();
 }
@@ -98,25 +98,25 @@ TGIFSettings WindowContent(const TmainFrm& window)
 {
     const TVisualizationControl3D& view = window.View();
     TGIFSettings s;
-    s.Ball = view.DrawJobs[2].Kind == di3Sphere;
-    s.BallColour = view.DrawJobs[2].Style.Color;
-    s.BallSize = static_cast<int>(view.DrawJobs[2].Radius);
-    EXPECT_EQ(view.DrawJobs[2].Radius, s.BallSize);
-    s.BallSpeed = window.BallSpeed();
-    s.InitialFrame = window.FrameIndex();
-    s.AutoRotate = FindAction(window, "aAutoRotate")->isChecked();
-    s.RotSpeed = window.RotSpeed();
-    s.ColouredLines = window.ColouredLines();
-    s.ThickLines = view.DrawJobs[1].Style.Size == 2;
-    s.Light = view.Light;
-    s.Axes = view.DrawJobs[0].Kind == di3Axes;
+    s.Scene.Ball = view.DrawJobs[2].Kind == di3Sphere;
+    s.Scene.BallColour = view.DrawJobs[2].Style.Color;
+    s.Scene.BallSize = static_cast<int>(view.DrawJobs[2].Radius);
+    EXPECT_EQ(view.DrawJobs[2].Radius, s.Scene.BallSize);
+    s.Scene.BallSpeed = window.Scene().BallSpeed;
+    s.Scene.FrameIndex = window.Scene().FrameIndex;
+    s.Scene.AutoRotate = FindAction(window, "aAutoRotate")->isChecked();
+    s.Scene.RotSpeed = window.Scene().RotSpeed;
+    s.Scene.ColouredLines = window.Scene().ColouredLines;
+    s.Scene.ThickLines = view.DrawJobs[1].Style.Size == 2;
+    s.Scene.Light = view.Light;
+    s.Scene.Axes = view.DrawJobs[0].Kind == di3Axes;
     return s;
 }
 
 // The ball's place moves on while the animation plays.
 TGIFSettings WithoutPlace(TGIFSettings settings)
 {
-    settings.InitialFrame = 0;
+    settings.Scene.FrameIndex = 0;
     return settings;
 }
 
@@ -205,31 +205,31 @@ TEST_F(GifRecordingWindow, StartShowsTheWindowsStateAndTakesTheSettingsBack)
 {
     // Each start shows the state the previous one took back.
     TGIFSettings first;  // the dialog's defaults but for the content below
-    first.Ball = true;
-    first.BallColour = 0x123456;
-    first.BallSize = 3;
-    first.BallSpeed = 5;
-    first.InitialFrame = 250000;  // beyond the last point: counted on from the start of the curve
-    first.AutoRotate = true;
-    first.RotSpeed = 30;
-    first.ColouredLines = true;
-    first.ThickLines = true;
-    first.Light = true;
-    first.Axes = false;
+    first.Scene.Ball = true;
+    first.Scene.BallColour = 0x123456;
+    first.Scene.BallSize = 3;
+    first.Scene.BallSpeed = 5;
+    first.Scene.FrameIndex = 250000;  // beyond the last point: counted on from the start of the curve
+    first.Scene.AutoRotate = true;
+    first.Scene.RotSpeed = 30;
+    first.Scene.ColouredLines = true;
+    first.Scene.ThickLines = true;
+    first.Scene.Light = true;
+    first.Scene.Axes = false;
     TGIFSettings second = first;
-    second.Ball = false;
-    second.BallColour = 0x00FF00;
-    second.BallSize = 2;  // the radius 2.5 set below shows as 2, ties to even
-    second.InitialFrame = 17;
-    second.ColouredLines = false;
-    second.ThickLines = false;
-    second.Light = false;
-    second.Axes = true;
+    second.Scene.Ball = false;
+    second.Scene.BallColour = 0x00FF00;
+    second.Scene.BallSize = 2;  // set below through "Set ball size..."
+    second.Scene.FrameIndex = 17;
+    second.Scene.ColouredLines = false;
+    second.Scene.ThickLines = false;
+    second.Scene.Light = false;
+    second.Scene.Axes = true;
     TGIFSettings idle;  // the window's state after start
-    idle.Ball = false;
-    idle.BallColour = 0x0000FF;
-    idle.ColouredLines = false;
-    idle.AutoRotate = false;
+    idle.Scene.Ball = false;
+    idle.Scene.BallColour = 0x0000FF;
+    idle.Scene.ColouredLines = false;
+    idle.Scene.AutoRotate = false;
 
     struct TStart {
         TGIFSettings Shown;
@@ -238,25 +238,28 @@ TEST_F(GifRecordingWindow, StartShowsTheWindowsStateAndTakesTheSettingsBack)
         TOutput Output;
         int FrameTotal;
     };
-    second.RotSpeed = 7;
+    second.Scene.RotSpeed = 7;
     TGIFSettings shownSecond = first;
-    shownSecond.BallSize = 2;
-    shownSecond.InitialFrame = 0;  // the end of the first recording stopped the animation
+    shownSecond.Scene.BallSize = 2;
+    shownSecond.Scene.FrameIndex = 0;  // the end of the first recording stopped the animation
     const TStart starts[] = {
         {idle, false, first, {16, 12, 5, "1", 30}, 120},
         {shownSecond, true, second, {20, 10, 0, "1.5", 7}, 771},
     };
     for (const TStart& start : starts) {
         SCOPED_TRACE(Describe(start.Taken));
-        if (&start == &starts[1])
-            window().View().DrawJobs[2].Radius = 2.5L;
+        if (&start == &starts[1]) {
+            TModalAnswers size({TypeIntoBox(QStringLiteral("2"))});
+            Trigger(window(), "aBallSize");
+            ASSERT_TRUE(size.AllAnswered());
+        }
         TGIFSettings shown;
         bool okEnabled = false;
         const TGIFSettings taken = start.Taken;
         const TOutput output = start.Output;
         TModalAnswers answers({AnswerSettings(
                                    [=](TGIFfrm& form) {
-                                       form.ShowContent(taken);
+                                       form.ShowContent(taken.Scene);
                                        TypeOutput(output)(form);
                                    },
                                    true, &shown, &okEnabled),
@@ -274,7 +277,7 @@ TEST_F(GifRecordingWindow, StartShowsTheWindowsStateAndTakesTheSettingsBack)
         EXPECT_EQ(window().GIF()->Height(), start.Output.Height);
         EXPECT_EQ(window().GIF()->Delay(), start.Output.Delay);
         EXPECT_EQ(window().GIF()->FrameCount(), 0);
-        EXPECT_FALSE(window().Playing());
+        EXPECT_FALSE(window().Playback().Playing);
         EXPECT_EQ(window().windowTitle(), "Vortiq [Recording GIF]");
         EXPECT_EQ(Panel(window(), 1), "Recording GIF...");
         EXPECT_EQ(Panel(window(), 3), "Press Ctrl+Shift+A to abort.");
@@ -290,13 +293,13 @@ TEST_F(GifRecordingWindow, StartShowsTheWindowsStateAndTakesTheSettingsBack)
         EXPECT_TRUE(FindAction(window(), "aEndGIF")->isEnabled());
         // The colouring was recomputed for the recording.
         const bool white = window().PointSet().Vectors[500][3] == 0xFFFFFF;
-        EXPECT_EQ(white, !start.Taken.ColouredLines);
+        EXPECT_EQ(white, !start.Taken.Scene.ColouredLines);
 
         // Stopped before the first frame: nothing to save, no dialog.
         Trigger(window(), "aEndGIF");
         ExpectIdle();
-        EXPECT_EQ(window().FrameIndex(), 0) << "the animation is left stopped";
-        EXPECT_EQ(window().View().DrawJobs[2].Kind, start.Taken.Ball ? di3Sphere : di3None);
+        EXPECT_EQ(window().Scene().FrameIndex, 0) << "the animation is left stopped";
+        EXPECT_EQ(window().View().DrawJobs[2].Kind, start.Taken.Scene.Ball ? di3Sphere : di3None);
     }
 }
 
@@ -341,7 +344,7 @@ TEST_F(GifRecordingWindow, RefusedOrUnreadableSettingsStartNothingAndChangeNothi
         EXPECT_EQ(FindTimer(window(), "AnimationTimer")->interval(), 30);
         // A refusal in the dialog ends in Cancel: the animation runs on. A
         // conversion fails after OK, when the animation was already stopped.
-        EXPECT_EQ(window().Playing(), c.RefusedInDialog);
+        EXPECT_EQ(window().Playback().Playing, c.RefusedInDialog);
         Trigger(window(), "aStop");
     }
 }
@@ -353,7 +356,7 @@ TEST_F(GifRecordingWindow, CancelledDialogChangesNothing)
     TModalAnswers answers({AnswerSettings([](TGIFfrm& form) { form.cbLight.setChecked(true); }, false),
                            Unexpected("after Cancel")});
     Trigger(window(), "aGIF");
-    EXPECT_TRUE(window().Playing());
+    EXPECT_TRUE(window().Playback().Playing);
     EXPECT_TRUE(FindTimer(window(), "AnimationTimer")->isActive());
     EXPECT_EQ(Describe(WithoutPlace(WindowContent(window()))), Describe(WithoutPlace(before)));
     EXPECT_FALSE(window().Recording());
@@ -441,16 +444,18 @@ TEST_F(GifRecordingWindow, StopAfterAFewFramesSavesThoseFrames)
     const int taken = window().GIF()->FrameCount();
     EXPECT_EQ(Panel(window(), 1), QStringLiteral("Recording frame %1 of 360...").arg(taken));
     const auto secondEnd = std::make_shared<bool>(false);
+    const auto looked = std::make_shared<bool>(false);
     TModalAnswers answers({[&](QWidget* dialog) {
                                // The recording runs until its end step is over. Memory
                                // above the limit meanwhile must not start a second end
                                // step; a box the watchdog showed is closed and counted.
-                               QTimer::singleShot(100, [secondEnd] {
+                               QTimer::singleShot(100, [secondEnd, looked] {
                                    if (QWidget* modal = QApplication::activeModalWidget();
                                        modal && !qobject_cast<QFileDialog*>(modal)) {
                                        *secondEnd = true;
                                        modal->close();
                                    }
+                                   *looked = true;
                                });
                                EXPECT_TRUE(window().Recording());
                                usage = 1401ull << 20;
@@ -460,7 +465,7 @@ TEST_F(GifRecordingWindow, StopAfterAFewFramesSavesThoseFrames)
                            },
                            Unexpected("after the save")});
     Trigger(window(), "aEndGIF");
-    QTest::qWait(150);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *looked; }, 5000));
     EXPECT_FALSE(*secondEnd);
     ExpectIdle();
     const ReadGif gif = ReadWithGiflib(m_folder.File("stopped.gif"));

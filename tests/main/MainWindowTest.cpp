@@ -45,12 +45,12 @@ TEST(MainWindowStart, SceneCameraAndStateBeforeAndAfterTheFirstComputation)
     EXPECT_EQ(view.Center, (TGLVector3f{0, 0, 20}));
     EXPECT_EQ(view.Up, (TGLVector3f{0, 0, 1}));
     EXPECT_EQ(view.MouseSensitivity, 0.2L);
-    EXPECT_EQ(window.FrameIndex(), 0);
-    EXPECT_EQ(window.BallSpeed(), 10);
-    EXPECT_EQ(window.Direction(), 1);
-    EXPECT_EQ(window.RotSpeed(), 10);
-    EXPECT_FALSE(window.Playing());
-    EXPECT_FALSE(window.ColouredLines());
+    EXPECT_EQ(window.Scene().FrameIndex, 0);
+    EXPECT_EQ(window.Scene().BallSpeed, 10);
+    EXPECT_EQ(window.Playback().Direction, 1);
+    EXPECT_EQ(window.Scene().RotSpeed, 10);
+    EXPECT_FALSE(window.Playback().Playing);
+    EXPECT_FALSE(window.Scene().ColouredLines);
     EXPECT_EQ(window.windowTitle(), "Vortiq");
 
     // Any set name is answered with the window's own point set.
@@ -197,7 +197,7 @@ TEST(MainWindowActions, ExitClosesTheWindowAlsoWhilePlaying)
 {
     const auto window = StartedMainWindow();
     Trigger(*window, "aPlay");
-    ASSERT_TRUE(window->Playing());
+    ASSERT_TRUE(window->Playback().Playing);
     Trigger(*window, "aExit");
     EXPECT_FALSE(window->isVisible());
 }

@@ -50,7 +50,7 @@ TEST(Options, InitialPointInputs)
     };
     const auto window = StartedMainWindow();
     for (const auto& c : cases) {
-        const TNuRArray before = window->InitialPoint();
+        const TNuRArray before = window->Trajectory().InitialPoint;
         const TNuRArray lastBefore = LastPoint(*window);
         QString shown, errorText;
         TModalAnswers answers(c.Accepted ? std::vector<TModalAnswer>{TypeIntoBox(QString::fromUtf8(c.Typed), true, &shown)}
@@ -59,10 +59,10 @@ TEST(Options, InitialPointInputs)
         Trigger(*window, "aInitialPoint");
         EXPECT_TRUE(answers.AllAnswered()) << c.Typed;
         if (c.Accepted) {
-            EXPECT_EQ(window->InitialPoint(), c.Point) << c.Typed;
+            EXPECT_EQ(window->Trajectory().InitialPoint, c.Point) << c.Typed;
             EXPECT_NE(LastPoint(*window), lastBefore) << c.Typed << ": not recomputed";
         } else {
-            EXPECT_EQ(window->InitialPoint(), before) << c.Typed;
+            EXPECT_EQ(window->Trajectory().InitialPoint, before) << c.Typed;
             EXPECT_TRUE(errorText.contains(QStringLiteral("Invalid coordinates."))) << c.Typed;
         }
         // Back to the default for the next case, through the box again.
@@ -106,8 +106,8 @@ TEST(Options, SystemParametersAreAppliedAllOrNothing)
         ASSERT_TRUE(answers.AllAnswered());
     }
     EXPECT_EQ(shown, (QStringList{"10", "28", "2.66666666666667"}));
-    EXPECT_EQ(window->Rho(), 29);
-    EXPECT_EQ(window->Beta(), 3);
+    EXPECT_EQ(window->Trajectory().Rho, 29);
+    EXPECT_EQ(window->Trajectory().Beta, 3);
     EXPECT_NE(LastPoint(*window), defaultLast);
 
     // A text that is not a number changes none of the three.
@@ -119,9 +119,9 @@ TEST(Options, SystemParametersAreAppliedAllOrNothing)
         ASSERT_TRUE(answers.AllAnswered());
     }
     EXPECT_TRUE(errorText.contains(QStringLiteral("'abc' is not a valid floating point value"))) << errorText.toStdString();
-    EXPECT_EQ(window->Sigma(), 10);
-    EXPECT_EQ(window->Rho(), 29);
-    EXPECT_EQ(window->Beta(), 3);
+    EXPECT_EQ(window->Trajectory().Sigma, 10);
+    EXPECT_EQ(window->Trajectory().Rho, 29);
+    EXPECT_EQ(window->Trajectory().Beta, 3);
 }
 
 TEST(Options, BallColourComesFromTheColourDialog)

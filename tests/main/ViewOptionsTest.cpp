@@ -40,7 +40,7 @@ TEST_F(ViewOptions, EachToggleFlipsItsStateAndTheCheckMarkFollows)
         {"aLight", [] { return window().View().Light; }, false},
         {"aAntiAliasing", [] { return window().View().GetAntiAliasing(); }, false},
         {"aThickLines", [] { return window().View().DrawJobs[1].Style.Size == 2; }, false},
-        {"aColouredLines", [] { return window().ColouredLines(); }, false},
+        {"aColouredLines", [] { return window().Scene().ColouredLines; }, false},
         {"aLegend", [] { return window().Legend().isVisible(); }, false},
         {"aStatusBar", [] { return window().statusBar()->isVisibleTo(&window()); }, false},
     };

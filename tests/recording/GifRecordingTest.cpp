@@ -18,7 +18,8 @@
 #include "common/Exceptions.h"
 #include "common/Vectors.h"
 #include "gif/GifMessages.h"
-#include "main/GifRecording.h"
+#include "recording/GifRecording.h"
+#include "recording/ImageBitmap.h"
 #include "main/MainScene.h"
 #include "simulation/LorenzSystem.h"
 #include "view3d/VisualizationControl3D.h"
@@ -80,64 +81,6 @@ protected:
     TNuSet points;
     TVisualizationControl3D view;
 };
-
-TEST(GifRecordingPlan, FrameCountsComeFromTheTurnsAndSpeedTypedInTheUsersNumberFormat)
-{
-    const struct {
-        const char* locale;
-        const char* turns;
-        const char* speed;
-        int frames;
-    } cases[] = {
-        {"C", "1", "10", 360},        {"C", "1.5", "7", 771},      {"C", "0.5", "1000", 2},
-        {"C", "0.5", "720", 2},       // 2.5 to even
-        {"C", "1.5", "1200", 4},      // 4.5 to even
-        {"de_DE", "1,5", "7", 771},
-    };
-    const QLocale saved;
-    for (const auto& c : cases) {
-        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
-        TGIFfrm form;
-        form.eNumRots.setText(QString::fromUtf8(c.turns));
-        form.eRotSpeed.setText(QString::fromUtf8(c.speed));
-        const TGIFRecordingPlan plan = ReadGIFSettings(form);
-        EXPECT_EQ(plan.FrameTotal, c.frames) << c.locale << " " << c.turns << " " << c.speed;
-        EXPECT_EQ(plan.Settings.Width, 512);
-        EXPECT_EQ(plan.Settings.Delay, 3);
-    }
-    QLocale::setDefault(saved);
-}
-
-TEST(GifRecordingPlan, RefusedOrUnreadableSettingsRaiseBeforeAnythingIsHandedBack)
-{
-    const struct {
-        QLineEdit TGIFfrm::*field;
-        const char* text;
-        const char* message;
-        bool conversion;
-    } cases[] = {
-        {&TGIFfrm::eRotSpeed, "0", "The rotation speed must be at least 1.", false},
-        {&TGIFfrm::eWidth, "0", "The width must lie between 1 and 65535 pixels.", false},
-        {&TGIFfrm::eHeight, "0", "The height must lie between 1 and 65535 pixels.", false},
-        {&TGIFfrm::eDelay, "65536", "The delay must lie between 0 and 65535 hundredths of a second.", false},
-        {&TGIFfrm::eNumRots, "x", "'x' is not a valid floating point value", true},
-        {&TGIFfrm::eBallSpeed, "", "'''' is not a valid integer value", true},
-    };
-    for (const auto& c : cases) {
-        TGIFfrm form;
-        (form.*c.field).setText(QString::fromUtf8(c.text));
-        try {
-            (void)ReadGIFSettings(form);
-            ADD_FAILURE() << c.text << " was accepted";
-        } catch (const EConvertError& error) {
-            EXPECT_TRUE(c.conversion);
-            EXPECT_EQ(std::string(error.what()), c.message);
-        } catch (const EInvalidArgument& error) {
-            EXPECT_FALSE(c.conversion);
-            EXPECT_EQ(std::string(error.what()), c.message);
-        }
-    }
-}
 
 TEST(GifRecordingTexts, PercentRoundsToEvenAndShowsInTheCaption)
 {

@@ -1,12 +1,12 @@
-#include "main/GifRecording.h"
+#include "recording/GifRecording.h"
 
 #include <QFile>
 #include <cmath>
-#include <cstring>
 #include <stdexcept>
 
 #include "common/Exceptions.h"
 #include "gif/GifExtensions.h"
+#include "recording/ImageBitmap.h"
 #include "view3d/VisualizationControl3D.h"
 
 QString GIFRecordingCaption(const QString& title)
@@ -39,36 +39,6 @@ int GIFPercent(int count, int total)
 bool GIFMemoryExceeded(std::uint64_t usageBytes)
 {
     return (usageBytes >> 20) > kGIFMemoryLimitMB;
-}
-
-TGIFRecordingPlan ReadGIFSettings(const TGIFfrm& form)
-{
-    TGIFRecordingPlan plan;
-    plan.Settings = form.Settings();
-    if (const auto refusal = CheckGIFSettings(plan.Settings))
-        throw EInvalidArgument(refusal->Message.toStdString());
-    plan.FrameTotal = *GIFFrameTotal(plan.Settings.Turns, plan.Settings.RotSpeed);
-    return plan;
-}
-
-std::unique_ptr<TBitmap> ImageToBitmap(const QImage& image)
-{
-    auto bitmap = std::make_unique<TBitmap>();
-    if (image.isNull())
-        return bitmap;
-    // RGB32 holds blue, green, red, 0xFF in memory on this little-endian
-    // platform: the bitmap's layout but for the fourth byte.
-    const QImage rgb = image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
-    const int width = rgb.width();
-    const int height = rgb.height();
-    bitmap = std::make_unique<TBitmap>(width, height, TPixelFormat::pf32bit);
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* line = bitmap->ScanLine(y);
-        std::memcpy(line, rgb.constScanLine(y), static_cast<std::size_t>(width) * 4);
-        for (int x = 0; x < width; ++x)
-            line[4 * x + 3] = 0;
-    }
-    return bitmap;
 }
 
 TGIFRecording::TGIFRecording(int width, int height, int delay, int frameTotal, TGIFEncoding encoding)

@@ -1,53 +1,14 @@
 #pragma once
 
-// Recording the animation as a looping animated GIF: the settings read back
-// from the dialog, the progress texts, and TGIFRecording, which the main
-// window owns while a recording runs.
-//
-// How the main window drives a recording:
-//
-//   Start (aGIFExecute)
-//     TGIFfrm form(this);  form.ShowContent(<current state>);
-//     if (form.exec() != ModalResults::mrOk) return;
-//     aStop;
-//     const TGIFRecordingPlan plan = ReadGIFSettings(form);   // may raise: nothing applied yet
-//     <apply plan.Settings to the scene and the fields; it cannot fail>
-//     hourglass cursor; setWindowTitle(GIFRecordingCaption(title));
-//     panel 1 = kGIFRecordingStarted; panel 3 = GIFAbortHint(<aEndGIF's shortcut text>);
-//     progress bar 0…plan.FrameTotal at 0, shown; ComputeTrajectory();
-//     FGIF = std::make_unique<TGIFRecording>(plan);  FRecording = true;
-//     AnimationTimer: 1 ms, on.
-//
-//   Every animation tick, after the ball moved and the view was redrawn
-//     FGIF->RecordFrame(view);                // may raise: then end as below
-//     progress bar = FGIF->FrameCount();
-//     setWindowTitle(GIFRecordingCaption(title, FGIF->Percent()));
-//     panel 1 = GIFRecordingFrameText(FGIF->FrameCount(), FGIF->FrameTotal());
-//     if (FGIF->Complete()) EndGIFRecording();
-//
-//   EndGIFRecording
-//     aStop; AnimationTimer interval 30 ms;
-//     FGIF->Finish();                          // may raise a late encoding error; frames stay
-//     while (FGIF->HasFrames()) {              // nothing recorded: no comment, no save
-//         name = save dialog (suffix kGIFDefaultSuffix, filter kGIFSaveFilter,
-//                             confirm overwrite, existing folder only);
-//         if (name is empty) break;            // cancelled: nothing is written
-//         try { FGIF->SaveToFile(name); break; }
-//         catch (const std::exception& e) { error box with e.what(); }  // frames kept: ask again
-//     }
-//     default cursor; progress bar hidden at 0; caption = title;
-//     panels 1 and 3 empty; FGIF.reset(); FRecording = false.
-//
-//   Memory timer, after the usage panel
-//     if (FRecording && GIFMemoryExceeded(usageBytes)) { progress bar error state, repainted;
-//         FRecording = false; AnimationTimer off; error box kGIFMemoryAbort; EndGIFRecording(); }
+// Recording the animation as a looping animated GIF: the progress texts, the
+// memory limit, and TGIFRecording, which the main window owns while a
+// recording runs and feeds one rendered picture per animation tick.
 //
 // Frames are appended strictly in the order they were rendered. With
 // TGIFEncoding::Pipelined the colour reduction of a frame runs on one worker
-// thread while the next frame renders; at most kGIFPendingFrames rendered
-// pictures wait for it, so a tick blocks only when the worker is that far
-// behind. The image and the file are byte for byte those of the synchronous
-// road.
+// thread while the next frame renders, so a tick waits only when the worker
+// is kGIFPendingFrames pictures behind; that bound also caps the memory the
+// waiting pictures hold. The file is byte for byte that of the synchronous road.
 
 #include <QImage>
 #include <QString>
@@ -60,8 +21,8 @@
 #include <string>
 #include <thread>
 
-#include "dialogs/GifSettingsDialog.h"
 #include "gif/GifModel.h"
+#include "recording/RecordingSettings.h"
 
 class TVisualizationControl3D;
 
@@ -89,21 +50,6 @@ QString GIFAbortHint(const QString& shortcutText);
 int GIFPercent(int count, int total);
 // True above kGIFMemoryLimitMB whole megabytes (1401 MB and more).
 bool GIFMemoryExceeded(std::uint64_t usageBytes);
-
-// The dialog's settings with the number of frames they make.
-struct TGIFRecordingPlan {
-    TGIFSettings Settings;
-    int FrameTotal = 0;
-};
-// Converts and checks every field before anything is handed back, so that a
-// failure leaves every setting of the window unchanged. Raises EConvertError
-// (the conversion message of the first field that is not a number) or
-// EInvalidArgument (the refusal text of CheckGIFSettings).
-TGIFRecordingPlan ReadGIFSettings(const TGIFfrm& form);
-
-// A rendered picture as the codec's 32-bit bitmap: blue, green, red, 0 per
-// pixel, rows top first. A null picture gives an empty bitmap.
-std::unique_ptr<TBitmap> ImageToBitmap(const QImage& image);
 
 enum class TGIFEncoding { Synchronous, Pipelined };
 

@@ -1,0 +1,19 @@
+#include "main/BallAnimation.h"
+
+#include <cstdint>
+
+bool StepBall(int& frameIndex, int& direction, int speed, int pointCount)
+{
+    if (pointCount <= 0)
+        return false;
+    // C++ remainder truncates toward zero, so going backwards past the first
+    // point gives a negative index: the ball turns there instead of wrapping.
+    // The sum in 64 bits: the recording's settings let speeds and start
+    // points up to 2^31 - 1 through, whose sum overflows 32 bits.
+    frameIndex = static_cast<int>((std::int64_t{direction} * speed + frameIndex) % pointCount);
+    if (frameIndex >= 0)
+        return false;
+    frameIndex = 0;
+    direction = 1;
+    return true;
+}

@@ -1,0 +1,57 @@
+#include "main/MainStatusBar.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QProgressBar>
+
+namespace {
+
+constexpr int kStatusBarHeight = 19;
+
+}  // namespace
+
+TMainStatusBar::TMainStatusBar(QWidget* parent) : QStatusBar(parent)
+{
+    setObjectName(QStringLiteral("StatusBar1"));
+    setFixedHeight(kStatusBarHeight);
+    const auto addPanel = [this](QWidget* panel, int index, int width) {
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(index));
+        panel->setFixedWidth(width);
+        addWidget(panel);
+    };
+    const auto label = [this] {
+        auto* panel = new QLabel(this);
+        panel->setTextFormat(Qt::PlainText);
+        return panel;
+    };
+    m_memory = label();
+    addPanel(m_memory, 0, 200);
+    m_recording = label();
+    m_recording->setAlignment(Qt::AlignCenter);
+    addPanel(m_recording, 1, 240);
+    m_progressPanel = new QWidget(this);
+    m_progressPanel->installEventFilter(this);
+    addPanel(m_progressPanel, 2, 200);
+    m_hint = label();
+    addPanel(m_hint, 3, 50);
+    m_memory->setText(QStringLiteral("Memory usage:"));
+
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progress->resize(150, 17);
+    m_progress->setValue(0);
+    m_progress->hide();
+}
+
+bool TMainStatusBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_progressPanel && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        StatusBar1DrawPanel();
+    return QStatusBar::eventFilter(watched, event);
+}
+
+void TMainStatusBar::StatusBar1DrawPanel()
+{
+    m_progress->setGeometry(m_progressPanel->geometry());
+    m_progress->raise();
+}

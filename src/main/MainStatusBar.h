@@ -1,0 +1,33 @@
+#pragma once
+
+// The main window's status bar: the memory usage, the recording's progress
+// text, the progress bar and the recording's abort hint, in that order.
+
+#include <QStatusBar>
+
+class QLabel;
+class QProgressBar;
+
+class TMainStatusBar : public QStatusBar {
+public:
+    explicit TMainStatusBar(QWidget* parent);
+
+    QLabel& MemoryPanel() const { return *m_memory; }
+    QLabel& RecordingPanel() const { return *m_recording; }
+    QLabel& HintPanel() const { return *m_hint; }
+    // Drawn over its own panel, between the recording text and the hint.
+    QProgressBar& Progress() const { return *m_progress; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Keeps the progress bar over its panel.
+    void StatusBar1DrawPanel();
+
+    QLabel* m_memory = nullptr;
+    QLabel* m_recording = nullptr;
+    QWidget* m_progressPanel = nullptr;
+    QLabel* m_hint = nullptr;
+    QProgressBar* m_progress = nullptr;
+};

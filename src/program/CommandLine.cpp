@@ -1,0 +1,285 @@
+#include "program/CommandLine.h"
+
+#include <QCommandLineParser>
+#include <algorithm>
+#include <charconv>
+
+#include "simulation/CustomSystem.h"
+#include "simulation/Integrators.h"
+#include "simulation/SystemGallery.h"
+
+namespace {
+
+// The options in the order --help lists them. A value name marks an option
+// that takes a value.
+struct TOptionSpec {
+    const char* Name;
+    const char* ValueName;
+    const char* Description;
+};
+
+constexpr const char* kWindowSystemOptions[] = {"platform", "style", "display", "geometry"};
+
+std::string SystemNames()
+{
+    std::string names;
+    for (const TSystemDescriptor& system : BuiltInSystems())
+        names += (names.empty() ? "" : ", ") + system.Name;
+    return names;
+}
+
+QList<QCommandLineOption> Options()
+{
+    static const std::string systemHelp = "A built-in system: " + SystemNames() + " (default lorenz).";
+    const TOptionSpec specs[] = {
+        {"system", "NAME", systemHelp.c_str()},
+        {"equations", "EQUATIONS", "A system of your own: \"dx = ...; dy = ...; dz = ...\" in x, y, z, t and the "
+                                   "parameters given with --param."},
+        {"param", "NAME=VALUE", "A parameter value (repeatable); VALUE may be a fraction such as 8/3."},
+        {"initial", "X,Y,Z", "The initial point (default: the system's)."},
+        {"integrator", "NAME", "euler (default), rk4 or dopri5."},
+        {"step", "H", "The step, the output step for dopri5 (default: the system's, 0.001 for lorenz)."},
+        {"steps", "N", "The number of steps (default 100000)."},
+        {"tolerance", "TOL", "The relative tolerance of dopri5 (default 1e-9)."},
+        {"coloured", nullptr, "Colour the points by speed."},
+        {"skip-initial", nullptr, "Leave out the points of the first 1000 steps' time."},
+        {"trajectories", "N", "Also compute N-1 nearby trajectories, 1 to 16 in all (default 1)."},
+        {"perturb", "EPS", "Trajectory k starts k*EPS further on x (default 1e-6)."},
+        {"save-data", "FILE", "Compute, write FILE and exit: a .csv name gets t,x,y,z,speed rows, any other the "
+                              "Numira data file of the first trajectory."},
+        {"lyapunov", nullptr, "Compute, print the largest Lyapunov exponent and exit."},
+        {"help", nullptr, "Show this help and exit."},
+        {"version", nullptr, "Show the version and exit."},
+    };
+    QList<QCommandLineOption> options;
+    // Qt's own window options, which the window's application object reads
+    // from the same arguments.
+    for (const char* name : kWindowSystemOptions) {
+        QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("VALUE"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        options.append(option);
+    }
+    for (const TOptionSpec& spec : specs) {
+        const QString name = QString::fromLatin1(spec.Name);
+        const QString description = QString::fromUtf8(spec.Description);
+        if (spec.ValueName)
+            options.append(QCommandLineOption(name, description, QString::fromLatin1(spec.ValueName)));
+        else
+            options.append(QCommandLineOption(name, description));
+    }
+    return options;
+}
+
+void SetUp(QCommandLineParser& parser)
+{
+    parser.setApplicationDescription(QStringLiteral(
+        "Vortiq integrates and shows chaotic attractors. With --save-data or --lyapunov it computes without a "
+        "window and exits."));
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions(Options());
+}
+
+// A usage error for one option.
+struct TUsageError {
+    std::string Message;
+};
+
+[[noreturn]] void Fail(const std::string& option, const std::string& message)
+{
+    throw TUsageError{"--" + option + ": " + message};
+}
+
+TNuR Real(const std::string& option, const std::string& text, const std::string& accepted)
+{
+    TNuR value = 0;
+    if (!ParseCommandLineReal(text, value))
+        Fail(option, "\"" + text + "\" is not a number; expected " + accepted);
+    return value;
+}
+
+std::int64_t Whole(const std::string& option, const std::string& text, const std::string& accepted)
+{
+    std::int64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    if (text.empty() || result.ec != std::errc() || result.ptr != end)
+        Fail(option, "\"" + text + "\" is not a whole number; expected " + accepted);
+    return value;
+}
+
+std::vector<std::string> Split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            return parts;
+        start = end + 1;
+    }
+}
+
+const char* OptionOf(TRequestSetting setting)
+{
+    switch (setting) {
+    case TRequestSetting::System: return "system";
+    case TRequestSetting::Equations: return "equations";
+    case TRequestSetting::Parameters: return "param";
+    case TRequestSetting::InitialPoint: return "initial";
+    case TRequestSetting::Step: return "step";
+    case TRequestSetting::Steps: return "steps";
+    case TRequestSetting::Tolerance: return "tolerance";
+    case TRequestSetting::Trajectories: return "trajectories";
+    case TRequestSetting::Perturbation: return "perturb";
+    }
+    return "";
+}
+
+void ReadRequest(const QCommandLineParser& parser, TCommandLine& line)
+{
+    TTrajectoryRequest& r = line.Request;
+    const auto value = [&](const char* name) { return parser.value(QString::fromLatin1(name)).toStdString(); };
+    const auto isSet = [&](const char* name) { return parser.isSet(QString::fromLatin1(name)); };
+
+    if (isSet("system") && isSet("equations"))
+        Fail("equations", "give either --system or --equations, not both");
+    if (isSet("system"))
+        r.System = value("system");
+    if (isSet("equations")) {
+        r.Equations = value("equations");
+        if (r.Equations.find_first_not_of(" \t") == std::string::npos)
+            Fail("equations", "expected \"dx = ...; dy = ...; dz = ...\", got an empty text");
+    }
+    for (const QString& item : parser.values(QStringLiteral("param"))) {
+        const std::string text = item.toStdString();
+        const std::size_t equals = text.find('=');
+        if (equals == std::string::npos || equals == 0)
+            Fail("param", "\"" + text + "\" is not NAME=VALUE (for example sigma=10 or beta=8/3)");
+        r.Parameters.emplace_back(text.substr(0, equals),
+                                  Real("param", text.substr(equals + 1), "a number or a fraction such as 8/3"));
+    }
+    if (isSet("initial")) {
+        const std::vector<std::string> parts = Split(value("initial"), ',');
+        if (parts.size() != 3)
+            Fail("initial", "expected three numbers X,Y,Z such as 1,1,1, got \"" + value("initial") + "\"");
+        TState start;
+        for (int i = 0; i < 3; ++i)
+            start[i] = Real("initial", parts[i], "three numbers X,Y,Z such as 1,1,1");
+        r.InitialPoint = start;
+    }
+    if (isSet("integrator")) {
+        const std::optional<TIntegrator> integrator = FindIntegrator(value("integrator"));
+        if (!integrator)
+            Fail("integrator", "unknown integrator \"" + value("integrator") + "\"; expected euler, rk4 or dopri5");
+        r.Integrator = *integrator;
+    }
+    if (isSet("step"))
+        r.Step = Real("step", value("step"), "a positive number such as 0.001");
+    if (isSet("steps"))
+        r.Steps = Whole("steps", value("steps"), "a number of steps from 1 to " + std::to_string(kMaxSteps));
+    if (isSet("tolerance"))
+        r.Tolerance = Real("tolerance", value("tolerance"), "a positive number such as 1e-9");
+    r.Coloured = isSet("coloured");
+    r.SkipInitial = isSet("skip-initial");
+    if (isSet("trajectories")) {
+        const std::int64_t n = Whole("trajectories", value("trajectories"), "a number from 1 to 16");
+        r.Trajectories = n < 0 || n > kMaxTrajectories ? 0 : static_cast<int>(n);
+        if (r.Trajectories == 0)
+            Fail("trajectories", "expected a number from 1 to " + std::to_string(kMaxTrajectories) + ", got " +
+                                     value("trajectories"));
+    }
+    if (isSet("perturb"))
+        r.Perturbation = Real("perturb", value("perturb"), "a number such as 1e-6");
+
+    try {
+        ResolveSystem(r);
+    } catch (const ETrajectoryRequestError& e) {
+        Fail(OptionOf(e.Setting()), e.what());
+    }
+}
+
+}  // namespace
+
+bool ParseCommandLineReal(const std::string& text, TNuR& value)
+{
+    const std::size_t slash = text.find('/');
+    if (slash != std::string::npos) {
+        TNuR numerator = 0, denominator = 0;
+        if (!ParseCommandLineReal(text.substr(0, slash), numerator) ||
+            !ParseCommandLineReal(text.substr(slash + 1), denominator))
+            return false;
+        value = numerator / denominator;
+        return true;
+    }
+    // from_chars takes no '+' sign; allow one as people type it.
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (begin != end && *begin == '+')
+        ++begin;
+    const auto result = std::from_chars(begin, end, value);
+    return begin != end && result.ec == std::errc() && result.ptr == end;
+}
+
+TCommandLine ParseCommandLine(const QStringList& arguments)
+{
+    TCommandLine line;
+    QCommandLineParser parser;
+    SetUp(parser);
+    try {
+        if (!parser.parse(arguments))
+            throw TUsageError{parser.errorText().toStdString()};
+        if (parser.isSet(QStringLiteral("help"))) {
+            line.Action = TProgramAction::Help;
+            return line;
+        }
+        if (parser.isSet(QStringLiteral("version"))) {
+            line.Action = TProgramAction::Version;
+            return line;
+        }
+        if (!parser.positionalArguments().isEmpty())
+            throw TUsageError{"unexpected argument \"" + parser.positionalArguments().first().toStdString() +
+                              "\"; every setting is an option such as --steps 100000"};
+        ReadRequest(parser, line);
+        if (parser.isSet(QStringLiteral("save-data"))) {
+            line.DataFile = parser.value(QStringLiteral("save-data")).toStdString();
+            if (line.DataFile.empty())
+                Fail("save-data", "expected a file name such as out.nrd or out.csv");
+        }
+        line.Lyapunov = parser.isSet(QStringLiteral("lyapunov"));
+        if (!line.DataFile.empty() || line.Lyapunov) {
+            line.Action = TProgramAction::Compute;
+        } else {
+            // The window does not take these settings; say so rather than ignore them.
+            for (const QString& option : parser.optionNames())
+                if (std::find(std::begin(kWindowSystemOptions), std::end(kWindowSystemOptions), option) ==
+                    std::end(kWindowSystemOptions))
+                    throw TUsageError{"--" + option.toStdString() + " applies only with --save-data or --lyapunov"};
+        }
+    } catch (const TUsageError& e) {
+        line.Error = e.Message;
+    }
+    return line;
+}
+
+QString CommandLineHelp()
+{
+    QCommandLineParser parser;
+    SetUp(parser);
+    // The parser names the program by its path, or by a placeholder without
+    // an application object; the usage line shows the command's name.
+    QString text = parser.helpText();
+    const qsizetype end = text.indexOf(QStringLiteral(" [options]"));
+    if (text.startsWith(QStringLiteral("Usage: ")) && end > 0)
+        text.replace(7, end - 7, QStringLiteral("vortiq"));
+    return text;
+}
+
+QString VersionText()
+{
+    return QStringLiteral("vortiq %1.%2.%3.%4")
+        .arg(VORTIQ_VERSION_MAJOR)
+        .arg(VORTIQ_VERSION_MINOR)
+        .arg(VORTIQ_VERSION_RELEASE)
+        .arg(VORTIQ_VERSION_BUILD);
+}

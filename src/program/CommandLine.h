@@ -1,0 +1,42 @@
+#pragma once
+
+// The program's command line, parsed without any application object so that
+// main can choose between the window and the windowless data commands.
+//
+//   TCommandLine line = ParseCommandLine(arguments);   // arguments[0]: the program
+//   if (!line.Error.empty()) { print it; return 2; }
+
+#include <QString>
+#include <QStringList>
+#include <string>
+
+#include "simulation/Trajectory.h"
+
+enum class TProgramAction {
+    Window,   // no data option: the window as always
+    Help,
+    Version,
+    Compute,  // --save-data and/or --lyapunov: compute, write, print, exit
+};
+
+struct TCommandLine {
+    TProgramAction Action = TProgramAction::Window;
+    TTrajectoryRequest Request;
+    std::string DataFile;  // --save-data
+    bool Lyapunov = false;
+    // A usage error: names the option, what is wrong and what is accepted.
+    // Empty when the line is good.
+    std::string Error;
+};
+
+TCommandLine ParseCommandLine(const QStringList& arguments);
+
+// The --help text. Needs no application object.
+QString CommandLineHelp();
+// "vortiq 0.1.0.0".
+QString VersionText();
+
+// Parses a real as typed on the command line: a decimal number or a fraction
+// "a/b" (8/3), '.' as the decimal point whatever the locale. Non-finite
+// results are returned as they are, for the caller to refuse by name.
+bool ParseCommandLineReal(const std::string& text, TNuR& value);

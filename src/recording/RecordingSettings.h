@@ -1,0 +1,49 @@
+#pragma once
+
+// The settings of a GIF recording, the checks that refuse settings which
+// cannot make one, and the number of frames they make. The settings dialog
+// fills and checks them; the engine and the main window take them over.
+
+#include <QString>
+#include <optional>
+
+#include "common/NuTypes.h"
+#include "recording/SceneState.h"
+
+// Every value of a recording. The defaults are the settings dialog's own.
+struct TGIFSettings {
+    // Output
+    int Width = 512;
+    int Height = 512;
+    int Delay = 3;  // centiseconds per frame
+    TNuR Turns = 1;
+    // Content: what the animation shows while it is recorded.
+    TSceneState Scene;
+};
+
+// Frames for the given turns: round(turns × 3600 / rotSpeed) in extended
+// precision, ties to even. Every tick turns the camera by rotSpeed / 10
+// degrees, so this is the number of ticks of the whole turns. None when the
+// speed is not positive or the count is not a frame count (below 1, above
+// 2^31 − 1, or not a number).
+std::optional<int> GIFFrameTotal(TNuR turns, int rotSpeed);
+
+enum class TGIFSettingsField { Width, Height, Delay, RotSpeed, NumRots };
+struct TGIFSettingsRefusal {
+    TGIFSettingsField Field;
+    QString Message;
+};
+// Why the settings cannot make a recording, or none when they can: sizes
+// outside 1…65535 (a GIF stores them in 16 bits), a delay above 65535
+// centiseconds (the 16-bit delay field), a rotation speed of 0, and turns
+// that give no frame count.
+std::optional<TGIFSettingsRefusal> CheckGIFSettings(const TGIFSettings& settings);
+
+// The settings with the number of frames they make.
+struct TGIFRecordingPlan {
+    TGIFSettings Settings;
+    int FrameTotal = 0;
+};
+// Raises EInvalidArgument with the refusal text of CheckGIFSettings, so that
+// nothing is handed back (and nothing applied) for settings that cannot record.
+TGIFRecordingPlan PlanGIFRecording(const TGIFSettings& settings);

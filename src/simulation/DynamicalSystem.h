@@ -1,0 +1,49 @@
+#pragma once
+
+// A three-dimensional autonomous or time-dependent flow dx/dt = f(t, x) and
+// the description the program shows and lists for it.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "common/NuTypes.h"
+
+using TState = std::array<TNuR, 3>;
+
+// The right-hand side f of a system with its parameter values bound.
+class TDynamicalSystem {
+public:
+    virtual ~TDynamicalSystem() = default;
+    virtual void Derivative(TNuR t, const TState& state, TState& derivative) const = 0;
+};
+
+struct TSystemParameter {
+    std::string Name;         // as typed on the command line: "sigma"
+    std::string DisplayName;  // as shown: "σ"
+    TNuR Value = 0;           // the classic value
+};
+
+// The region the attractor fills, for the view box and the axes.
+struct TAttractorBox {
+    TNuR XMin = -10, XMax = 10;
+    TNuR YMin = -10, YMax = 10;
+    TNuR ZMin = -10, ZMax = 10;
+};
+
+// How colouring by speed maps speeds to hues.
+enum class TSpeedScale {
+    Fixed,       // the Lorenz scale: hue 240 at rest falling to 0 at speed 500
+    Trajectory,  // hue 240 at the trajectory's lowest speed, 0 at its highest
+};
+
+struct TSystemDescriptor {
+    std::string Name;         // command-line name: "lorenz"
+    std::string DisplayName;  // "Lorenz"
+    std::string Equations;    // the equations as text, one per line
+    std::vector<TSystemParameter> Parameters;
+    TState InitialPoint{};
+    TNuR Step = 0.001L;
+    TAttractorBox Box;
+    TSpeedScale SpeedScale = TSpeedScale::Trajectory;
+};

@@ -1,0 +1,66 @@
+#pragma once
+
+// Integrators that walk a trajectory along a fixed output grid
+// t₀ = 0, t_{k+1} = t_k + h (t summed in 80-bit arithmetic, never recomputed
+// from k, as the Lorenz generator does).
+//
+//   TIntegration walk(f, {TIntegrator::RungeKutta4, 0.01L, 0}, {1, 1, 1});
+//   for (int k = 0; k < 100; ++k) { walk.Next(); use(walk.Time(), walk.State()); }
+
+#include <optional>
+#include <string_view>
+
+#include "simulation/DynamicalSystem.h"
+
+enum class TIntegrator {
+    Euler,            // forward Euler: s += h·f(t, s)
+    RungeKutta4,      // the classic fourth-order Runge–Kutta method
+    DormandPrince54,  // adaptive Dormand–Prince 5(4), dense output at the grid;
+                      // a solution that blows up (steps below 1e-6·h miss the
+                      // tolerance) continues as NaN
+};
+
+// "euler", "rk4", "dopri5".
+const char* IntegratorName(TIntegrator integrator);
+std::optional<TIntegrator> FindIntegrator(std::string_view name);
+
+struct TIntegrationSettings {
+    TIntegrator Method = TIntegrator::Euler;
+    TNuR Step = 0.001L;       // the output step h (and the step of Euler and RK4)
+    TNuR Tolerance = 1e-9L;   // Dormand–Prince: relative tolerance per step
+};
+
+class TIntegration {
+public:
+    // The grid starts at startTime.
+    TIntegration(const TDynamicalSystem& f, const TIntegrationSettings& settings, const TState& start,
+                 TNuR startTime = 0);
+
+    // Advances to the next grid time. StepDerivative() is then f at the grid
+    // point the step started from (the speed that colours the new point).
+    void Next();
+    // Replaces the state at the current time (the time and grid stay).
+    void Restart(const TState& state);
+
+    const TState& State() const { return m_state; }
+    TNuR Time() const { return m_time; }
+    const TState& StepDerivative() const { return m_stepDerivative; }
+
+private:
+    void DormandPrinceNext(TNuR target);
+    void DormandPrinceStep();
+
+    const TDynamicalSystem& m_f;
+    TIntegrationSettings m_settings;
+    TState m_state;
+    TNuR m_time = 0;
+    TState m_stepDerivative{};
+
+    // Dormand–Prince: the last accepted internal step [τ₀, τ₁] with the
+    // coefficients of its interpolant, the derivative at τ₁ (first-same-as-last)
+    // and the next internal step size.
+    TNuR m_tau0 = 0, m_tau1 = 0;
+    TState m_y1{}, m_k1{};
+    std::array<TState, 5> m_dense{};
+    TNuR m_internalStep = 0;
+};

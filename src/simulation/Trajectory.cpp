@@ -1,0 +1,221 @@
+#include "simulation/Trajectory.h"
+
+#include <cmath>
+#include <charconv>
+
+#include "common/Colors.h"
+#include "common/PointSet.h"
+#include "simulation/CustomSystem.h"
+#include "simulation/LorenzSystem.h"
+#include "simulation/SystemGallery.h"
+
+namespace {
+
+[[noreturn]] void Refuse(TRequestSetting setting, const std::string& message)
+{
+    throw ETrajectoryRequestError(setting, message);
+}
+
+std::string Text(TNuR value)
+{
+    char buffer[64];  // the shortest text that reads back as the value, whatever the locale
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
+void RequireFinite(TNuR value, TRequestSetting setting, const std::string& what)
+{
+    if (!std::isfinite(value))
+        Refuse(setting, what + " must be a finite number, not " + Text(value));
+}
+
+std::string KnownSystems()
+{
+    std::string names;
+    for (const TSystemDescriptor& system : BuiltInSystems())
+        names += (names.empty() ? "" : ", ") + system.Name;
+    return names;
+}
+
+std::string ParameterNames(const TSystemDescriptor& system)
+{
+    std::string names;
+    for (const TSystemParameter& p : system.Parameters)
+        names += (names.empty() ? "" : ", ") + p.Name;
+    return names;
+}
+
+void ResolveBuiltIn(const TTrajectoryRequest& request, TResolvedSystem& resolved)
+{
+    const TSystemDescriptor* system = FindBuiltInSystem(request.System);
+    if (!system)
+        Refuse(TRequestSetting::System, "Unknown system \"" + request.System + "\"; the systems are " + KnownSystems());
+    resolved.Descriptor = *system;
+    for (const auto& [name, value] : request.Parameters) {
+        TSystemParameter* match = nullptr;
+        for (TSystemParameter& p : resolved.Descriptor.Parameters)
+            if (p.Name == name || p.DisplayName == name)
+                match = &p;
+        if (!match)
+            Refuse(TRequestSetting::Parameters, "Unknown parameter \"" + name + "\" of the " + system->DisplayName + " system; its parameters are " +
+                   ParameterNames(*system));
+        RequireFinite(value, TRequestSetting::Parameters, "Parameter " + match->Name);
+        match->Value = value;
+    }
+    std::vector<TNuR> values;
+    for (const TSystemParameter& p : resolved.Descriptor.Parameters)
+        values.push_back(p.Value);
+    resolved.Function = MakeBuiltInSystem(resolved.Descriptor, values);
+}
+
+void ResolveCustom(const TTrajectoryRequest& request, TResolvedSystem& resolved)
+{
+    // A name given twice keeps its last value.
+    std::vector<std::pair<std::string, TNuR>> parameters;
+    for (const auto& [name, value] : request.Parameters) {
+        if (name == "x" || name == "y" || name == "z" || name == "t")
+            Refuse(TRequestSetting::Parameters, "Parameter name \"" + name + "\" is taken: x, y, z and t are the state and the time");
+        RequireFinite(value, TRequestSetting::Parameters, "Parameter " + name);
+        bool replaced = false;
+        for (auto& p : parameters)
+            if (p.first == name) {
+                p.second = value;
+                replaced = true;
+            }
+        if (!replaced)
+            parameters.emplace_back(name, value);
+    }
+    try {
+        auto custom = std::make_shared<TCustomSystem>(ParseEquations(request.Equations), parameters);
+        resolved.Descriptor = custom->Descriptor();
+        resolved.Function = std::move(custom);
+    } catch (const EEquationError& e) {
+        Refuse(TRequestSetting::Equations, e.what());
+    }
+}
+
+}  // namespace
+
+TResolvedSystem ResolveSystem(const TTrajectoryRequest& request)
+{
+    TResolvedSystem resolved;
+    if (request.Equations.empty())
+        ResolveBuiltIn(request, resolved);
+    else
+        ResolveCustom(request, resolved);
+
+    resolved.InitialPoint = request.InitialPoint.value_or(resolved.Descriptor.InitialPoint);
+    for (TNuR c : resolved.InitialPoint)
+        RequireFinite(c, TRequestSetting::InitialPoint, "Each coordinate of the initial point");
+    resolved.Integration.Method = request.Integrator;
+    resolved.Integration.Step = request.Step.value_or(resolved.Descriptor.Step);
+    resolved.Integration.Tolerance = request.Tolerance;
+    if (!(resolved.Integration.Step > 0) || !std::isfinite(resolved.Integration.Step))
+        Refuse(TRequestSetting::Step, "The step must be a positive finite number, not " + Text(resolved.Integration.Step));
+    if (!(request.Tolerance > 0) || !std::isfinite(request.Tolerance))
+        Refuse(TRequestSetting::Tolerance, "The tolerance must be a positive finite number, not " + Text(request.Tolerance));
+    if (request.Steps < 1 || request.Steps > kMaxSteps)
+        Refuse(TRequestSetting::Steps, "The number of steps must be from 1 to " + std::to_string(kMaxSteps) + ", not " +
+               std::to_string(request.Steps));
+    if (request.Trajectories < 1 || request.Trajectories > kMaxTrajectories)
+        Refuse(TRequestSetting::Trajectories, "The number of trajectories must be from 1 to " + std::to_string(kMaxTrajectories) + ", not " +
+               std::to_string(request.Trajectories));
+    RequireFinite(request.Perturbation, TRequestSetting::Perturbation, "The perturbation");
+    return resolved;
+}
+
+std::uint32_t ScaledSpeedColour(TNuR speed, const TSpeedRange& range)
+{
+    const TNuR width = range.AtRed - range.AtBlue;
+    TNuR hue = width > 0 ? 240 - ((speed - range.AtBlue) * 240) / width : 240;
+    if (std::isnan(speed) || !(hue > 0))
+        hue = 0;
+    if (hue > 240)
+        hue = 240;
+    return RGBToTColor(HSVToRGB(MakeHSV(static_cast<double>(hue), 1, 1)));
+}
+
+namespace {
+
+// Walks the steps of one trajectory and hands each stored one to visit(state, speed).
+template <typename Visit>
+void Walk(const TResolvedSystem& system, const TState& start, std::int64_t steps, bool skipInitial, bool needSpeed,
+          Visit visit)
+{
+    TIntegration walk(*system.Function, system.Integration, start);
+    const TNuR skipUntil = 1000 * system.Integration.Step;
+    for (std::int64_t k = 0; k < steps; ++k) {
+        walk.Next();
+        if (skipInitial && !(walk.Time() > skipUntil))
+            continue;
+        TNuR speed = 0;
+        if (needSpeed) {
+            // DotProduct order: partial sums in index order, as the Lorenz generator.
+            const TState& d = walk.StepDerivative();
+            TNuR squares = 0;
+            squares += d[0] * d[0];
+            squares += d[1] * d[1];
+            squares += d[2] * d[2];
+            speed = std::sqrt(squares);
+        }
+        visit(walk.State(), speed);
+    }
+}
+
+}  // namespace
+
+TTrajectory ComputeTrajectory(const TResolvedSystem& system, const TState& start, std::int64_t steps,
+                              bool coloured, bool skipInitial)
+{
+    TTrajectory trajectory;
+    trajectory.InitialPoint = start;
+    const bool fixedScale = system.Descriptor.SpeedScale == TSpeedScale::Fixed;
+    TSpeedRange& range = trajectory.SpeedRange;
+    bool first = true;
+    const auto track = [&](TNuR speed) {
+        if (std::isnan(speed))
+            return;
+        if (first || speed < range.AtBlue)
+            range.AtBlue = speed;
+        if (first || speed > range.AtRed)
+            range.AtRed = speed;
+        first = false;
+    };
+    if (fixedScale)
+        range = {0, Lorenz::kSpeedForRed};
+    else if (coloured)
+        // The colours need the whole range first: a walk of its own. The walk
+        // is deterministic, so the storing walk sees the same speeds.
+        Walk(system, start, steps, skipInitial, true, [&](const TState&, TNuR speed) { track(speed); });
+    const bool trackWhileStoring = !fixedScale && !coloured;
+
+    TNuSet& set = trajectory.Points;
+    InitPointSet(set);
+    SetPointSetCapacity(set, static_cast<int>(steps));
+    Walk(system, start, steps, skipInitial, coloured || trackWhileStoring, [&](const TState& s, TNuR speed) {
+        if (trackWhileStoring)
+            track(speed);
+        std::uint32_t colour = Lorenz::kPlainColour;
+        if (coloured)
+            colour = fixedScale ? Lorenz::SpeedColour(speed) : ScaledSpeedColour(speed, trajectory.SpeedRange);
+        const std::array<TNuR, 4> point = {s[0], s[1], s[2], static_cast<TNuR>(colour)};
+        AppendPoint(set, point);
+    });
+    FinishPointSet(set);
+    return trajectory;
+}
+
+TTrajectoryResult ComputeTrajectories(const TTrajectoryRequest& request)
+{
+    TTrajectoryResult result;
+    result.System = ResolveSystem(request);
+    const TState start = result.System.InitialPoint;
+    for (int k = 0; k < request.Trajectories; ++k) {
+        TState from = start;
+        from[0] = start[0] + static_cast<TNuR>(k) * request.Perturbation;
+        result.Trajectories.push_back(
+            ComputeTrajectory(result.System, from, request.Steps, request.Coloured, request.SkipInitial));
+    }
+    if (!result.Trajectories.empty())
+        result.SkippedSteps = request.Steps - static_cast<std::int64_t>(result.Trajectories[0].Points.Vectors.size());
+    return result;
+}

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+
+#include "Sha256.h"
+#include "TempDir.h"
+#include "common/PointSetFile.h"
+#include "common/Vectors.h"
+#include "simulation/Lyapunov.h"
+#include "simulation/LorenzSystem.h"
+#include "simulation/Trajectory.h"
+
+namespace {
+
+struct TRun {
+    int Status = -1;
+    std::string Out, Err;
+};
+
+// Runs the built program in dir with no display and a settings folder of its own.
+TRun RunProgram(const TempDir& dir, const std::string& arguments)
+{
+    const std::string out = dir.File(".out"), err = dir.File(".err");
+    const std::string command = "cd '" + dir.Path().string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_CONFIG_HOME='" +
+                                dir.File(".config") + "' '" VORTIQ_EXECUTABLE "' " + arguments + " >'" + out + "' 2>'" +
+                                err + "'";
+    const int status = std::system(command.c_str());
+    TRun run;
+    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.Out = ReadWholeFile(out);
+    run.Err = ReadWholeFile(err);
+    std::filesystem::remove(out);
+    std::filesystem::remove(err);
+    return run;
+}
+
+std::vector<std::vector<std::string>> CsvRows(const std::string& text)
+{
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        rows.emplace_back();
+        std::istringstream fields(line);
+        for (std::string field; std::getline(fields, field, ',');)
+            rows.back().push_back(field);
+    }
+    return rows;
+}
+
+bool SameBits(TNuR a, TNuR b) { return std::memcmp(&a, &b, 10) == 0; }
+
+TEST(CommandLine, HelpAndVersion)
+{
+    TempDir dir;
+    const TRun help = RunProgram(dir, "--help");
+    EXPECT_EQ(help.Status, 0);
+    EXPECT_EQ(help.Out.rfind("Usage: vortiq [options]\n", 0), 0u) << help.Out;
+    for (const char* option : {"--system", "--equations", "--param", "--initial", "--integrator", "--step ",
+                               "--steps", "--tolerance", "--coloured", "--skip-initial", "--save-data",
+                               "--trajectories", "--perturb", "--lyapunov", "rabinovich-fabrikant"})
+        EXPECT_NE(help.Out.find(option), std::string::npos) << option;
+    const TRun version = RunProgram(dir, "--version");
+    EXPECT_EQ(version.Status, 0);
+    EXPECT_EQ(version.Out, "vortiq " VORTIQ_PROJECT_VERSION "\n");
+}
+
+// With no display at all, the default run writes the data file the window
+// saves at start; typing the default values, 8/3 as a fraction, changes nothing.
+TEST(CommandLine, DefaultDataFileWithoutADisplay)
+{
+    TempDir dir;
+    for (const char* arguments : {"--save-data out.nrd", "--param sigma=10 --param beta=8/3 --initial 1,1,1 --save-data=out.nrd"}) {
+        SCOPED_TRACE(arguments);
+        const TRun run = RunProgram(dir, arguments);
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(run.Err, "");
+        EXPECT_EQ(Sha256Hex(ReadWholeFile(dir.File("out.nrd"))),
+                  "373557a521736c0db4fedf53c2a96abbb1591fd2ad317e3014fe6fd299eb3cf5");
+    }
+}
+
+TEST(CommandLine, SettingsGiveWhatTheLibraryComputes)
+{
+    TempDir dir;
+    const TRun run = RunProgram(dir, "--param sigma=12 --param rho=30 --param beta=3 --initial 2,3,4 --coloured --save-data p.nrd");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    TNuSet expected;
+    ComputeLorenzTrajectory(MakeVector3(2, 3, 4), &expected, true, 12, 30, 3, false);
+    SavePointSetFile(expected, dir.File("expected.nrd"), 10);
+    EXPECT_TRUE(ReadWholeFile(dir.File("p.nrd")) == ReadWholeFile(dir.File("expected.nrd")));
+}
+
+// CSV rows read back to the library's 80-bit points, nearby trajectories numbered.
+TEST(CommandLine, CsvOfNearbyTrajectories)
+{
+    TempDir dir;
+    const TRun run = RunProgram(dir, "--system rossler --integrator rk4 --steps 200 --trajectories 3 --perturb 1e-6 --save-data t.csv");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    TTrajectoryRequest request;
+    request.System = "rossler";
+    request.Integrator = TIntegrator::RungeKutta4;
+    request.Steps = 200;
+    request.Trajectories = 3;
+    const TTrajectoryResult result = ComputeTrajectories(request);
+    const auto rows = CsvRows(ReadWholeFile(dir.File("t.csv")));
+    ASSERT_EQ(rows.size(), 601u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"trajectory", "t", "x", "y", "z", "speed"}));
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        const std::size_t k = (r - 1) / 200, i = (r - 1) % 200;
+        ASSERT_EQ(rows[r].size(), 6u);
+        ASSERT_EQ(rows[r][0], std::to_string(k));
+        for (int c = 0; c < 3; ++c)
+            ASSERT_TRUE(SameBits(std::strtold(rows[r][2 + c].c_str(), nullptr), result.Trajectories[k].Points.Vectors[i][c]))
+                << r << " " << rows[r][2 + c];
+    }
+}
+
+TEST(CommandLine, LyapunovPrintsTheEstimate)
+{
+    TempDir dir;
+    const TRun run = RunProgram(dir, "--lyapunov --integrator rk4 --step 0.01");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    TTrajectoryRequest request;
+    request.Integrator = TIntegrator::RungeKutta4;
+    request.Step = 0.01L;
+    const TNuR expected = LargestLyapunovExponent(ResolveSystem(request), TLyapunovSettings{});
+    EXPECT_NEAR(std::strtold(run.Out.c_str(), nullptr), expected, 1e-5L) << run.Out;
+    EXPECT_NEAR(static_cast<double>(expected), 0.906, 0.05);
+}
+
+// Every error names the option and what is accepted, exits 2 (1 for a file
+// that cannot be written) and writes nothing: an existing file stays as it was.
+TEST(CommandLine, ErrorsWriteNothing)
+{
+    const struct {
+        const char* Arguments;
+        int Status;
+        const char* Message;
+    } cases[] = {
+        {"--system duffing", 2, "--system: Unknown system \"duffing\"; the systems are lorenz, rossler, chen"},
+        {"--param k=1", 2, "--param: Unknown parameter \"k\" of the Lorenz system; its parameters are sigma, rho, beta"},
+        {"--param rho", 2, "--param: \"rho\" is not NAME=VALUE"},
+        {"--param rho=abc", 2, "--param: \"abc\" is not a number; expected a number or a fraction"},
+        {"--param rho=nan", 2, "--param: Parameter rho must be a finite number, not nan"},
+        {"--param beta=1/0", 2, "--param: Parameter beta must be a finite number, not inf"},
+        {"--step 0", 2, "--step: The step must be a positive finite number, not 0"},
+        {"--step -1e-3", 2, "--step: The step must be a positive finite number, not -0.001"},
+        {"--steps 0", 2, "--steps: The number of steps must be from 1 to 10000000, not 0"},
+        {"--steps -5", 2, "--steps: The number of steps must be from 1 to 10000000, not -5"},
+        {"--steps 1e5", 2, "--steps: \"1e5\" is not a whole number"},
+        {"--tolerance 0 --integrator dopri5", 2, "--tolerance: The tolerance must be a positive finite number"},
+        {"--integrator rk5", 2, "--integrator: unknown integrator \"rk5\"; expected euler, rk4 or dopri5"},
+        {"--initial 1,2", 2, "--initial: expected three numbers X,Y,Z"},
+        {"--initial 1,inf,2", 2, "--initial: Each coordinate of the initial point must be a finite number, not inf"},
+        {"--trajectories 17", 2, "--trajectories: expected a number from 1 to 16, got 17"},
+        {"--perturb x", 2, "--perturb: \"x\" is not a number"},
+        {"--equations 'dx = y; dy = x*(28 - z; dz = 1'", 2, "--equations: Error in dy/dt = x*(28 - z at position"},
+        {"--equations 'dx = y; dy = x'", 2, "--equations: dz/dt is missing"},
+        {"--system lorenz --equations 'dx=1;dy=1;dz=1'", 2, "give either --system or --equations"},
+        {"--no-such-option", 2, "Unknown option 'no-such-option'"},
+        {"extra", 2, "unexpected argument \"extra\""},
+        {"--save-data ''", 2, "--save-data: expected a file name"},
+        {"--coloured", 2, "--coloured applies only with --save-data or --lyapunov"},
+        {"--save-data missing/out.csv", 1, "Cannot create file \"missing/out.csv\": No such file or directory"},
+    };
+    TempDir dir;
+    std::FILE* kept = std::fopen(dir.File("out.nrd").c_str(), "w");
+    std::fputs("old", kept);
+    std::fclose(kept);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Arguments);
+        std::string arguments = c.Arguments;
+        if (arguments.find("--save-data") == std::string::npos && arguments != "--coloured")
+            arguments += " --save-data out.nrd";
+        const TRun run = RunProgram(dir, arguments);
+        EXPECT_EQ(run.Status, c.Status);
+        EXPECT_NE(run.Err.find(c.Message), std::string::npos) << run.Err;
+        EXPECT_EQ(run.Out, "");
+        EXPECT_EQ(ReadWholeFile(dir.File("out.nrd")), "old");
+        std::size_t files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+            files += entry.path().filename() != ".config" ? 1 : 0;
+        EXPECT_EQ(files, 1u);
+    }
+}
+
+}  // namespace
