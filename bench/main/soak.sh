@@ -70,14 +70,17 @@ set_phase animation
 ) &
 sampler=$!
 
+# The window title does not change with animation; a running animation shows
+# as CPU time the idle program does not use (on a loaded machine it may get
+# little, so the test is against the idle figure, not an absolute one).
+ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+t0=$(ticks); sleep 2; t1=$(ticks)
 xdotool key ctrl+p
 sleep 0.5
 xdotool key ctrl+r
-# The window title does not change with animation; a running animation shows
-# as a growing CPU time of the program.
-ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
-t0=$(ticks); sleep 2; t1=$(ticks)
-[ "$t1" -gt "$((t0 + 20))" ] || fail "Ctrl+P did not start the animation (CPU time $t0 -> $t1 ticks)"
+t2=$(ticks); sleep 2; t3=$(ticks)
+[ "$((t3 - t2))" -gt "$((t1 - t0 + 4))" ] ||
+  fail "Ctrl+P did not start the animation (CPU ticks in 2 s: $((t1 - t0)) idle, $((t3 - t2)) after)"
 
 total_s=$(awk -v m="$minutes" 'BEGIN { printf "%d", m * 60 }')
 first_minute_kb=""
