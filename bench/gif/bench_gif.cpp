@@ -528,6 +528,21 @@ int main(int argc, char** argv)
             std::printf("memory of %d frames of %d x %d in one TGIFImage: %.1f MB heap, raw indices %.1f MB: %.2fx raw\n",
                         frames, w, h, (after - before) / 1e6, raw / 1e6, (after - before) / raw);
         }
+        // As the parallel recording holds them: no reduced picture, the pixels packed.
+        malloc_trim(0);
+        const std::size_t packedBefore = mallinfo2().uordblks;
+        {
+            TGIFImage recording;
+            for (int i = 0; i < frames; ++i) {
+                std::unique_ptr<TBitmap> work = sources[static_cast<std::size_t>(i % n)]->Clone();
+                TGIFFrame* frame = recording.AppendFrame(*work);
+                frame->FreeBitmapAndMask();
+                frame->PackIndexData();
+            }
+            const double heap = static_cast<double>(mallinfo2().uordblks - packedBefore);
+            const double raw = static_cast<double>(frames) * w * h;
+            std::printf("the same frames packed: %.1f MB heap: %.2fx raw\n", heap / 1e6, heap / raw);
+        }
     }
     return 0;
 }

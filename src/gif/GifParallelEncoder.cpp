@@ -59,21 +59,24 @@ void TGIFParallelEncoder::ThrowPendingError()
         std::rethrow_exception(error);
 }
 
-void TGIFParallelEncoder::Append(std::unique_ptr<TBitmap> bitmap)
+bool TGIFParallelEncoder::Append(std::unique_ptr<TBitmap> bitmap)
 {
     if (m_finished)
         throw std::logic_error("TGIFParallelEncoder::Append after Finish");
     ThrowPendingError();
+    bool taken = false;
     {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [&] { return m_error || m_inFlight < FrameLimit(); });
         if (!m_error) {
             m_jobs.push_back({m_handedIn++, std::move(bitmap)});
             m_peakInFlight = std::max(m_peakInFlight, ++m_inFlight);
+            taken = true;
         }
     }
     m_changed.notify_all();
     ThrowPendingError();
+    return taken;
 }
 
 void TGIFParallelEncoder::Finish()

@@ -52,9 +52,9 @@ public:
 
     // Hands in the next frame (a true-colour or indexed bitmap). Blocks while
     // FrameLimit frames are in flight. Raises the error of an earlier frame
-    // once; after an error no further frame is taken and later frames are
-    // discarded, so the image never has a gap.
-    void Append(std::unique_ptr<TBitmap> bitmap);
+    // once; after an error no further frame is taken (false) and later frames
+    // are discarded, so the image never has a gap.
+    bool Append(std::unique_ptr<TBitmap> bitmap);
     // Waits until every frame handed in is in the image (or discarded after an
     // error) and stops the workers; raises an error not raised before.
     void Finish();

@@ -636,25 +636,52 @@ TPaletteEntries RefinePalette(const std::vector<TColorCount>& histogram, TPalett
 {
     // Lloyd's iteration of k-means: each colour goes to its nearest entry (the
     // mapper's own choice, lowest index on a tie), then each entry past the
-    // fixed ones moves to the rounded mean of its colours. Integer sums and a
-    // fixed order make it deterministic; an entry nobody chose stays put.
+    // fixed ones moves to the rounded mean of its colours. An entry nobody
+    // chose (the octree's black padding, a duplicate) is moved onto the colour
+    // that costs most (pixels × squared distance), so no entry is wasted.
+    // Integer sums and a fixed order make it deterministic.
     struct Sum {
         std::uint64_t Red = 0, Green = 0, Blue = 0, Count = 0;
     };
+    struct Cost {
+        std::uint64_t Error;
+        std::uint32_t Key;
+    };
     std::vector<Sum> sums(entries.size());
+    std::vector<Cost> costs;
     for (int pass = 0; pass < passes; ++pass) {
         TSlowColorLookup lookup(MakePaletteHandle(entries));
         std::fill(sums.begin(), sums.end(), Sum{});
+        costs.clear();
         for (const TColorCount& c : histogram) {
-            int r = static_cast<int>(c.Key >> 16), g = static_cast<int>((c.Key >> 8) & 0xFF),
-                b = static_cast<int>(c.Key & 0xFF);
+            const int red = static_cast<int>(c.Key >> 16), green = static_cast<int>((c.Key >> 8) & 0xFF),
+                      blue = static_cast<int>(c.Key & 0xFF);
+            int r = red, g = green, b = blue;
             Sum& s = sums[static_cast<std::size_t>(lookup.NearestIndex(r, g, b))];
             s.Red += std::uint64_t{c.Key >> 16} * c.Count;
             s.Green += std::uint64_t{(c.Key >> 8) & 0xFF} * c.Count;
             s.Blue += std::uint64_t{c.Key & 0xFF} * c.Count;
             s.Count += c.Count;
+            const auto distance = static_cast<std::uint64_t>((r - red) * (r - red) + (g - green) * (g - green) +
+                                                             (b - blue) * (b - blue));
+            if (distance > 0)
+                costs.push_back({distance * c.Count, c.Key});
         }
+        std::size_t unused = 0;
+        for (std::size_t i = static_cast<std::size_t>(fixedEntries); i < entries.size(); ++i)
+            unused += sums[i].Count == 0 ? 1 : 0;
+        const std::size_t seeds = std::min(unused, costs.size());
+        std::partial_sort(costs.begin(), costs.begin() + static_cast<std::ptrdiff_t>(seeds), costs.end(),
+                          [](const Cost& a, const Cost& b) { return a.Error != b.Error ? a.Error > b.Error : a.Key < b.Key; });
+        std::size_t seed = 0;
         bool moved = false;
+        for (std::size_t i = static_cast<std::size_t>(fixedEntries); i < entries.size() && seed < seeds; ++i)
+            if (sums[i].Count == 0) {
+                const std::uint32_t key = costs[seed++].Key;
+                entries[i] = {static_cast<std::uint8_t>(key >> 16), static_cast<std::uint8_t>(key >> 8),
+                              static_cast<std::uint8_t>(key), entries[i].peFlags};
+                moved = true;
+            }
         for (std::size_t i = static_cast<std::size_t>(fixedEntries); i < entries.size(); ++i) {
             const Sum& s = sums[i];
             if (s.Count == 0)
