@@ -14,13 +14,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes Save(TGIFImage& image)
-{
-    TMemoryStream stream;
-    image.SaveToStream(stream);
-    return stream.Data();
-}
-
 // Two frames of a recorded picture, the first with the loop extension.
 void AddRecordedFrames(TGIFImage& image)
 {

@@ -19,13 +19,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes Save(TGIFImage& image)
-{
-    TMemoryStream stream;
-    image.SaveToStream(stream);
-    return stream.Data();
-}
-
 // The recorded pictures, then noisy ones (the slowest to reduce), so that the
 // workers finish out of order.
 std::vector<std::unique_ptr<TBitmap>> Pictures()
