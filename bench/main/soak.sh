@@ -85,11 +85,10 @@ t2=$(ticks); sleep 2; t3=$(ticks)
 total_s=$(awk -v m="$minutes" 'BEGIN { printf "%d", m * 60 }')
 first_minute_kb=""
 animation_start_kb=$(rss_kb)
-elapsed=2
-while [ "$elapsed" -lt "$total_s" ]; do
+animation_started=$(($(date +%s) - 2))
+while [ "$(($(date +%s) - animation_started))" -lt "$total_s" ]; do
   sleep 1
-  elapsed=$((elapsed + 1))
-  if [ -z "$first_minute_kb" ] && [ "$elapsed" -ge 60 ]; then first_minute_kb=$(rss_kb); fi
+  if [ -z "$first_minute_kb" ] && [ "$(($(date +%s) - animation_started))" -ge 60 ]; then first_minute_kb=$(rss_kb); fi
 done
 animation_end_kb=$(rss_kb)
 animation_base_kb=${first_minute_kb:-$animation_start_kb}
