@@ -8,11 +8,12 @@
 # (default 5) into soak.csv (seconds, phase, resident kB).
 #
 # Fails when the resident memory grows by more than 5 MB (2^20 bytes) over the
-# animation after its first minute (the last sample of the animation against
-# the first one after a minute, or against the first sample when the animation
-# is shorter), or over the recordings after the first one (the memory after
-# the last save against the memory after the first save); or when a recording
-# does not reach its save dialog or its file lacks frames.
+# animation after its first minute (the median of the last minute's samples
+# against the median of the second minute's; single samples swing by several
+# MB as the allocator takes and returns pages; a shorter animation compares
+# its last and first halves), or over the recordings after the first one (the
+# memory after the last save against the memory after the first save); or
+# when a recording does not reach its save dialog or its file lacks frames.
 #
 # Usage: soak.sh <vortiq executable> [output folder] (on an X display;
 # scripts/with-xvfb.sh gives one). The CSV stays in the output folder (default:
@@ -70,28 +71,41 @@ set_phase animation
 ) &
 sampler=$!
 
-# The window title does not change with animation; a running animation shows
-# as CPU time the idle program does not use (on a loaded machine it may get
-# little, so the test is against the idle figure, not an absolute one).
-ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
-t0=$(ticks); sleep 2; t1=$(ticks)
 xdotool key ctrl+p
 sleep 0.5
 xdotool key ctrl+r
-t2=$(ticks); sleep 2; t3=$(ticks)
-[ "$((t3 - t2))" -gt "$((t1 - t0 + 4))" ] ||
-  fail "Ctrl+P did not start the animation (CPU ticks in 2 s: $((t1 - t0)) idle, $((t3 - t2)) after)"
+# The window title does not change with animation, its picture does: two
+# shots of the window a few seconds apart must differ.
+picture_changes() {
+  import -window "$window" "$out/.shot-a.png"
+  sleep 3
+  import -window "$window" "$out/.shot-b.png"
+  local differing
+  differing=$(compare -metric AE "$out/.shot-a.png" "$out/.shot-b.png" null: 2>&1 || true)
+  rm -f "$out/.shot-a.png" "$out/.shot-b.png"
+  [ "${differing%% *}" != "0" ]
+}
+picture_changes || fail "Ctrl+P did not start the animation: the window's picture stays the same"
 
 total_s=$(awk -v m="$minutes" 'BEGIN { printf "%d", m * 60 }')
-first_minute_kb=""
-animation_start_kb=$(rss_kb)
 animation_started=$(($(date +%s) - 2))
 while [ "$(($(date +%s) - animation_started))" -lt "$total_s" ]; do
   sleep 1
-  if [ -z "$first_minute_kb" ] && [ "$(($(date +%s) - animation_started))" -ge 60 ]; then first_minute_kb=$(rss_kb); fi
 done
-animation_end_kb=$(rss_kb)
-animation_base_kb=${first_minute_kb:-$animation_start_kb}
+# The median resident memory of the animation samples from $1 to $2 seconds.
+median_kb() {
+  awk -F, -v from="$1" -v to="$2" '$2 == "animation" && $1 >= from && $1 < to { print $3 }' "$csv" |
+    sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+last=$(tail -1 "$csv" | cut -d, -f1)
+if [ "$total_s" -ge 180 ]; then
+  animation_base_kb=$(median_kb 60 120)
+  animation_end_kb=$(median_kb "$(awk -v t="$last" 'BEGIN { print t - 60 }')" 1e9)
+else
+  half=$(awk -v t="$last" 'BEGIN { print t / 2 }')
+  animation_base_kb=$(median_kb 0 "$half")
+  animation_end_kb=$(median_kb "$half" 1e9)
+fi
 # A recording stops the animation itself; the rotation stays on, so the
 # dialog opens with Auto rotate ticked (one turn: 360 frames by default).
 
@@ -133,9 +147,10 @@ sleep 1
 
 peak_kb=$(awk '$1 == "VmHWM:" { print $2 }' "/proc/$pid/status")
 animation_growth=$((animation_end_kb - animation_base_kb))
+after_first_kb=${after_first_kb:-$after_last_kb}
 recording_growth=$((after_last_kb - after_first_kb))
 echo "soak: $minutes min of animation, $recordings recordings; samples in $csv"
-echo "  animation: resident $((animation_base_kb / 1024)) MB after the first minute, $((animation_end_kb / 1024)) MB at the end: growth $animation_growth kB"
+echo "  animation: resident $((animation_base_kb / 1024)) MB in the second minute, $((animation_end_kb / 1024)) MB in the last (medians): growth $animation_growth kB"
 echo "  recordings: resident $((after_first_kb / 1024)) MB after the first, $((after_last_kb / 1024)) MB after the last: growth $recording_growth kB"
 echo "  resident peak $((peak_kb / 1024)) MB; limit for growth $limit_kb kB"
 status=0
