@@ -84,7 +84,8 @@ peak_kb=$(kb VmHWM)
 
 xdotool type --delay 15 "$out/movie"
 xdotool key Return
-for _ in $(seq 100); do [ -s "$out/movie.gif" ] && break; sleep 0.1; done
+# The one-worker road compresses every frame while it saves.
+for _ in $(seq 1200); do [ -s "$out/movie.gif" ] && ! xdotool search --onlyvisible --name '^Save As' >/dev/null 2>&1 && break; sleep 0.1; done
 [ -s "$out/movie.gif" ] || fail "no file written"
 frames=$(giftext "$out/movie.gif" | grep -c '^Image #')
 
