@@ -6,6 +6,7 @@
 #include <limits>
 #include <unistd.h>
 
+#include "PointSetBuilder.h"
 #include "TempDir.h"
 #include "common/Exceptions.h"
 #include "common/PointSet.h"
@@ -14,17 +15,6 @@
 #include "simulation/LorenzSystem.h"
 
 namespace {
-
-TNuSet MakeSet(const std::vector<TNuRArray>& points)
-{
-    TNuSet set;
-    InitPointSet(set);
-    SetPointSetCapacity(set, static_cast<int>(points.size()));
-    for (const TNuRArray& p : points)
-        AppendPoint(set, p);
-    FinishPointSet(set);
-    return set;
-}
 
 bool SameBits(TNuR a, TNuR b)
 {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "PointSetBuilder.h"
 #include "TempDir.h"
 #include "common/Exceptions.h"
 #include "common/PointSet.h"
@@ -10,17 +11,6 @@
 #include "common/Vectors.h"
 
 namespace {
-
-TNuSet MakeSet(const std::vector<TNuRArray>& points)
-{
-    TNuSet set;
-    InitPointSet(set);
-    SetPointSetCapacity(set, static_cast<int>(points.size()));
-    for (const TNuRArray& p : points)
-        AppendPoint(set, p);
-    FinishPointSet(set);
-    return set;
-}
 
 template <typename T>
 T At(const std::string& bytes, std::size_t offset)
