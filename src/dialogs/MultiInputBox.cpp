@@ -78,7 +78,8 @@ protected:
 
 // Lays the box out in its fixed-size frame: prompt and edit on a white band,
 // the OK and Cancel buttons at the bottom right on the normal face colour.
-void BuildBoxForm(TBoxParts& parts, const QString& caption, const QString& prompt)
+// `note` (when given) is shown under the edit, e.g. the range it accepts.
+void BuildBoxForm(TBoxParts& parts, const QString& caption, const QString& prompt, const QString& note = {})
 {
     QDialog& form = *parts.Form;
     form.setWindowTitle(caption);
@@ -105,7 +106,14 @@ void BuildBoxForm(TBoxParts& parts, const QString& caption, const QString& promp
     parts.CancelButton->setObjectName(QStringLiteral("CancelButton"));
     QObject::connect(parts.CancelButton, &QPushButton::clicked, &form, &QDialog::reject);
 
-    const QRect edit = parts.ValueEdit->geometry();
+    QRect edit = parts.ValueEdit->geometry();
+    if (!note.isEmpty()) {
+        auto* noteLabel = new QLabel(note, &form);
+        noteLabel->setObjectName(QStringLiteral("RangeLabel"));
+        noteLabel->setTextFormat(Qt::PlainText);
+        noteLabel->setGeometry(8, edit.y() + edit.height() + 4, clientWidth - 16, noteLabel->sizeHint().height());
+        edit = edit.united(noteLabel->geometry());
+    }
     const QSize cancelSize = parts.CancelButton->sizeHint();
     const QSize okSize = parts.OKButton->sizeHint();
     const int buttonTop = edit.y() + edit.height() + 16;
@@ -196,7 +204,8 @@ bool TMultiInputBox::IntegerInputBox(QWidget* Owner, const QString& Caption, con
     parts.Form = &form;
     parts.LowerBound = Min;
     parts.UpperBound = Max;
-    BuildBoxForm(parts, Caption, Prompt);
+    BuildBoxForm(parts, Caption, Prompt,
+                 Min <= Max ? QStringLiteral("A whole number from %1 to %2.").arg(Min).arg(Max) : QString());
     TDigitsOnlyFilter digitsOnly;
     parts.ValueEdit->installEventFilter(&digitsOnly);
     parts.ValueEdit->setText(QString::number(Value));

@@ -23,46 +23,53 @@ std::vector<TActionSpec> ActionSpecs()
 {
     using A = TMainAction;
     using K = QKeySequence;
+    // Captions carry their access key after the &.
     // In the order of the action list, which is the order of the window's
     // actions (and so of equal shortcuts).
     return {
-        {A::About, "aAbout", "About", "Help", {}, false},
-        {A::AntiAliasing, "aAntiAliasing", "Anti aliasing", "View", {}, true},
-        {A::InitialPoint, "aInitialPoint", "Set initial point...", "Options", {K(Qt::CTRL | Qt::Key_I)}, false},
-        {A::Axes, "aAxes", "Show axes", "View", {K(Qt::CTRL | Qt::Key_X)}, true},
-        {A::Save, "aSave", "Save...", "Image", {K(Qt::CTRL | Qt::Key_S)}, false},
-        {A::ExportAsBitmap, "aExportAsBitmap", "Export as bitmap...", "Image", {K(Qt::SHIFT | Qt::CTRL | Qt::Key_S)},
+        {A::About, "aAbout", "&About", "Help", {}, false},
+        {A::AntiAliasing, "aAntiAliasing", "A&nti aliasing", "View", {}, true},
+        {A::InitialPoint, "aInitialPoint", "Set &initial point...", "Options", {K(Qt::CTRL | Qt::Key_I)}, false},
+        {A::Axes, "aAxes", "Show a&xes", "View", {K(Qt::CTRL | Qt::Key_X)}, true},
+        {A::Save, "aSave", "&Save...", "Image", {K(Qt::CTRL | Qt::Key_S)}, false},
+        {A::ExportAsBitmap, "aExportAsBitmap", "&Export as bitmap...", "Image", {K(Qt::SHIFT | Qt::CTRL | Qt::Key_S)},
          false},
-        {A::Exit, "aExit", "Exit", "Image", {K(Qt::ALT | Qt::Key_F4)}, false},
-        {A::Play, "aPlay", "Play", "Animate", {K(Qt::CTRL | Qt::Key_P)}, true},
+        {A::Exit, "aExit", "E&xit", "Image", {K(Qt::ALT | Qt::Key_F4)}, false},
+        {A::Play, "aPlay", "&Play", "Animate", {K(Qt::CTRL | Qt::Key_P)}, true},
         // The Pause key first, so the menu shows it.
-        {A::Pause, "aPause", "Pause", "Animate", {K(Qt::Key_Pause), K(Qt::SHIFT | Qt::CTRL | Qt::Key_P)}, true},
-        {A::Stop, "aStop", "Stop", "Animate", {K(Qt::Key_Escape)}, false},
+        {A::Pause, "aPause", "P&ause", "Animate", {K(Qt::Key_Pause), K(Qt::SHIFT | Qt::CTRL | Qt::Key_P)}, true},
+        {A::Stop, "aStop", "S&top", "Animate", {K(Qt::Key_Escape)}, false},
         // Shift+Ctrl+B is the menu item's own second key for the same command.
-        {A::SetSpeed, "aSetSpeed", "Set ball speed...", "Animate",
+        {A::SetSpeed, "aSetSpeed", "Set ball &speed...", "Animate",
          {K(Qt::CTRL | Qt::Key_E), K(Qt::SHIFT | Qt::CTRL | Qt::Key_B)}, false},
-        {A::NRD, "aNRD", "Save Numira set...", "Image", {K(Qt::CTRL | Qt::Key_D)}, false},
-        {A::Reverse, "aReverse", "Reverse", "Animate", {K(Qt::Key_Backspace)}, true},
-        {A::Goto, "aGoto", "Go to frame...", "Animate", {K(Qt::CTRL | Qt::Key_G)}, false},
-        {A::Light, "aLight", "Light", "View", {K(Qt::CTRL | Qt::Key_L)}, true},
-        {A::BallSize, "aBallSize", "Set ball size...", "Animate", {K(Qt::CTRL | Qt::Key_Z)}, false},
-        {A::Repaint, "aRepaint", "Repaint", "View", {K(Qt::Key_F9)}, false},
-        {A::AutoRotate, "aAutoRotate", "Automatic rotation", "Animate", {K(Qt::CTRL | Qt::Key_R)}, true},
-        {A::ShowBall, "aShowBall", "Show ball", "Animate", {K(Qt::CTRL | Qt::Key_B)}, true},
-        {A::SetRotSpeed, "aSetRotSpeed", "Set rotation speed...", "Animate", {K(Qt::SHIFT | Qt::CTRL | Qt::Key_R)},
+        {A::NRD, "aNRD", "Save &Numira set...", "Image", {K(Qt::CTRL | Qt::Key_D)}, false},
+        {A::Reverse, "aReverse", "&Reverse", "Animate", {K(Qt::Key_Backspace)}, true},
+        {A::Goto, "aGoto", "Go to &frame...", "Animate", {K(Qt::CTRL | Qt::Key_G)}, false},
+        {A::Light, "aLight", "&Light", "View", {K(Qt::CTRL | Qt::Key_L)}, true},
+        {A::BallSize, "aBallSize", "Set ball si&ze...", "Animate", {K(Qt::CTRL | Qt::Key_Z)}, false},
+        {A::Repaint, "aRepaint", "&Repaint", "View", {K(Qt::Key_F9)}, false},
+        {A::AutoRotate, "aAutoRotate", "A&utomatic rotation", "Animate", {K(Qt::CTRL | Qt::Key_R)}, true},
+        {A::ShowBall, "aShowBall", "Show &ball", "Animate", {K(Qt::CTRL | Qt::Key_B)}, true},
+        {A::SetRotSpeed, "aSetRotSpeed", "Set r&otation speed...", "Animate", {K(Qt::SHIFT | Qt::CTRL | Qt::Key_R)},
          false},
-        {A::ThickLines, "aThickLines", "Thick lines", "View", {K(Qt::CTRL | Qt::Key_T)}, true},
-        {A::ColouredLines, "aColouredLines", "Coloured lines", "View", {K(Qt::CTRL | Qt::Key_C)}, true},
-        {A::Legend, "aLegend", "Show legend", "View", {K(Qt::Key_F1)}, true},
-        {A::BallColour, "aBallColour", "Set ball colour...", "Animate", {K(Qt::CTRL | Qt::Key_F)}, false},
-        {A::Fullscreen, "aFullscreen", "Fullscreen", "View",
+        {A::ThickLines, "aThickLines", "&Thick lines", "View", {K(Qt::CTRL | Qt::Key_T)}, true},
+        {A::ColouredLines, "aColouredLines", "&Coloured lines", "View", {K(Qt::CTRL | Qt::Key_C)}, true},
+        {A::Legend, "aLegend", "Show l&egend", "View", {K(Qt::Key_F1)}, true},
+        {A::BallColour, "aBallColour", "Set ball &colour...", "Animate", {K(Qt::CTRL | Qt::Key_F)}, false},
+        {A::Fullscreen, "aFullscreen", "&Fullscreen", "View",
          {K(Qt::Key_F11), K(Qt::ALT | Qt::Key_Return), K(Qt::ALT | Qt::Key_Enter), K(Qt::Key_F4)}, true},
         {A::DemoMode, "aDemoMode", "aDemoMode", "", {K(Qt::SHIFT | Qt::CTRL | Qt::Key_PageUp)}, false},
-        {A::GIF, "aGIF", "Record GIF movie...", "Animate", {K(Qt::CTRL | Qt::Key_A)}, true},
-        {A::EndGIF, "aEndGIF", "Stop recording GIF movie", "Animate", {K(Qt::SHIFT | Qt::CTRL | Qt::Key_A)}, false},
-        {A::Parameters, "aParameters", "System parameters...", "Options", {K(Qt::CTRL | Qt::Key_M)}, false},
-        {A::StatusBar, "aStatusBar", "Status bar", "View", {}, true},
-        {A::SkipInitial, "aSkipInitial", "Skip initial region", "Options", {K(Qt::CTRL | Qt::Key_K)}, true},
+        {A::GIF, "aGIF", "Record &GIF movie...", "Animate", {K(Qt::CTRL | Qt::Key_A)}, true},
+        {A::EndGIF, "aEndGIF", "Stop recording GIF &movie", "Animate", {K(Qt::SHIFT | Qt::CTRL | Qt::Key_A)}, false},
+        {A::Parameters, "aParameters", "&System parameters...", "Options", {K(Qt::CTRL | Qt::Key_M)}, false},
+        {A::StatusBar, "aStatusBar", "&Status bar", "View", {}, true},
+        {A::SkipInitial, "aSkipInitial", "S&kip initial region", "Options", {K(Qt::CTRL | Qt::Key_K)}, true},
+        {A::LargeLabels, "aLargeLabels", "Large la&bels", "View", {}, true},
+        {A::ResetView, "aResetView", "Reset &view", "View", {K(Qt::Key_Home)}, false},
+        {A::FitView, "aFitView", "F&it view", "View", {K(Qt::Key_F)}, false},
+        // '=' is '+' without Shift on many keyboards.
+        {A::ZoomIn, "aZoomIn", "&Zoom in", "View", {K(Qt::Key_Plus), K(Qt::Key_Equal)}, false},
+        {A::ZoomOut, "aZoomOut", "Zoom &out", "View", {K(Qt::Key_Minus)}, false},
     };
 }
 
@@ -76,15 +83,16 @@ const std::vector<TMenuLayout>& MainMenuLayout()
     using A = TMainAction;
     constexpr std::nullopt_t separator = std::nullopt;
     static const std::vector<TMenuLayout> layout = {
-        {"Image", {A::Save, A::ExportAsBitmap, A::NRD, separator, A::Exit}},
-        {"View",
-         {A::Axes, separator, A::Light, A::AntiAliasing, A::ThickLines, separator, A::ColouredLines, A::Legend,
-          separator, A::StatusBar, separator, A::Fullscreen, A::Repaint}},
-        {"Options", {A::Parameters, A::InitialPoint, A::SkipInitial}},
-        {"Animate",
+        {"&Image", {A::Save, A::ExportAsBitmap, A::NRD, separator, A::Exit}},
+        {"&View",
+         {A::Axes, separator, A::Light, A::AntiAliasing, A::LargeLabels, A::ThickLines, separator, A::ColouredLines,
+          A::Legend, separator, A::StatusBar, separator, A::Fullscreen, A::Repaint, separator, A::ResetView,
+          A::FitView, A::ZoomIn, A::ZoomOut}},
+        {"&Options", {A::Parameters, A::InitialPoint, A::SkipInitial}},
+        {"&Animate",
          {A::Play, A::Pause, A::Stop, separator, A::ShowBall, A::BallColour, A::SetSpeed, A::Reverse, A::Goto,
           A::BallSize, separator, A::AutoRotate, A::SetRotSpeed, separator, A::GIF, A::EndGIF}},
-        {"Help", {A::About}},
+        {"&Help", {A::About}},
     };
     return layout;
 }
@@ -109,8 +117,9 @@ TMainActions::TMainActions(QWidget& window)
 void TMainActions::BuildMenu(QMenuBar& menuBar, const std::function<void()>& aboutToShow) const
 {
     for (const TMenuLayout& layout : MainMenuLayout()) {
-        QMenu* menu = menuBar.addMenu(QString::fromLatin1(layout.Caption));
-        menu->setObjectName(QStringLiteral("menu") + QString::fromLatin1(layout.Caption));
+        const QString caption = QString::fromLatin1(layout.Caption);
+        QMenu* menu = menuBar.addMenu(caption);
+        menu->setObjectName(QStringLiteral("menu") + QString(caption).remove(u'&'));
         for (const std::optional<TMainAction>& item : layout.Items) {
             if (item)
                 menu->addAction(&(*this)[*item]);

@@ -45,8 +45,13 @@ enum class TMainAction {
     Parameters,
     StatusBar,
     SkipInitial,
+    LargeLabels,
+    ResetView,
+    FitView,
+    ZoomIn,
+    ZoomOut,
 };
-inline constexpr std::size_t kMainActionCount = static_cast<std::size_t>(TMainAction::SkipInitial) + 1;
+inline constexpr std::size_t kMainActionCount = static_cast<std::size_t>(TMainAction::ZoomOut) + 1;
 
 class TMainActions {
 public:

@@ -1,6 +1,7 @@
 // The ball animation: the tick and the commands of the "Animate" menu.
 
 #include <QApplication>
+#include <algorithm>
 #include <QTimer>
 
 #include "common/Vectors.h"
@@ -32,6 +33,15 @@ void TmainFrm::PlaceBallAtFrame()
 {
     const std::span<const TNuR> point = FPointSet.Vectors[static_cast<std::size_t>(m_scene.FrameIndex)];
     BallJob().Vector1 = MakeVector3(point[0], point[1], point[2]);
+}
+
+void TmainFrm::KeepBallOnCurve()
+{
+    const int n = static_cast<int>(FPointSet.Vectors.size());
+    if (n == 0)
+        return;
+    m_scene.FrameIndex = std::clamp(m_scene.FrameIndex, 0, n - 1);
+    PlaceBallAtFrame();
 }
 
 void TmainFrm::AnimationTimerTimer()

@@ -10,6 +10,7 @@
 #include "common/Exceptions.h"
 #include "main/ExportFiles.h"
 #include "main/MainWindow.h"
+#include "main/SafeFileDialog.h"
 #include "view3d/VisualizationControl3D.h"
 
 namespace {
@@ -23,10 +24,12 @@ QString TmainFrm::AskSaveFileName(const QString& defaultSuffix, const QStringLis
 {
     // Qt's own dialog: it works the same with or without a desktop portal. It
     // opens in the folder of the last file saved in this run, else the working
-    // folder; never in a folder that Qt remembered from an earlier run.
-    QFileDialog dialog(this, QString(), m_saveFolder.isEmpty() ? QDir::currentPath() : m_saveFolder);
+    // folder; never in a folder that Qt remembered from an earlier run, nor in
+    // one where a save just failed or that holds the kernel's pseudo-files.
+    QFileDialog dialog(this, QString(), SafeStartFolder(m_saveFolder));
     dialog.setObjectName(QStringLiteral("SaveDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    NeverReadFiles(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(filters);
@@ -37,9 +40,12 @@ QString TmainFrm::AskSaveFileName(const QString& defaultSuffix, const QStringLis
     });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    const QString fileName = dialog.selectedFiles().constFirst();
+    return dialog.selectedFiles().constFirst();
+}
+
+void TmainFrm::SavedInto(const QString& fileName)
+{
     m_saveFolder = QFileInfo(fileName).absolutePath();
-    return fileName;
 }
 
 void TmainFrm::aSaveExecute()
@@ -51,6 +57,7 @@ void TmainFrm::aSaveExecute()
     if (bitmap.isNull())
         throw EInOutError(fileName.toStdString() + ": the view has not been drawn yet, so there is no picture to save.");
     SavePictureFile(bitmap, fileName, PictureFormatFor(fileName));
+    SavedInto(fileName);
 }
 
 void TmainFrm::aExportAsBitmapExecute()
@@ -73,6 +80,7 @@ void TmainFrm::aExportAsBitmapExecute()
         return;
     const QImage bitmap = VisualizationControl3D1->RenderToBitmap(width, height);
     SavePictureFile(bitmap, fileName, PictureFormatFor(fileName));
+    SavedInto(fileName);
 }
 
 void TmainFrm::aNRDExecute()
@@ -81,6 +89,7 @@ void TmainFrm::aNRDExecute()
     if (fileName.isEmpty())
         return;
     SaveNumiraFile(FPointSet, fileName.toStdString());
+    SavedInto(fileName);
 }
 
 void TmainFrm::aExitExecute()

@@ -9,6 +9,7 @@
 
 #include "controls/QtHelpers.h"
 #include "dialogs/GifSettingsDialog.h"
+#include "main/DiscardQuestion.h"
 #include "recording/GifRecording.h"
 #include "main/MainStatusBar.h"
 #include "main/MainWindow.h"
@@ -43,6 +44,11 @@ void TmainFrm::aGIFExecute()
 
     m_scene = plan.Settings.Scene;
     ShowScene();
+    // The colouring may have changed. The first point is taken as given,
+    // also beyond the curve's end (it counts on modulo the point count).
+    const int firstFrame = m_scene.FrameIndex;
+    ComputeTrajectory();
+    m_scene.FrameIndex = firstFrame;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     setWindowTitle(GIFRecordingCaption(Title()));
@@ -54,7 +60,6 @@ void TmainFrm::aGIFExecute()
     progress.setRange(0, plan.FrameTotal);
     progress.setValue(0);
     progress.show();
-    ComputeTrajectory();  // the colouring may have changed
     FGIF = std::move(recording);
     FRecording = true;
     AnimationTimer->setInterval(kRecordingInterval);
@@ -86,7 +91,7 @@ void TmainFrm::aEndGIFExecute()
     EndGIFRecording();
 }
 
-void TmainFrm::EndGIFRecording()
+void TmainFrm::EndGIFRecording(bool askBeforeSaving)
 {
     if (!FGIF || m_gifEnding)
         return;
@@ -105,14 +110,19 @@ void TmainFrm::EndGIFRecording()
         // and can still be saved.
         ShowErrorBox(this, ErrorText(error));
     }
-    // Without a frame there is nothing to comment on or to save.
-    while (FGIF->HasFrames()) {
+    // Without a frame there is nothing to comment on or to save. Frames are
+    // dropped only when the user says so.
+    bool save = !askBeforeSaving || (FGIF->HasFrames() && AskToSaveRecordedFrames(this, FGIF->FrameCount()));
+    while (save && FGIF->HasFrames()) {
         const QString fileName = AskSaveFileName(QString::fromLatin1(kGIFDefaultSuffix),
                                                  {QString::fromLatin1(kGIFSaveFilter)});
-        if (fileName.isEmpty())
-            break;  // cancelled: the recording is dropped
+        if (fileName.isEmpty()) {
+            save = AskToSaveRecordedFrames(this, FGIF->FrameCount());
+            continue;
+        }
         try {
             FGIF->SaveToFile(fileName);
+            SavedInto(fileName);
             break;
         } catch (const std::exception& error) {
             // Nothing half-written was left and the frames are kept: the user
@@ -127,9 +137,8 @@ void TmainFrm::ReturnToIdleAfterRecording()
     QApplication::restoreOverrideCursor();
     StatusBar1->Progress().hide();
     StatusBar1->Progress().setValue(0);
-    setWindowTitle(Title());
     StatusBar1->RecordingPanel().clear();
-    StatusBar1->HintPanel().clear();
+    ShowIdleCaption();
     FRecording = false;
     m_gifEnding = false;
 }

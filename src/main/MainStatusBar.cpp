@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <algorithm>
 
 namespace {
 
@@ -13,10 +14,17 @@ constexpr int kStatusBarHeight = 19;
 TMainStatusBar::TMainStatusBar(QWidget* parent) : QStatusBar(parent)
 {
     setObjectName(QStringLiteral("StatusBar1"));
-    setFixedHeight(kStatusBarHeight);
+    // At least the classic height, and high enough for a line of this
+    // platform's status font.
+    setFixedHeight(std::max(kStatusBarHeight, fontMetrics().height() + 4));
+    // The progress panel keeps its width; a text panel grows past its width
+    // when its text needs more room with this platform's fonts.
     const auto addPanel = [this](QWidget* panel, int index, int width) {
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(index));
-        panel->setFixedWidth(width);
+        if (qobject_cast<QLabel*>(panel))
+            panel->setMinimumWidth(width);
+        else
+            panel->setFixedWidth(width);
         addWidget(panel);
     };
     const auto label = [this] {

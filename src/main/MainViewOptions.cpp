@@ -29,6 +29,11 @@ void TmainFrm::aAntiAliasingExecute()
     Redraw();
 }
 
+void TmainFrm::aLargeLabelsExecute()
+{
+    VisualizationControl3D1->SetLargeLabels(!VisualizationControl3D1->LargeLabels());
+}
+
 void TmainFrm::aThickLinesExecute()
 {
     m_scene.ThickLines = !m_scene.ThickLines;

@@ -1,6 +1,7 @@
 #include "main/MainWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QMenuBar>
@@ -17,6 +18,8 @@
 #include "main/MainScene.h"
 #include "main/MainStatusBar.h"
 #include "main/MemoryUsage.h"
+#include "main/MenuEscape.h"
+#include "main/TrajectoryBounds.h"
 #include "main/VortiqApplication.h"
 #include "view3d/VisualizationControl3D.h"
 
@@ -41,6 +44,7 @@ TmainFrm::TmainFrm(QWidget* parent) : QMainWindow(parent)
     ConnectActions();
     menuBar()->setObjectName(QStringLiteral("MainMenu1"));
     ActionList1->BuildMenu(*menuBar(), [this] { UpdateActions(); });
+    ReturnFocusWhenMenusClose(*menuBar(), *VisualizationControl3D1);
     FormCreate();
     // Created after the main window, hidden until "Show legend".
     frmLegend = new TfrmLegend(this);
@@ -163,6 +167,11 @@ void TmainFrm::ConnectActions()
         {A::Parameters, &TmainFrm::aParametersExecute},
         {A::StatusBar, &TmainFrm::aStatusBarExecute},
         {A::SkipInitial, &TmainFrm::aSkipInitialExecute},
+        {A::LargeLabels, &TmainFrm::aLargeLabelsExecute},
+        {A::ResetView, &TmainFrm::aResetViewExecute},
+        {A::FitView, &TmainFrm::aFitViewExecute},
+        {A::ZoomIn, &TmainFrm::aZoomInExecute},
+        {A::ZoomOut, &TmainFrm::aZoomOutExecute},
     };
     static_assert(std::size(handlers) == kMainActionCount);
     for (const auto& [id, execute] : handlers)
@@ -224,15 +233,11 @@ bool TmainFrm::event(QEvent* event)
 
 void TmainFrm::closeEvent(QCloseEvent* event)
 {
-    // Closing the window ends the program at once, also during a recording:
-    // its frames are dropped unsaved. (While the end step's save dialog is
-    // open, that dialog is modal and the end step finishes first.)
-    if (FGIF && !m_gifEnding) {
-        AnimationTimer->stop();
-        AnimationTimer->setInterval(30);
-        FGIF.reset();
-        ReturnToIdleAfterRecording();
-    }
+    // Closing the window ends a running recording first; its frames are
+    // saved or dropped as the user answers. (While the end step's dialogs are
+    // open, they are modal and the end step finishes first.)
+    if (FGIF && !m_gifEnding)
+        EndGIFRecording(true);
     QMainWindow::closeEvent(event);
 }
 
@@ -253,6 +258,17 @@ void TmainFrm::ComputeTrajectory()
 {
     ::ComputeTrajectory(m_trajectory, m_scene.ColouredLines, FPointSet);
     VisualizationControl3D1->PointSetChanged();
+    KeepBallOnCurve();
+    m_boundsText = TrajectoryBoundsText(FPointSet);
+    if (!FRecording)
+        ShowIdleCaption();
+}
+
+void TmainFrm::ShowIdleCaption()
+{
+    const QString title = QApplication::applicationDisplayName();
+    setWindowTitle(m_boundsText.isEmpty() ? title : title + QStringLiteral(" - ") + m_boundsText);
+    StatusBar1->HintPanel().setText(m_boundsText);
 }
 
 void TmainFrm::Redraw()
@@ -311,6 +327,7 @@ void TmainFrm::UpdateActions()
     actions[A::Axes].setChecked(m_scene.Axes);
     actions[A::Light].setChecked(m_scene.Light);
     actions[A::AntiAliasing].setChecked(VisualizationControl3D1->GetAntiAliasing());
+    actions[A::LargeLabels].setChecked(VisualizationControl3D1->LargeLabels());
     actions[A::ThickLines].setChecked(m_scene.ThickLines);
     actions[A::ColouredLines].setChecked(m_scene.ColouredLines);
     actions[A::AutoRotate].setChecked(m_scene.AutoRotate);

@@ -89,10 +89,18 @@ private:
     void ShowScene();
     TDrawJob3D& BallJob() const;
     void PlaceBallAtFrame();
+    // After a recompute: the frame index is clamped to the new curve and the
+    // ball moved to that point, whether or not the animation runs.
+    void KeepBallOnCurve();
+    // The caption and hint panel between recordings: the title, and a word
+    // when the trajectory overflows.
+    void ShowIdleCaption();
     void RotateStep(int speed);
     void Beep();
     bool AskInteger(const QString& prompt, int minimum, int maximum, int& value);
     QString AskSaveFileName(const QString& defaultSuffix, const QStringList& filters);
+    // The next save dialog opens where a file was last saved, never where a save failed.
+    void SavedInto(const QString& fileName);
 
     void VisualizationControl3D1PointSetRequest(const std::string& SetName, PNuSet& PointSet);
 
@@ -110,7 +118,9 @@ private:
     // GIF recording
     void aGIFExecute();
     void aEndGIFExecute();
-    void EndGIFRecording();
+    // Ends the recording and offers to save its frames; with
+    // `askBeforeSaving` it first asks whether to save them at all.
+    void EndGIFRecording(bool askBeforeSaving = false);
     void RecordGIFFrame();
     void GIFMemoryWatchdog(std::uint64_t usageBytes);
     void ReturnToIdleAfterRecording();
@@ -118,6 +128,12 @@ private:
     void aAxesExecute();
     void aLightExecute();
     void aAntiAliasingExecute();
+    void aLargeLabelsExecute();
+    // The camera: back to the start, the whole curve in view, nearer, farther.
+    void aResetViewExecute();
+    void aFitViewExecute();
+    void aZoomInExecute();
+    void aZoomOutExecute();
     void aThickLinesExecute();
     void aColouredLinesExecute();
     void aLegendExecute();
@@ -165,6 +181,8 @@ private:
     QMetaObject::Connection m_viewMouseMove;
     int m_demoMouseMoves = 0;
     QString m_saveFolder;
+    // Says where the trajectory overflows; empty while it stays finite.
+    QString m_boundsText;
     int m_beepCount = 0;
     std::function<std::uint64_t()> m_memoryUsageQuery;
     // The end step runs a save dialog with its own event loop; meanwhile the

@@ -17,14 +17,13 @@
 #include "view3d/GLPrimitives.h"
 #include "view3d/OutlineFont.h"
 #include "view3d/PixelReadback.h"
+#include "view3d/CameraFit.h"
 #include "view3d/SceneMath.h"
 
 namespace {
 
 constexpr int kFontLists = kOutlineGlyphCount;  // codes 0 … 254
 constexpr TNuR kWheelStep = 0.02L;               // distance per wheel unit (120 units a notch)
-constexpr TNuR kMinDistance = 0.01L;
-constexpr TNuR kMaxDistance = 470;
 constexpr TNuR kCtrlKeyStep = 22.5L;
 
 // The outline font is the same for every view and context: read it once.
@@ -473,7 +472,7 @@ void TVisualizationControl3D::wheelEvent(QWheelEvent* event)
 {
     const int delta = event->angleDelta().y();  // 120 per notch, positive away from the user
     if (delta != 0) {
-        Distance = std::min(std::max(Distance + kWheelStep * delta, kMinDistance), kMaxDistance);
+        Distance = std::min(std::max(Distance + kWheelStep * delta, kMinCameraDistance), kMaxCameraDistance);
         UpdateEye();
         DrawScene();
         SwapFrame();

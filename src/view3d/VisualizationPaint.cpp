@@ -11,6 +11,7 @@
 
 #include "common/Exceptions.h"
 #include "view3d/AxisText.h"
+#include "view3d/CameraFit.h"
 #include "view3d/GLPrimitives.h"
 #include "view3d/SceneMath.h"
 #include "view3d/VisualizationControl3D.h"
@@ -132,7 +133,7 @@ void TVisualizationControl3D::SetupView()
                 static_cast<double>(k * View.ZMin), static_cast<double>(k * View.ZMax));
     } else {
         const int h = RenderHeight();
-        gluPerspective(45, h > 0 ? static_cast<double>(RenderWidth()) / h : 1.0, 1, 500);
+        gluPerspective(kViewFieldOfView, h > 0 ? static_cast<double>(RenderWidth()) / h : 1.0, kViewNear, kViewFar);
     }
     if (Light) {
         // The position goes through the model-view matrix as it is now, which

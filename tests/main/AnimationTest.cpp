@@ -1,9 +1,12 @@
 // The ball animation: the Play/Pause/Stop states, the tick's index arithmetic,
 // rotation, and the boxes of the "Animate" menu.
 
+#include <QLabel>
 #include <gtest/gtest.h>
 
 #include "MainTestSupport.h"
+#include "controls/QtHelpers.h"
+#include "dialogs/ParametersDialog.h"
 #include "view3d/VisualizationControl3D.h"
 
 namespace {
@@ -139,6 +142,64 @@ TEST_F(Animation, GoToFrameShowsTheBallAndPausesAPlayingAnimation)
     EXPECT_EQ(ball().Vector1, PointAt(10));
 }
 
+// Types sigma into the parameters dialog and confirms it.
+TModalAnswer SetSigma(const char* sigma)
+{
+    return [=](QWidget* window) {
+        auto* dialog = qobject_cast<TparamsFrm*>(window);
+        if (!dialog) {
+            ADD_FAILURE() << "not the parameters dialog: " << window->metaObject()->className();
+            window->close();
+            return;
+        }
+        dialog->eSigma.SetText(QString::fromLatin1(sigma));
+        QTimer::singleShot(0, dialog, [dialog] { dialog->done(ModalResults::mrOk); });
+    };
+}
+
+// In a window of its own: the parameters dialog shows beta rounded, so
+// confirming it changes the curve for good.
+TEST(AnimationAfterARecompute, TheBallMovesOntoTheNewCurveAtOnce)
+{
+    const auto window = StartedMainWindow();
+    const TDrawJob3D& ball = window->View().DrawJobs[2];
+    const auto pointAt = [&](int index) {
+        const std::span<const TNuR> p = window->PointSet().Vectors[static_cast<std::size_t>(index)];
+        return TNuRArray{p[0], p[1], p[2]};
+    };
+    const auto goTo = [&](int index) {
+        TModalAnswers answers({TypeIntoBox(QString::number(index))});
+        Trigger(*window, "aGoto");
+        ASSERT_TRUE(answers.AllAnswered());
+    };
+
+    // The last point of the full curve is past the end of the shorter one.
+    goTo(99999);
+    Trigger(*window, "aSkipInitial");
+    ASSERT_EQ(window->PointSet().Vectors.size(), 99001u);
+    EXPECT_EQ(window->Scene().FrameIndex, 99000);
+    EXPECT_EQ(ball.Vector1, pointAt(99000));
+    Trigger(*window, "aSkipInitial");
+    EXPECT_EQ(window->Scene().FrameIndex, 99000);
+    EXPECT_EQ(ball.Vector1, pointAt(99000));
+
+    // New parameters while paused, and after Stop.
+    Trigger(*window, "aPlay");
+    goTo(1234);
+    const TNuRArray before = ball.Vector1;
+    TModalAnswers answers({SetSigma("11"), SetSigma("12")});
+    Trigger(*window, "aParameters");
+    EXPECT_EQ(window->Scene().FrameIndex, 1234);
+    EXPECT_EQ(ball.Vector1, pointAt(1234));
+    EXPECT_NE(ball.Vector1, before);
+    Trigger(*window, "aStop");
+    ASSERT_EQ(window->Scene().FrameIndex, 0);
+    Trigger(*window, "aParameters");
+    EXPECT_TRUE(answers.AllAnswered());
+    EXPECT_EQ(window->Trajectory().Sigma, 12);
+    EXPECT_EQ(ball.Vector1, pointAt(0));
+}
+
 TEST_F(Animation, AutomaticRotationTurnsTheCameraByATenthOfTheSpeedPerTick)
 {
     TVisualizationControl3D& view = window().View();
@@ -206,6 +267,30 @@ TEST_F(Animation, InputBoxesOfferTheirRangesAndChangeOnlyOnOK)
     TModalAnswers restore({TypeIntoBox(QStringLiteral("10")), TypeIntoBox(QStringLiteral("1"))});
     Trigger(window(), "aSetSpeed");
     Trigger(window(), "aBallSize");
+}
+
+TEST_F(Animation, EveryNumberBoxStatesItsRange)
+{
+    const struct {
+        const char* Action;
+        const char* Range;
+    } boxes[] = {
+        {"aSetSpeed", "A whole number from 1 to 10000."},
+        {"aSetRotSpeed", "A whole number from 1 to 1000."},
+        {"aGoto", "A whole number from 0 to 99999."},
+        {"aBallSize", "A whole number from 1 to 100."},
+    };
+    for (const auto& box : boxes) {
+        QString range;
+        TModalAnswers answers({[&](QWidget* window) {
+            if (const auto* label = window->findChild<QLabel*>(QStringLiteral("RangeLabel")))
+                range = label->isVisible() ? label->text() : QStringLiteral("(hidden)");
+            Dismiss()(window);
+        }});
+        Trigger(window(), box.Action);
+        ASSERT_TRUE(answers.AllAnswered()) << box.Action;
+        EXPECT_EQ(range, box.Range) << box.Action;
+    }
 }
 
 // Before the first computation the point set is empty: Go to frame confirmed

@@ -2,7 +2,10 @@
 // dialog, read back, and the failures that must leave nothing behind.
 
 #include <QDir>
+#include <QAbstractFileIconProvider>
 #include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
 #include <fstream>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -160,6 +163,30 @@ TEST_F(Export, AFailedWriteShowsTheErrorAndReportsNoSuccess)
         EXPECT_TRUE(text.contains(QString::fromLatin1(c.FileName))) << text.toStdString();
         EXPECT_FALSE(std::filesystem::exists(c.FileName));
     }
+}
+
+TEST_F(Export, AfterAFailedSaveTheNextDialogOpensElsewhereAndReadsNoFile)
+{
+    // A file whose content names its type and whose name does not: the
+    // dialog may only go by the name (reading a kernel pseudo-file can block).
+    std::ofstream(m_dir.Path() / "content") << "%PDF-1.4\n";
+    QString nextFolder, typeShown;
+    TModalAnswers answers({SaveAs(File("first.nrd")), SaveAs(QStringLiteral("/proc/vortiq-test.nrd")), Dismiss(),
+                           [&](QWidget* window) {
+                               auto* dialog = qobject_cast<QFileDialog*>(window);
+                               ASSERT_NE(dialog, nullptr);
+                               nextFolder = dialog->directory().absolutePath();
+                               typeShown = dialog->iconProvider()->type(QFileInfo(File("content")));
+                               Dismiss()(window);
+                           }});
+    Trigger(window(), "aNRD");
+    Trigger(window(), "aNRD");  // fails in /proc
+    Trigger(window(), "aNRD");
+    ASSERT_TRUE(answers.AllAnswered());
+    EXPECT_EQ(nextFolder, QDir(QString::fromStdString(m_dir.Path().string())).absolutePath());
+    // Read, the content would have named the type.
+    ASSERT_TRUE(QMimeDatabase().mimeTypeForFile(File("content")).comment().contains(QStringLiteral("PDF")));
+    EXPECT_FALSE(typeShown.contains(QStringLiteral("PDF"))) << typeShown.toStdString();
 }
 
 TEST_F(Export, AWriteThatFailsLeavesTheTargetAsItWasAndNoTemporaryFile)

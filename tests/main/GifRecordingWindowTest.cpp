@@ -76,8 +76,31 @@ std::function<void(TGIFfrm&)> TypeOutput(const TOutput& output)
 TModalAnswer Unexpected(const char* when)
 {
     return [=](QWidget* window) {
-        ADD_FAILURE() << "a " << window->metaObject()->className() << " opened " << when;
-        Dismiss()(window);
+        QString text;
+        Dismiss(nullptr, &text)(window);
+        ADD_FAILURE() << "a " << window->metaObject()->className() << " opened " << when << ": "
+                      << text.toStdString();
+    };
+}
+
+// Answers "Discard the recorded N frames?" with Save or Discard; `text`
+// receives the question and `saveIsDefault` whether Save was the default.
+TModalAnswer AnswerDiscardQuestion(QMessageBox::StandardButton answer, QString* text = nullptr,
+                                   bool* saveIsDefault = nullptr)
+{
+    return [=](QWidget* window) {
+        auto* box = qobject_cast<QMessageBox*>(window);
+        if (!box || box->objectName() != QStringLiteral("DiscardQuestion")) {
+            ADD_FAILURE() << "not the discard question: " << window->metaObject()->className();
+            window->close();
+            return;
+        }
+        if (text)
+            *text = box->text();
+        if (saveIsDefault)
+            *saveIsDefault = box->defaultButton() == box->button(QMessageBox::Save);
+        QAbstractButton* button = box->button(answer);
+        QTimer::singleShot(0, button, [button] { button->click(); });
     };
 }
 
@@ -476,13 +499,50 @@ TEST_F(GifRecordingWindow, StopAfterAFewFramesSavesThoseFrames)
         EXPECT_EQ(frame.Delay, 3);
 }
 
-TEST_F(GifRecordingWindow, CancelledSaveWritesNothingAndReturnsToIdle)
+TEST_F(GifRecordingWindow, StatusPanelsShowTheirWholeTexts)
 {
+    Trigger(window(), "aStatusBar");
+    window().MemTimerTimer();
+    Start({16, 16, 3, "1", 10});
+    WaitForFrames(1);
+    EXPECT_EQ(Panel(window(), 3), "Press Ctrl+Shift+A to abort.");
+    for (int panel : {0, 1, 3}) {
+        const auto* label = window().statusBar()->findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(panel));
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(label->text());
+        }, 5000)) << panel << ": \"" << label->text().toStdString() << "\" in " << label->contentsRect().width()
+                  << " pixels";
+        EXPECT_GE(label->contentsRect().height(), label->fontMetrics().height()) << panel;
+    }
+    TModalAnswers answers({Dismiss(), AnswerDiscardQuestion(QMessageBox::Discard)});
+    Trigger(window(), "aEndGIF");
+    EXPECT_TRUE(answers.AllAnswered());
+    Trigger(window(), "aStatusBar");
+}
+
+TEST_F(GifRecordingWindow, CancelledSaveAsksBeforeDroppingTheFrames)
+{
+    // Save in the question offers the dialog again; Discard drops the frames.
     Start({16, 16, 3, "0.5", 1000});  // 2 frames
-    TModalAnswers answers({Dismiss(), Unexpected("after the cancelled save")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window().Recording(); }, 60000));
+    QString question;
+    bool saveIsDefault = false;
+    {
+        TModalAnswers answers({Dismiss(), AnswerDiscardQuestion(QMessageBox::Save, &question, &saveIsDefault),
+                               Dismiss(), AnswerDiscardQuestion(QMessageBox::Discard),
+                               Unexpected("after Discard")});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window().Recording(); }, 60000));
+    }
+    EXPECT_EQ(question, "Discard the recorded 2 frames?");
+    EXPECT_TRUE(saveIsDefault);
     ExpectIdle();
     EXPECT_TRUE(FolderEntries().empty());
+
+    Start({16, 16, 3, "0.5", 1000});
+    TModalAnswers saved({Dismiss(), AnswerDiscardQuestion(QMessageBox::Save), SaveAs(File("kept.gif")),
+                         Unexpected("after the save")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window().Recording(); }, 60000));
+    ExpectIdle();
+    EXPECT_EQ(ReadWithGiflib(m_folder.File("kept.gif")).Frames.size(), 2u);
 }
 
 TEST_F(GifRecordingWindow, FailedSaveOffersTheDialogAgainWithTheFramesKept)
@@ -601,18 +661,44 @@ TEST_F(GifRecordingWindow, MemoryWatchdogAbortsAbove1400MBAndTheFramesCanBeSaved
     ExpectIdle();
 }
 
-TEST_F(GifRecordingWindow, ExitDuringARecordingEndsAtOnceWithoutSaving)
+TEST_F(GifRecordingWindow, ClosingDuringARecordingEndsItAndAsksFirst)
 {
-    Start({16, 16, 3, "1", 10});
-    WaitForFrames(1);
-    TModalAnswers answers({Unexpected("on exit")});
-    Trigger(window(), "aExit");
-    EXPECT_FALSE(window().isVisible());
-    EXPECT_FALSE(window().Recording());
-    EXPECT_EQ(window().GIF(), nullptr);
-    EXPECT_FALSE(HourglassShown());
-    EXPECT_FALSE(FindTimer(window(), "AnimationTimer")->isActive());
-    EXPECT_TRUE(FolderEntries().empty());
+    // Exit, Alt+F4 and the window's close button all close the window.
+    const struct {
+        const char* Name;
+        QMessageBox::StandardButton Answer;
+        std::function<void(TmainFrm&)> Close;
+    } cases[] = {
+        {"Exit, Discard", QMessageBox::Discard, [](TmainFrm& w) { Trigger(w, "aExit"); }},
+        {"Alt+F4, Save", QMessageBox::Save, [](TmainFrm& w) { QTest::keyClick(&w, Qt::Key_F4, Qt::AltModifier); }},
+        {"close button, Save", QMessageBox::Save, [](TmainFrm& w) { w.close(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        window().show();
+        Start({16, 16, 3, "1", 10});
+        WaitForFrames(1);
+        // Without a window manager the window gets the keyboard back only when asked.
+        window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+        int askedWith = -1;
+        bool stoppedFirst = false;
+        TModalAnswers answers({[&](QWidget* box) {
+                                   stoppedFirst = !FindTimer(window(), "AnimationTimer")->isActive();
+                                   askedWith = window().GIF()->FrameCount();
+                                   AnswerDiscardQuestion(c.Answer)(box);
+                               },
+                               SaveAs(File("closing.gif")), Unexpected("after the save")});
+        c.Close(window());
+        EXPECT_TRUE(stoppedFirst);
+        EXPECT_FALSE(window().isVisible());
+        ExpectIdle();
+        if (c.Answer == QMessageBox::Save) {
+            EXPECT_EQ(ReadWithGiflib(m_folder.File("closing.gif")).Frames.size(), static_cast<std::size_t>(askedWith));
+            fs::remove(m_folder.File("closing.gif"));
+        }
+        EXPECT_TRUE(FolderEntries().empty());
+    }
 }
 
 }  // namespace

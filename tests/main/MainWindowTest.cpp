@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 #include <QStatusBar>
 #include <gtest/gtest.h>
 
@@ -121,37 +122,42 @@ TEST(MainWindowActions, CaptionsCategoriesAndShortcuts)
         const char* Category;
         const char* Shortcuts;  // portable key text, "; " between keys
     } actions[] = {
-        {"aAbout", "About", "Help", ""},
-        {"aAntiAliasing", "Anti aliasing", "View", ""},
-        {"aInitialPoint", "Set initial point...", "Options", "Ctrl+I"},
-        {"aAxes", "Show axes", "View", "Ctrl+X"},
-        {"aSave", "Save...", "Image", "Ctrl+S"},
-        {"aExportAsBitmap", "Export as bitmap...", "Image", "Ctrl+Shift+S"},
-        {"aExit", "Exit", "Image", "Alt+F4"},
-        {"aPlay", "Play", "Animate", "Ctrl+P"},
-        {"aPause", "Pause", "Animate", "Pause; Ctrl+Shift+P"},
-        {"aStop", "Stop", "Animate", "Esc"},
-        {"aSetSpeed", "Set ball speed...", "Animate", "Ctrl+E; Ctrl+Shift+B"},
-        {"aNRD", "Save Numira set...", "Image", "Ctrl+D"},
-        {"aReverse", "Reverse", "Animate", "Backspace"},
-        {"aGoto", "Go to frame...", "Animate", "Ctrl+G"},
-        {"aLight", "Light", "View", "Ctrl+L"},
-        {"aBallSize", "Set ball size...", "Animate", "Ctrl+Z"},
-        {"aRepaint", "Repaint", "View", "F9"},
-        {"aAutoRotate", "Automatic rotation", "Animate", "Ctrl+R"},
-        {"aShowBall", "Show ball", "Animate", "Ctrl+B"},
-        {"aSetRotSpeed", "Set rotation speed...", "Animate", "Ctrl+Shift+R"},
-        {"aThickLines", "Thick lines", "View", "Ctrl+T"},
-        {"aColouredLines", "Coloured lines", "View", "Ctrl+C"},
-        {"aLegend", "Show legend", "View", "F1"},
-        {"aBallColour", "Set ball colour...", "Animate", "Ctrl+F"},
-        {"aFullscreen", "Fullscreen", "View", "F11; Alt+Return; Alt+Enter; F4"},
+        {"aAbout", "&About", "Help", ""},
+        {"aAntiAliasing", "A&nti aliasing", "View", ""},
+        {"aInitialPoint", "Set &initial point...", "Options", "Ctrl+I"},
+        {"aAxes", "Show a&xes", "View", "Ctrl+X"},
+        {"aSave", "&Save...", "Image", "Ctrl+S"},
+        {"aExportAsBitmap", "&Export as bitmap...", "Image", "Ctrl+Shift+S"},
+        {"aExit", "E&xit", "Image", "Alt+F4"},
+        {"aPlay", "&Play", "Animate", "Ctrl+P"},
+        {"aPause", "P&ause", "Animate", "Pause; Ctrl+Shift+P"},
+        {"aStop", "S&top", "Animate", "Esc"},
+        {"aSetSpeed", "Set ball &speed...", "Animate", "Ctrl+E; Ctrl+Shift+B"},
+        {"aNRD", "Save &Numira set...", "Image", "Ctrl+D"},
+        {"aReverse", "&Reverse", "Animate", "Backspace"},
+        {"aGoto", "Go to &frame...", "Animate", "Ctrl+G"},
+        {"aLight", "&Light", "View", "Ctrl+L"},
+        {"aBallSize", "Set ball si&ze...", "Animate", "Ctrl+Z"},
+        {"aRepaint", "&Repaint", "View", "F9"},
+        {"aAutoRotate", "A&utomatic rotation", "Animate", "Ctrl+R"},
+        {"aShowBall", "Show &ball", "Animate", "Ctrl+B"},
+        {"aSetRotSpeed", "Set r&otation speed...", "Animate", "Ctrl+Shift+R"},
+        {"aThickLines", "&Thick lines", "View", "Ctrl+T"},
+        {"aColouredLines", "&Coloured lines", "View", "Ctrl+C"},
+        {"aLegend", "Show l&egend", "View", "F1"},
+        {"aBallColour", "Set ball &colour...", "Animate", "Ctrl+F"},
+        {"aFullscreen", "&Fullscreen", "View", "F11; Alt+Return; Alt+Enter; F4"},
         {"aDemoMode", "aDemoMode", "", "Ctrl+Shift+PgUp"},
-        {"aGIF", "Record GIF movie...", "Animate", "Ctrl+A"},
-        {"aEndGIF", "Stop recording GIF movie", "Animate", "Ctrl+Shift+A"},
-        {"aParameters", "System parameters...", "Options", "Ctrl+M"},
-        {"aStatusBar", "Status bar", "View", ""},
-        {"aSkipInitial", "Skip initial region", "Options", "Ctrl+K"},
+        {"aGIF", "Record &GIF movie...", "Animate", "Ctrl+A"},
+        {"aEndGIF", "Stop recording GIF &movie", "Animate", "Ctrl+Shift+A"},
+        {"aParameters", "&System parameters...", "Options", "Ctrl+M"},
+        {"aStatusBar", "&Status bar", "View", ""},
+        {"aSkipInitial", "S&kip initial region", "Options", "Ctrl+K"},
+        {"aLargeLabels", "Large la&bels", "View", ""},
+        {"aResetView", "Reset &view", "View", "Home"},
+        {"aFitView", "F&it view", "View", "F"},
+        {"aZoomIn", "&Zoom in", "View", "+; ="},
+        {"aZoomOut", "Zoom &out", "View", "-"},
     };
     for (const auto& expected : actions) {
         const QAction* action = FindAction(window, expected.Name);
@@ -180,17 +186,30 @@ TEST(MainWindowActions, MenuItemsInOrderWithTheirSeparators)
             items << (item->isSeparator() ? QStringLiteral("-") : item->text());
         menus << menuAction->text() + QStringLiteral(": ") + items.join(QStringLiteral(" | "));
     }
+    // Each menu opens with Alt and its underlined letter; no letter is used twice in a menu.
     EXPECT_EQ(menus, (QStringList{
-                         "Image: Save... | Export as bitmap... | Save Numira set... | - | Exit",
-                         "View: Show axes | - | Light | Anti aliasing | Thick lines | - | Coloured lines | Show legend "
-                         "| - | Status bar | - | Fullscreen | Repaint",
-                         "Options: System parameters... | Set initial point... | Skip initial region",
-                         "Animate: Play | Pause | Stop | - | Show ball | Set ball colour... | Set ball speed... | "
-                         "Reverse | Go to frame... "
-                         "| Set ball size... | - | Automatic rotation | Set rotation speed... | - | Record GIF movie... | "
-                         "Stop recording GIF movie",
-                         "Help: About",
+                         "&Image: &Save... | &Export as bitmap... | Save &Numira set... | - | E&xit",
+                         "&View: Show a&xes | - | &Light | A&nti aliasing | Large la&bels | &Thick lines | - | "
+                         "&Coloured lines | Show l&egend | - | &Status bar | - | &Fullscreen | &Repaint | - | "
+                         "Reset &view | F&it view | &Zoom in | Zoom &out",
+                         "&Options: &System parameters... | Set &initial point... | S&kip initial region",
+                         "&Animate: &Play | P&ause | S&top | - | Show &ball | Set ball &colour... | Set ball &speed... | "
+                         "&Reverse | Go to &frame... | Set ball si&ze... | - | A&utomatic rotation | "
+                         "Set r&otation speed... | - | Record &GIF movie... | Stop recording GIF &movie",
+                         "&Help: &About",
                      }));
+    for (const QAction* menuAction : window.menuBar()->actions()) {
+        QSet<QChar> keys;
+        for (const QAction* item : menuAction->menu()->actions()) {
+            if (item->isSeparator())
+                continue;
+            const QString text = item->text();
+            const qsizetype amp = text.indexOf(u'&');
+            ASSERT_GE(amp, 0) << text.toStdString();
+            EXPECT_FALSE(keys.contains(text[amp + 1].toLower())) << text.toStdString();
+            keys.insert(text[amp + 1].toLower());
+        }
+    }
 }
 
 TEST(MainWindowActions, ExitClosesTheWindowAlsoWhilePlaying)
@@ -213,16 +232,71 @@ TEST(MainWindowActions, AboutShowsTheVersionAndCloses)
     EXPECT_TRUE(text.contains(QStringLiteral("File version: "))) << text.toStdString();
 }
 
+// A menu closed with Esc must not swallow the next key: Esc stops the
+// animation at its first press, and the arrow keys turn the view again.
+TEST(MainWindowKeys, EscAfterAMenuClosedWithEscStopsAtOnce)
+{
+    const auto window = StartedMainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QMenuBar* bar = window->menuBar();
+    QAction* animate = bar->actions().at(3);
+    ASSERT_EQ(animate->text().remove(u'&'), "Animate");
+    const struct {
+        const char* Name;
+        std::function<void()> Open;
+    } ways[] = {
+        {"mouse", [&] { QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(animate).center()); }},
+        {"Alt+A", [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.Name);
+        Trigger(*window, "aPlay");
+        way.Open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return animate->menu()->isVisible(); }, 5000));
+        QTest::keyClick(animate->menu(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !animate->menu()->isVisible(); }, 5000));
+        QCoreApplication::processEvents();
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(window->Playback().Playing);
+        const TNuR azimuth = window->View().Azimuth;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        EXPECT_EQ(window->View().Azimuth, azimuth + 1);
+    }
+}
+
+TEST(MainWindowKeys, AltAndALetterOpensEachMenu)
+{
+    const auto window = StartedMainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const struct {
+        Qt::Key Key;
+        const char* Menu;
+    } menus[] = {{Qt::Key_I, "menuImage"}, {Qt::Key_V, "menuView"}, {Qt::Key_O, "menuOptions"},
+                 {Qt::Key_A, "menuAnimate"}, {Qt::Key_H, "menuHelp"}};
+    for (const auto& m : menus) {
+        QMenu* menu = window->findChild<QMenu*>(QString::fromLatin1(m.Menu));
+        ASSERT_NE(menu, nullptr) << m.Menu;
+        QTest::keyClick(QApplication::focusWidget(), m.Key, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000)) << m.Menu;
+        QTest::keyClick(menu, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 5000)) << m.Menu;
+        QCoreApplication::processEvents();
+    }
+}
+
 TEST(MainWindowStatusBar, PanelsAndTheMemoryText)
 {
     TmainFrm window;
     const QStatusBar* statusBar = window.statusBar();
     EXPECT_TRUE(statusBar->isHidden());
+    // The text panels may grow for their texts; the progress panel may not.
     const int widths[] = {200, 240, 200, 50};
     for (int panel = 0; panel < 4; ++panel) {
         const QWidget* widget = statusBar->findChild<QWidget*>(QStringLiteral("StatusPanel%1").arg(panel));
         ASSERT_NE(widget, nullptr) << panel;
-        EXPECT_EQ(widget->width(), widths[panel]) << panel;
+        EXPECT_EQ(widget->minimumWidth(), widths[panel]) << panel;
+        EXPECT_EQ(widget->maximumWidth() == widths[panel], panel == 2) << panel;
     }
     const QLabel* memory = statusBar->findChild<QLabel*>(QStringLiteral("StatusPanel0"));
     EXPECT_EQ(memory->text(), "Memory usage:");

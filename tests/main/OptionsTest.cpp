@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLocale>
+#include <QStatusBar>
+#include <cmath>
 
 #include "MainTestSupport.h"
 #include "controls/ColorSelectorDialog.h"
@@ -149,6 +152,51 @@ TEST(Options, SystemParametersAreAppliedAllOrNothing)
     EXPECT_EQ(window->Trajectory().Sigma, 10);
     EXPECT_EQ(window->Trajectory().Rho, 29);
     EXPECT_EQ(window->Trajectory().Beta, 3);
+}
+
+TEST(Options, ATrajectoryThatOverflowsIsNamedAndTheViewStaysUsable)
+{
+    QLocale::setDefault(QLocale::c());
+    const auto window = StartedMainWindow();
+    Trigger(*window, "aStatusBar");
+    const QLabel* hint = window->statusBar()->findChild<QLabel*>(QStringLiteral("StatusPanel3"));
+    {
+        TModalAnswers answers({SetParameters(QStringLiteral("1e300"), QStringLiteral("28"), QStringLiteral("3"))});
+        Trigger(*window, "aParameters");
+        ASSERT_TRUE(answers.AllAnswered());
+    }
+    const QString prefix = QStringLiteral("The trajectory leaves every bound at t = ");
+    ASSERT_TRUE(hint->text().startsWith(prefix)) << hint->text().toStdString();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Vortiq - ") + hint->text());
+    // The time named is that of the first point that is not finite.
+    bool isNumber = false;
+    const double time = hint->text().mid(prefix.size()).toDouble(&isNumber);
+    ASSERT_TRUE(isNumber) << hint->text().toStdString();
+    const auto finite = [&](long index) {
+        const auto p = window->PointSet().Vectors[static_cast<std::size_t>(index)];
+        return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+    };
+    const long first = std::lround(time / 0.001) - 1;  // point i lies at step i + 1
+    ASSERT_GT(first, 0);
+    EXPECT_FALSE(finite(first));
+    EXPECT_TRUE(finite(first - 1));
+
+    // The camera and the menus go on working; a valid parameter brings the curve back.
+    const TNuR azimuth = window->View().Azimuth;
+    window->View().setFocus();
+    QTest::keyClick(&window->View(), Qt::Key_Left);
+    EXPECT_EQ(window->View().Azimuth, azimuth + 1);
+    Trigger(*window, "aFitView");
+    Trigger(*window, "aResetView");
+    Trigger(*window, "aRepaint");
+    {
+        TModalAnswers answers({SetParameters(QStringLiteral("10"), QStringLiteral("28"), QStringLiteral("3"))});
+        Trigger(*window, "aParameters");
+        ASSERT_TRUE(answers.AllAnswered());
+    }
+    EXPECT_EQ(hint->text(), "");
+    EXPECT_EQ(window->windowTitle(), "Vortiq");
+    EXPECT_TRUE(finite(static_cast<long>(window->PointSet().Vectors.size()) - 1));
 }
 
 TEST(Options, BallColourComesFromTheColourDialog)
