@@ -133,7 +133,7 @@ TEST(ParamsDialog, OKWithTextsThatDoNotConvertKeepsTheDialogOpen)
          u"σ: '1.2.3' is not a number. σ"_qs + accepted + u"\nβ: '1,5' is not a number. β"_qs + accepted, u"σβ"_qs,
          &TparamsFrm::eSigma},
     };
-    LocaleGuard c(QLocale::c());
+    LocaleGuard cLocale(QLocale::c());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message.toStdString());
         QStringList reported;
