@@ -62,6 +62,8 @@ std::vector<TActionSpec> ActionSpecs()
         {A::EndGIF, "aEndGIF", "Stop recording GIF movie", "Animate", {K(Qt::SHIFT | Qt::CTRL | Qt::Key_A)}, false},
         {A::Parameters, "aParameters", "System parameters...", "Options", {K(Qt::CTRL | Qt::Key_M)}, false},
         {A::StatusBar, "aStatusBar", "Status bar", "View", {}, true},
+        {A::OpenPointSet, "aOpenPointSet", "Open point set...", "Image", {K(Qt::CTRL | Qt::Key_O)}, false},
+        {A::CopyPicture, "aCopyPicture", "Copy picture", "Image", {K(Qt::SHIFT | Qt::CTRL | Qt::Key_C)}, false},
         {A::SkipInitial, "aSkipInitial", "Skip initial region", "Options", {K(Qt::CTRL | Qt::Key_K)}, true},
     };
 }
@@ -76,7 +78,7 @@ const std::vector<TMenuLayout>& MainMenuLayout()
     using A = TMainAction;
     constexpr std::nullopt_t separator = std::nullopt;
     static const std::vector<TMenuLayout> layout = {
-        {"Image", {A::Save, A::ExportAsBitmap, A::NRD, separator, A::Exit}},
+        {"Image", {A::OpenPointSet, separator, A::Save, A::ExportAsBitmap, A::CopyPicture, A::NRD, separator, A::Exit}},
         {"View",
          {A::Axes, separator, A::Light, A::AntiAliasing, A::ThickLines, separator, A::ColouredLines, A::Legend,
           separator, A::StatusBar, separator, A::Fullscreen, A::Repaint}},

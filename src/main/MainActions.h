@@ -44,6 +44,8 @@ enum class TMainAction {
     EndGIF,
     Parameters,
     StatusBar,
+    OpenPointSet,
+    CopyPicture,
     SkipInitial,
 };
 inline constexpr std::size_t kMainActionCount = static_cast<std::size_t>(TMainAction::SkipInitial) + 1;

@@ -10,6 +10,7 @@
 #include "controls/QtHelpers.h"
 #include "dialogs/GifSettingsDialog.h"
 #include "recording/GifRecording.h"
+#include "recording/RecordingOutputs.h"
 #include "main/MainStatusBar.h"
 #include "main/MainWindow.h"
 #include "main/VortiqApplication.h"
@@ -54,7 +55,7 @@ void TmainFrm::aGIFExecute()
     progress.setRange(0, plan.FrameTotal);
     progress.setValue(0);
     progress.show();
-    ComputeTrajectory();  // the colouring may have changed
+    RefreshTrajectory();  // the colouring may have changed
     FGIF = std::move(recording);
     FRecording = true;
     AnimationTimer->setInterval(kRecordingInterval);
@@ -107,16 +108,16 @@ void TmainFrm::EndGIFRecording()
     }
     // Without a frame there is nothing to comment on or to save.
     while (FGIF->HasFrames()) {
-        const QString fileName = AskSaveFileName(QString::fromLatin1(kGIFDefaultSuffix),
-                                                 {QString::fromLatin1(kGIFSaveFilter)});
+        QString filter;
+        const QString fileName = AskSaveFileName(QString::fromLatin1(kGIFDefaultSuffix), RecordingSaveFilters(), &filter);
         if (fileName.isEmpty())
             break;  // cancelled: the recording is dropped
         try {
-            FGIF->SaveToFile(fileName);
+            SaveRecording(*FGIF, fileName, RecordingOutputFor(fileName, filter));
             break;
         } catch (const std::exception& error) {
             // Nothing half-written was left and the frames are kept: the user
-            // may choose another place.
+            // may choose another place or another output.
             ShowErrorBox(this, ErrorText(error));
         }
     }
@@ -127,7 +128,7 @@ void TmainFrm::ReturnToIdleAfterRecording()
     QApplication::restoreOverrideCursor();
     StatusBar1->Progress().hide();
     StatusBar1->Progress().setValue(0);
-    setWindowTitle(Title());
+    setWindowTitle(IdleCaption());
     StatusBar1->RecordingPanel().clear();
     StatusBar1->HintPanel().clear();
     FRecording = false;

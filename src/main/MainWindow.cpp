@@ -162,6 +162,8 @@ void TmainFrm::ConnectActions()
         {A::EndGIF, &TmainFrm::aEndGIFExecute},
         {A::Parameters, &TmainFrm::aParametersExecute},
         {A::StatusBar, &TmainFrm::aStatusBarExecute},
+        {A::OpenPointSet, &TmainFrm::aOpenPointSetExecute},
+        {A::CopyPicture, &TmainFrm::aCopyPictureExecute},
         {A::SkipInitial, &TmainFrm::aSkipInitialExecute},
     };
     static_assert(std::size(handlers) == kMainActionCount);
@@ -253,6 +255,17 @@ void TmainFrm::ComputeTrajectory()
 {
     ::ComputeTrajectory(m_trajectory, m_scene.ColouredLines, FPointSet);
     VisualizationControl3D1->PointSetChanged();
+    if (!m_openedSetName.isEmpty()) {
+        m_openedSetName.clear();
+        setWindowTitle(IdleCaption());
+    }
+}
+
+void TmainFrm::RefreshTrajectory()
+{
+    // An opened point set stays until a command computes a trajectory again.
+    if (m_openedSetName.isEmpty())
+        ComputeTrajectory();
 }
 
 void TmainFrm::Redraw()
@@ -273,7 +286,7 @@ void TmainFrm::SetCameraAngles(TNuR Distance, TNuR Polar, TNuR Azimuth)
 
 void TmainFrm::InitTimerTimer()
 {
-    ComputeTrajectory();
+    RefreshTrajectory();
     InitTimer->stop();
     Redraw();
 }
@@ -321,4 +334,6 @@ void TmainFrm::UpdateActions()
     actions[A::GIF].setChecked(FRecording);
     actions[A::GIF].setEnabled(!FRecording);
     actions[A::EndGIF].setEnabled(FRecording);
+    // A recording keeps the curve it started with.
+    actions[A::OpenPointSet].setEnabled(!FRecording);
 }

@@ -6,6 +6,7 @@
 
 #include "common/Exceptions.h"
 #include "gif/GifExtensions.h"
+#include "recording/GifChangedAreas.h"
 #include "recording/ImageBitmap.h"
 #include "view3d/VisualizationControl3D.h"
 
@@ -56,6 +57,7 @@ TGIFRecording::TGIFRecording(int width, int height, int delay, int frameTotal, T
 TGIFRecording::TGIFRecording(const TGIFRecordingPlan& plan, TGIFEncoding encoding)
     : TGIFRecording(plan.Settings.Width, plan.Settings.Height, plan.Settings.Delay, plan.FrameTotal, encoding)
 {
+    m_changedAreasOnly = plan.Settings.ChangedAreasOnly;
 }
 
 TGIFRecording::~TGIFRecording()
@@ -78,6 +80,8 @@ void TGIFRecording::StopWorker()
 
 void TGIFRecording::Encode(const QImage& image)
 {
+    // Kept in the order of the frames, before the reduction may fail.
+    m_rendered.Append(image);
     std::unique_ptr<TBitmap> bitmap = ImageToBitmap(image);
     const bool first = m_image->Frames.Count() == 0;
     TGIFFrame* frame = m_image->AppendFrame(*bitmap);
@@ -179,8 +183,11 @@ void TGIFRecording::Finish()
         m_changed.notify_all();
         m_worker.join();
     }
-    if (HasFrames())
+    if (HasFrames()) {
         TGIFCommentExtension::Create(m_image->Frames[0]).CommentLines.push_back(kGIFComment);
+        if (m_changedAreasOnly)
+            StoreChangedAreasOnly(*m_image);
+    }
     if (m_error && !m_errorRaised) {
         m_errorRaised = true;
         std::rethrow_exception(m_error);
@@ -199,6 +206,13 @@ const TGIFImage& TGIFRecording::Image() const
     if (!m_finished && m_worker.joinable())
         throw std::logic_error("TGIFRecording::Image while frames are being encoded");
     return *m_image;
+}
+
+const TRenderedFrames& TGIFRecording::Rendered() const
+{
+    if (!m_finished && m_worker.joinable())
+        throw std::logic_error("TGIFRecording::Rendered while frames are being encoded");
+    return m_rendered;
 }
 
 void TGIFRecording::SaveToStream(TStream& stream)

@@ -23,6 +23,7 @@
 
 #include "gif/GifModel.h"
 #include "recording/RecordingSettings.h"
+#include "recording/RenderedFrames.h"
 
 class TVisualizationControl3D;
 
@@ -84,7 +85,8 @@ public:
 
     // Ends the taking of frames: waits for the worker and, when a frame
     // exists, adds the comment to the first frame (after its loop and control
-    // extensions). Raises a worker error not raised before, after the image is
+    // extensions) and, when the settings ask for it, stores the frames after
+    // the first as their changed areas (StoreChangedAreasOnly). Raises a worker error not raised before, after the image is
     // complete; the frames appended before it stay. Further calls do nothing.
     void Finish();
     // True when the image holds a frame; only these recordings are saved.
@@ -98,6 +100,9 @@ public:
     void SaveToStream(TStream& stream);
     // The image; while a worker runs it must not be touched, so only after Finish.
     const TGIFImage& Image() const;
+    // The pictures as rendered, one per frame of the image, for the other
+    // outputs (video, PNG files); only after Finish.
+    const TRenderedFrames& Rendered() const;
 
 private:
     void Encode(const QImage& image);
@@ -111,6 +116,8 @@ private:
     const int m_frameTotal;
     int m_frameCount = 0;
     bool m_finished = false;
+    bool m_changedAreasOnly = false;
+    TRenderedFrames m_rendered;
     std::unique_ptr<TGIFImage> m_image;
 
     // Worker state, guarded by m_mutex.

@@ -17,6 +17,9 @@ struct TGIFSettings {
     int Height = 512;
     int Delay = 3;  // centiseconds per frame
     TNuR Turns = 1;
+    // Frames after the first are stored as the rectangle that changed, with
+    // the pixels that did not change transparent.
+    bool ChangedAreasOnly = false;
     // Content: what the animation shows while it is recorded.
     TSceneState Scene;
 };

@@ -151,6 +151,8 @@ TEST(MainWindowActions, CaptionsCategoriesAndShortcuts)
         {"aEndGIF", "Stop recording GIF movie", "Animate", "Ctrl+Shift+A"},
         {"aParameters", "System parameters...", "Options", "Ctrl+M"},
         {"aStatusBar", "Status bar", "View", ""},
+        {"aOpenPointSet", "Open point set...", "Image", "Ctrl+O"},
+        {"aCopyPicture", "Copy picture", "Image", "Ctrl+Shift+C"},
         {"aSkipInitial", "Skip initial region", "Options", "Ctrl+K"},
     };
     for (const auto& expected : actions) {
@@ -181,7 +183,7 @@ TEST(MainWindowActions, MenuItemsInOrderWithTheirSeparators)
         menus << menuAction->text() + QStringLiteral(": ") + items.join(QStringLiteral(" | "));
     }
     EXPECT_EQ(menus, (QStringList{
-                         "Image: Save... | Export as bitmap... | Save Numira set... | - | Exit",
+                         "Image: Open point set... | - | Save... | Export as bitmap... | Copy picture | Save Numira set... | - | Exit",
                          "View: Show axes | - | Light | Anti aliasing | Thick lines | - | Coloured lines | Show legend "
                          "| - | Status bar | - | Fullscreen | Repaint",
                          "Options: System parameters... | Set initial point... | Skip initial region",
