@@ -150,12 +150,14 @@ TVideoWriter::TVideoWriter(const std::string& fileName, TVideoCodec codec, int w
     if (s.Format->oformat->flags & AVFMT_GLOBALHEADER)
         e.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* options = nullptr;
+    // High quality: thin coloured lines on black lose most in 4:2:0 video,
+    // and a small picture has few pixels to spare.
     if (h264) {
         av_dict_set(&options, "preset", "veryfast", 0);
-        av_dict_set(&options, "crf", "18", 0);
+        av_dict_set(&options, "crf", "14", 0);
     } else {
         // Constant quality; the realtime deadline keeps VP9 about as fast as H.264.
-        av_dict_set(&options, "crf", "24", 0);
+        av_dict_set(&options, "crf", "16", 0);
         av_dict_set(&options, "b", "0", 0);
         av_dict_set(&options, "deadline", "realtime", 0);
         av_dict_set(&options, "cpu-used", "8", 0);

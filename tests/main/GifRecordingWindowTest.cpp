@@ -633,6 +633,7 @@ void RecordAndSave(TmainFrm& window, const TOutput& output, bool rotate, bool ch
             form.cbChangedAreasOnly.setChecked(changedAreasOnly);
             TypeOutput(output)(form);
         })});
+        window.UpdateActions();  // as the idle refresh does after a recording
         Trigger(window, "aGIF");
         ASSERT_TRUE(answers.AllAnswered());
     }
@@ -670,7 +671,7 @@ TEST_F(GifRecordingWindow, VideoAndPngFramesFromTheSaveDialogHoldTheRenderedFram
 {
     // 6 frames of an odd size, the camera turning 60 degrees a frame; the
     // same recording is made three times and saved three ways.
-    const TOutput output{65, 49, 4, "1", 600};
+    const TOutput output{161, 121, 4, "1", 600};
     RecordAndSave(window(), output, true, false,
                   {SaveAs(File("frames"), QStringLiteral("PNG frames (a new folder)"))});
     // A folder that does not exist is refused; the frames stay for the next name.
@@ -684,7 +685,7 @@ TEST_F(GifRecordingWindow, VideoAndPngFramesFromTheSaveDialogHoldTheRenderedFram
     std::vector<QImage> rendered;
     for (int i = 1; i <= 6; ++i) {
         rendered.emplace_back(File("frames") + QStringLiteral("/frame000%1.png").arg(i));
-        ASSERT_EQ(rendered.back().size(), QSize(65, 49));
+        ASSERT_EQ(rendered.back().size(), QSize(161, 121));
     }
     EXPECT_NE(rendered.front(), rendered.back());
     for (const auto& [name, codec] : {std::pair{"clip.mp4", "h264"}, std::pair{"clip.webm", "vp9"}}) {
@@ -692,12 +693,16 @@ TEST_F(GifRecordingWindow, VideoAndPngFramesFromTheSaveDialogHoldTheRenderedFram
         const QString file = File(name);
         const QString probe = ProbeVideo(file);
         for (const QString& expected :
-             {QStringLiteral("codec_name=") + QString::fromLatin1(codec), QStringLiteral("width=66"),
-              QStringLiteral("height=50"), QStringLiteral("pix_fmt=yuv420p"), QStringLiteral("nb_read_frames=6"),
+             {QStringLiteral("codec_name=") + QString::fromLatin1(codec), QStringLiteral("width=162"),
+              QStringLiteral("height=122"), QStringLiteral("pix_fmt=yuv420p"), QStringLiteral("nb_read_frames=6"),
               QStringLiteral("r_frame_rate=25/1")})
             EXPECT_TRUE(probe.contains(expected)) << expected.toStdString() << " in\n" << probe.toStdString();
-        EXPECT_GE(Psnr(rendered.front(), DecodedVideoFrame(file, 0), 66), 35);
-        EXPECT_GE(Psnr(rendered.back(), DecodedVideoFrame(file, 5), 66), 35);
+        for (const int n : {0, 5}) {
+            const QByteArray decoded = DecodedVideoFrame(file, n);
+            std::cout << name << " frame " << n << ": PSNR " << Psnr(rendered[n], decoded, 162) << " dB (luma), "
+                      << Psnr(rendered[n], decoded, 162, false) << " dB (RGB)\n";
+            EXPECT_GE(Psnr(rendered[n], decoded, 162), 35) << "frame " << n;
+        }
     }
 }
 
