@@ -11,8 +11,12 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-liberation
   # tests: unit tests, an independent GIF decoder, a virtual display and input
   libgtest-dev libgmock-dev libgif-dev giflib-tools libpng-dev xvfb xauth xdotool imagemagick
-  # benchmarks and fuzzing (ffmpeg: the palette baseline of the GIF benchmark)
-  clang libclang-rt-14-dev ffmpeg
+  # recordings as video: FFmpeg's libraries; ffprobe/ffmpeg and Pillow read
+  # the outputs back in tests
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg python3-pil
+  # benchmarks and fuzzing; gifsicle is the size baseline of the optimised GIF,
+  # ffmpeg's palettegen/paletteuse the palette baseline of the GIF benchmark
+  clang libclang-rt-14-dev gifsicle
   # simulation: typed equations
   libmuparser-dev
   # desktop files: icon rendering, validators, manual page check, Debian package

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "RecordingBenchScene.h"
 #include "common/FloatingPoint.h"
 #include "common/Vectors.h"
 #include "dialogs/GifSettingsDialog.h"
@@ -41,8 +42,6 @@
 namespace {
 
 constexpr int kSize = 512;
-constexpr int kRotSpeed = 10;
-constexpr int kBallSpeed = 10;
 
 // Resident peak in MB since the last reset. Freed memory is handed back to the
 // system first (every thread's heap), so that a variant's peak does not carry
@@ -69,48 +68,6 @@ double StatusMB(const char* field)
 }
 double PeakMemoryMB() { return StatusMB("VmHWM:"); }
 double ResidentMB() { return StatusMB("VmRSS:"); }
-
-struct Scene {
-    TNuSet points;
-    TVisualizationControl3D view;
-    int frameIndex = 0;
-
-    Scene()
-    {
-        ComputeLorenzTrajectory(MakeVector3(1, 1, 1), &points, true, 10, 28, 8.0L / 3, false);
-        view.resize(1008, 710);
-        view.show();
-        if (!QTest::qWaitForWindowExposed(&view))
-            std::fprintf(stderr, "the view was not exposed\n");
-        if (!view.IsGLReady())
-            view.InitGL();
-        view.OnPointSetRequest = [this](const std::string&, PNuSet& set) { set = &points; };
-        // The main window's scene with the ball shown, as the recording's
-        // settings below show it.
-        view.DrawJobs = MainSceneJobs();
-        view.DrawJobs[kBallJob].Kind = di3Sphere;
-        view.View = kMainSceneBox;
-        LookAtMainScene(view);
-        view.Distance = kStartDistance;
-        view.Polar = kStartPolar;
-        view.Azimuth = kStartAzimuth;
-        view.UpdateEye();
-    }
-
-    // The animation tick up to the recording step: turn, move the ball, redraw.
-    void Tick()
-    {
-        view.Azimuth += static_cast<TNuR>(kRotSpeed) / 10;
-        view.UpdateEye();
-        frameIndex = (kBallSpeed + frameIndex) % static_cast<int>(points.Vectors.size());
-        const std::span<const TNuR> at = points.Vectors[static_cast<std::size_t>(frameIndex)];
-        view.DrawJobs[kBallJob].Vector1 = MakeVector3(at[0], at[1], at[2]);
-        view.DrawScene();
-        view.SwapFrame();
-        // The window's events between ticks, as the 1 ms timer gives them.
-        QCoreApplication::processEvents();
-    }
-};
 
 // Answers the main window's modal dialogs as a user would: the settings
 // dialog with the scene above (ball, rotation, coloured lines) and the

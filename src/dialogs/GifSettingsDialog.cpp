@@ -52,13 +52,13 @@ QFont PixelFont(const QString& family, int pixels)
 TGIFfrm::TGIFfrm(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("GIF recording settings"));
-    setFixedSize(261, 510);
+    setFixedSize(261, 534);
     setFont(PixelFont(QStringLiteral("Segoe UI"), 11));
 
     GroupBox1.setTitle(QStringLiteral("Output settings"));
-    GroupBox1.setGeometry(8, 8, 241, 121);
+    GroupBox1.setGeometry(8, 8, 241, 145);
     GroupBox2.setTitle(QStringLiteral("Content settings"));
-    GroupBox2.setGeometry(8, 144, 245, 329);
+    GroupBox2.setGeometry(8, 168, 245, 329);
 
     // The output edits carry their caption above them, 3 pixels apart.
     const struct {
@@ -128,16 +128,20 @@ TGIFfrm::TGIFfrm(QWidget* parent) : QDialog(parent)
     for (QLineEdit* edit : {&eWidth, &eHeight, &eDelay, &eBallSize, &eBallSpeed, &eInitialFrame, &eRotSpeed})
         edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
 
+    // Frames after the first keep only what changed: smaller files, the same pictures.
+    cbChangedAreasOnly.setText(QStringLiteral("Store changed areas &only"));
+    cbChangedAreasOnly.setGeometry(16, 120, 201, 17);
+
     cbBall.setChecked(true);
     cbAutoRotate.setChecked(true);
     cbColouredLines.setChecked(true);
     cbAxes.setChecked(true);
 
     btnOk.setText(QStringLiteral("Create GIF"));
-    btnOk.setGeometry(97, 479, 75, 25);
+    btnOk.setGeometry(97, 503, 75, 25);
     btnOk.setDefault(true);
     btnCancel.setText(QStringLiteral("Cancel"));
-    btnCancel.setGeometry(178, 479, 75, 25);
+    btnCancel.setGeometry(178, 503, 75, 25);
     btnCancel.setAutoDefault(false);
     connect(&btnOk, &QPushButton::clicked, this, &TGIFfrm::accept);
     connect(&btnCancel, &QPushButton::clicked, this, &TGIFfrm::reject);
@@ -198,6 +202,7 @@ TGIFSettings TGIFfrm::Settings() const
     s.Width = StrToInt(eWidth.text());
     s.Height = StrToInt(eHeight.text());
     s.Delay = StrToInt(eDelay.text());
+    s.ChangedAreasOnly = cbChangedAreasOnly.isChecked();
     return s;
 }
 

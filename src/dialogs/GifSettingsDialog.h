@@ -48,6 +48,7 @@ public:
     QLineEdit eHeight{&GroupBox1};
     QLineEdit eDelay{&GroupBox1};
     QLineEdit eNumRots{&GroupBox1};
+    QCheckBox cbChangedAreasOnly{&GroupBox1};
     // Content settings
     QGroupBox GroupBox2{this};
     QCheckBox cbBall{&GroupBox2};

@@ -63,6 +63,8 @@ std::vector<TActionSpec> ActionSpecs()
         {A::EndGIF, "aEndGIF", "Stop recording GIF &movie", "Animate", {K(Qt::SHIFT | Qt::CTRL | Qt::Key_A)}, false},
         {A::Parameters, "aParameters", "&System parameters...", "Options", {K(Qt::CTRL | Qt::Key_M)}, false},
         {A::StatusBar, "aStatusBar", "&Status bar", "View", {}, true},
+        {A::OpenPointSet, "aOpenPointSet", "&Open point set...", "Image", {K(Qt::CTRL | Qt::Key_O)}, false},
+        {A::CopyPicture, "aCopyPicture", "&Copy picture", "Image", {K(Qt::SHIFT | Qt::CTRL | Qt::Key_C)}, false},
         {A::SkipInitial, "aSkipInitial", "S&kip initial region", "Options", {K(Qt::CTRL | Qt::Key_K)}, true},
         {A::LargeLabels, "aLargeLabels", "Large la&bels", "View", {}, true},
         {A::ResetView, "aResetView", "Reset &view", "View", {K(Qt::Key_Home)}, false},
@@ -83,7 +85,7 @@ const std::vector<TMenuLayout>& MainMenuLayout()
     using A = TMainAction;
     constexpr std::nullopt_t separator = std::nullopt;
     static const std::vector<TMenuLayout> layout = {
-        {"&Image", {A::Save, A::ExportAsBitmap, A::NRD, separator, A::Exit}},
+        {"&Image", {A::OpenPointSet, separator, A::Save, A::ExportAsBitmap, A::CopyPicture, A::NRD, separator, A::Exit}},
         {"&View",
          {A::Axes, separator, A::Light, A::AntiAliasing, A::LargeLabels, A::ThickLines, separator, A::ColouredLines,
           A::Legend, separator, A::StatusBar, separator, A::Fullscreen, A::Repaint, separator, A::ResetView,

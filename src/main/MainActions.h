@@ -44,6 +44,8 @@ enum class TMainAction {
     EndGIF,
     Parameters,
     StatusBar,
+    OpenPointSet,
+    CopyPicture,
     SkipInitial,
     LargeLabels,
     ResetView,

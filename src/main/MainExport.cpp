@@ -1,11 +1,13 @@
-// The "Image" menu: the view as shown, the view rendered at a chosen size, and
-// the point set as a data file.
+// The "Image" menu: the view as shown (to a file or the clipboard), the view
+// rendered at a chosen size, and the point set as a data file.
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 #include "common/Exceptions.h"
 #include "main/ExportFiles.h"
@@ -20,7 +22,7 @@ const QString kPngFilter = QStringLiteral("PNG images (*.png)");
 
 }  // namespace
 
-QString TmainFrm::AskSaveFileName(const QString& defaultSuffix, const QStringList& filters)
+QString TmainFrm::AskSaveFileName(const QString& defaultSuffix, const QStringList& filters, QString* chosenFilter)
 {
     // Qt's own dialog: it works the same with or without a desktop portal. It
     // opens in the folder of the last file saved in this run, else the working
@@ -34,12 +36,16 @@ QString TmainFrm::AskSaveFileName(const QString& defaultSuffix, const QStringLis
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(filters);
     dialog.setDefaultSuffix(defaultSuffix);
-    // A name typed without an extension gets the one of the chosen filter.
-    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, defaultSuffix](const QString& filter) {
-        dialog.setDefaultSuffix(filter == kPngFilter ? QStringLiteral("png") : defaultSuffix);
+    // A name typed without an extension gets the one of the chosen filter
+    // ("PNG images (*.png)" gives png), none for a filter without one.
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+        static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
+        dialog.setDefaultSuffix(pattern.match(filter).captured(1));
     });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
+    if (chosenFilter)
+        *chosenFilter = dialog.selectedNameFilter();
     return dialog.selectedFiles().constFirst();
 }
 
@@ -58,6 +64,15 @@ void TmainFrm::aSaveExecute()
         throw EInOutError(fileName.toStdString() + ": the view has not been drawn yet, so there is no picture to save.");
     SavePictureFile(bitmap, fileName, PictureFormatFor(fileName));
     SavedInto(fileName);
+}
+
+void TmainFrm::aCopyPictureExecute()
+{
+    // The same picture "Save..." writes.
+    const QImage bitmap = VisualizationControl3D1->GetClientBitmap();
+    if (bitmap.isNull())
+        throw EInOutError("The view has not been drawn yet, so there is no picture to copy.");
+    QApplication::clipboard()->setImage(bitmap);
 }
 
 void TmainFrm::aExportAsBitmapExecute()

@@ -11,6 +11,7 @@
 #include "dialogs/GifSettingsDialog.h"
 #include "main/DiscardQuestion.h"
 #include "recording/GifRecording.h"
+#include "recording/RecordingOutputs.h"
 #include "main/MainStatusBar.h"
 #include "main/MainWindow.h"
 #include "main/VortiqApplication.h"
@@ -47,7 +48,7 @@ void TmainFrm::aGIFExecute()
     // The colouring may have changed. The first point is taken as given,
     // also beyond the curve's end (it counts on modulo the point count).
     const int firstFrame = m_scene.FrameIndex;
-    ComputeTrajectory();
+    RefreshTrajectory();
     m_scene.FrameIndex = firstFrame;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -114,19 +115,19 @@ void TmainFrm::EndGIFRecording(bool askBeforeSaving)
     // dropped only when the user says so.
     bool save = !askBeforeSaving || (FGIF->HasFrames() && AskToSaveRecordedFrames(this, FGIF->FrameCount()));
     while (save && FGIF->HasFrames()) {
-        const QString fileName = AskSaveFileName(QString::fromLatin1(kGIFDefaultSuffix),
-                                                 {QString::fromLatin1(kGIFSaveFilter)});
+        QString filter;
+        const QString fileName = AskSaveFileName(QString::fromLatin1(kGIFDefaultSuffix), RecordingSaveFilters(), &filter);
         if (fileName.isEmpty()) {
             save = AskToSaveRecordedFrames(this, FGIF->FrameCount());
             continue;
         }
         try {
-            FGIF->SaveToFile(fileName);
+            SaveRecording(*FGIF, fileName, RecordingOutputFor(fileName, filter));
             SavedInto(fileName);
             break;
         } catch (const std::exception& error) {
             // Nothing half-written was left and the frames are kept: the user
-            // may choose another place.
+            // may choose another place or another output.
             ShowErrorBox(this, ErrorText(error));
         }
     }

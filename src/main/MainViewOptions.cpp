@@ -44,7 +44,7 @@ void TmainFrm::aThickLinesExecute()
 void TmainFrm::aColouredLinesExecute()
 {
     m_scene.ColouredLines = !m_scene.ColouredLines;
-    ComputeTrajectory();
+    RefreshTrajectory();
     Redraw();
 }
 

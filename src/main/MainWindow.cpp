@@ -166,6 +166,8 @@ void TmainFrm::ConnectActions()
         {A::EndGIF, &TmainFrm::aEndGIFExecute},
         {A::Parameters, &TmainFrm::aParametersExecute},
         {A::StatusBar, &TmainFrm::aStatusBarExecute},
+        {A::OpenPointSet, &TmainFrm::aOpenPointSetExecute},
+        {A::CopyPicture, &TmainFrm::aCopyPictureExecute},
         {A::SkipInitial, &TmainFrm::aSkipInitialExecute},
         {A::LargeLabels, &TmainFrm::aLargeLabelsExecute},
         {A::ResetView, &TmainFrm::aResetViewExecute},
@@ -260,15 +262,23 @@ void TmainFrm::ComputeTrajectory()
     VisualizationControl3D1->PointSetChanged();
     KeepBallOnCurve();
     m_boundsText = TrajectoryBoundsText(FPointSet);
+    m_openedSetName.clear();
     if (!FRecording)
         ShowIdleCaption();
 }
 
 void TmainFrm::ShowIdleCaption()
 {
-    const QString title = QApplication::applicationDisplayName();
-    setWindowTitle(m_boundsText.isEmpty() ? title : title + QStringLiteral(" - ") + m_boundsText);
+    const QString caption = IdleCaption();
+    setWindowTitle(m_boundsText.isEmpty() ? caption : caption + QStringLiteral(" - ") + m_boundsText);
     StatusBar1->HintPanel().setText(m_boundsText);
+}
+
+void TmainFrm::RefreshTrajectory()
+{
+    // An opened point set stays until a command computes a trajectory again.
+    if (m_openedSetName.isEmpty())
+        ComputeTrajectory();
 }
 
 void TmainFrm::Redraw()
@@ -289,7 +299,7 @@ void TmainFrm::SetCameraAngles(TNuR Distance, TNuR Polar, TNuR Azimuth)
 
 void TmainFrm::InitTimerTimer()
 {
-    ComputeTrajectory();
+    RefreshTrajectory();
     InitTimer->stop();
     Redraw();
 }
@@ -338,4 +348,6 @@ void TmainFrm::UpdateActions()
     actions[A::GIF].setChecked(FRecording);
     actions[A::GIF].setEnabled(!FRecording);
     actions[A::EndGIF].setEnabled(FRecording);
+    // A recording keeps the curve it started with.
+    actions[A::OpenPointSet].setEnabled(!FRecording);
 }

@@ -32,8 +32,11 @@ public:
     ~TmainFrm() override;
 
     // Recomputes the trajectory from the current parameters and flags into
-    // FPointSet; does not redraw.
+    // FPointSet, in place of an opened point set; does not redraw.
     void ComputeTrajectory();
+    // The opened point set's name as the caption shows it, empty while the
+    // curve is a computed trajectory.
+    const QString& OpenedPointSetName() const { return m_openedSetName; }
     // Paints the scene into the back frame and shows it.
     void Redraw();
     // Places the camera on its sphere and redraws.
@@ -87,6 +90,10 @@ private:
     // Hands what m_scene shows to the view's draw jobs (the ball's place
     // aside); does not redraw or recompute the colours.
     void ShowScene();
+    // Computes the trajectory again unless an opened point set is shown.
+    void RefreshTrajectory();
+    // The caption outside a recording: the title, and the opened file's name.
+    QString IdleCaption() const;
     TDrawJob3D& BallJob() const;
     void PlaceBallAtFrame();
     // After a recompute: the frame index is clamped to the new curve and the
@@ -98,7 +105,7 @@ private:
     void RotateStep(int speed);
     void Beep();
     bool AskInteger(const QString& prompt, int minimum, int maximum, int& value);
-    QString AskSaveFileName(const QString& defaultSuffix, const QStringList& filters);
+    QString AskSaveFileName(const QString& defaultSuffix, const QStringList& filters, QString* chosenFilter = nullptr);
     // The next save dialog opens where a file was last saved, never where a save failed.
     void SavedInto(const QString& fileName);
 
@@ -149,6 +156,8 @@ private:
     void aSaveExecute();
     void aExportAsBitmapExecute();
     void aNRDExecute();
+    void aOpenPointSetExecute();
+    void aCopyPictureExecute();
     void aExitExecute();
     // Help and demo
     void aAboutExecute();
@@ -199,4 +208,5 @@ private:
     // it exists from the start of a recording to the end of its end step.
     std::unique_ptr<TGIFRecording> FGIF;
     TNuSet FPointSet;
+    QString m_openedSetName;
 };

@@ -8,6 +8,7 @@
 
 #include "common/Exceptions.h"
 #include "gif/GifExtensions.h"
+#include "recording/GifChangedAreas.h"
 #include "recording/ImageBitmap.h"
 #include "view3d/VisualizationControl3D.h"
 
@@ -79,6 +80,7 @@ TGIFRecording::TGIFRecording(const TGIFRecordingPlan& plan, TGIFEncoding encodin
     : TGIFRecording(plan.Settings.Width, plan.Settings.Height, plan.Settings.Delay, plan.FrameTotal, encoding,
                     plan.Settings.RefinePalette ? kGIFRefinePasses : 0)
 {
+    m_changedAreasOnly = plan.Settings.ChangedAreasOnly;
 }
 
 TGIFRecording::~TGIFRecording()
@@ -101,6 +103,8 @@ void TGIFRecording::StopWorker()
 
 void TGIFRecording::Encode(const QImage& image)
 {
+    // Kept in the order of the frames, before the reduction may fail.
+    m_rendered.Append(image);
     std::unique_ptr<TBitmap> bitmap = ImageToBitmap(image);
     const bool first = m_image->Frames.Count() == 0;
     TGIFFrame* frame = m_image->AppendFrame(*bitmap);
@@ -172,8 +176,10 @@ void TGIFRecording::AppendImage(const QImage& image)
         throw EInvalidArgument("The view gave no picture of " + std::to_string(m_width) + " × " +
                                std::to_string(m_height) + " pixels to record.");
     if (m_parallel) {
-        if (m_parallel->Append(ImageToBitmap(image)))
+        if (m_parallel->Append(ImageToBitmap(image))) {
+            m_rendered.Append(image);
             ++m_frameCount;
+        }
         return;
     }
     if (!m_worker.joinable()) {
@@ -214,8 +220,11 @@ void TGIFRecording::Finish()
             m_error = std::current_exception();
         }
     }
-    if (HasFrames())
+    if (HasFrames()) {
         TGIFCommentExtension::Create(m_image->Frames[0]).CommentLines.push_back(kGIFComment);
+        if (m_changedAreasOnly)
+            StoreChangedAreasOnly(*m_image);
+    }
     if (m_error && !m_errorRaised) {
         m_errorRaised = true;
         std::rethrow_exception(m_error);
@@ -234,6 +243,13 @@ const TGIFImage& TGIFRecording::Image() const
     if (Encoding())
         throw std::logic_error("TGIFRecording::Image while frames are being encoded");
     return *m_image;
+}
+
+const TRenderedFrames& TGIFRecording::Rendered() const
+{
+    if (!m_finished && m_worker.joinable())
+        throw std::logic_error("TGIFRecording::Rendered while frames are being encoded");
+    return m_rendered;
 }
 
 void TGIFRecording::SaveToStream(TStream& stream)

@@ -31,6 +31,7 @@
 #include "gif/GifModel.h"
 #include "gif/GifParallelEncoder.h"
 #include "recording/RecordingSettings.h"
+#include "recording/RenderedFrames.h"
 
 class TVisualizationControl3D;
 
@@ -98,7 +99,8 @@ public:
 
     // Ends the taking of frames: waits for the worker and, when a frame
     // exists, adds the comment to the first frame (after its loop and control
-    // extensions). Raises a worker error not raised before, after the image is
+    // extensions) and, when the settings ask for it, stores the frames after
+    // the first as their changed areas (StoreChangedAreasOnly). Raises a worker error not raised before, after the image is
     // complete; the frames appended before it stay. Further calls do nothing.
     void Finish();
     // True when the image holds a frame; only these recordings are saved.
@@ -115,6 +117,9 @@ public:
     // The most frames in flight at once on the parallel road (0 on the others).
     int PeakFramesInFlight() const { return m_parallel ? m_parallel->PeakFramesInFlight() : 0; }
     int FrameLimit() const { return m_parallel ? m_parallel->FrameLimit() : 0; }
+    // The pictures as rendered, one per frame of the image, for the other
+    // outputs (video, PNG files); only after Finish.
+    const TRenderedFrames& Rendered() const;
 
 private:
     void Encode(const QImage& image);
@@ -129,6 +134,8 @@ private:
     const int m_frameTotal;
     int m_frameCount = 0;
     bool m_finished = false;
+    bool m_changedAreasOnly = false;
+    TRenderedFrames m_rendered;
     std::unique_ptr<TGIFImage> m_image;
 
     // Worker state, guarded by m_mutex.

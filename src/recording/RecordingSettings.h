@@ -20,6 +20,9 @@ struct TGIFSettings {
     // Refines each frame's palette with a few k-means passes: closer colours
     // for a little more encoding time. Off keeps the files as they always were.
     bool RefinePalette = false;
+    // Frames after the first are stored as the rectangle that changed, with
+    // the pixels that did not change transparent.
+    bool ChangedAreasOnly = false;
     // Content: what the animation shows while it is recorded.
     TSceneState Scene;
 };

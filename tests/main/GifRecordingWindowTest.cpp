@@ -11,6 +11,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 #include "GiflibReader.h"
+#include "MediaReaders.h"
 #include "MainTestSupport.h"
 #include "TempDir.h"
 #include "dialogs/GifSettingsDialog.h"
@@ -698,6 +700,95 @@ TEST_F(GifRecordingWindow, ClosingDuringARecordingEndsItAndAsksFirst)
             fs::remove(m_folder.File("closing.gif"));
         }
         EXPECT_TRUE(FolderEntries().empty());
+    }
+}
+
+// Records `output` with a ball of size 3 moving 200 points a frame from the
+// first point (the camera still unless `rotate`), and saves it through the
+// save dialog's answers.
+void RecordAndSave(TmainFrm& window, const TOutput& output, bool rotate, bool changedAreasOnly,
+                   std::vector<TModalAnswer> saveAnswers)
+{
+    {
+        TModalAnswers answers({AnswerSettings([=](TGIFfrm& form) {
+            form.cbBall.setChecked(true);
+            form.cbAutoRotate.setChecked(rotate);
+            form.eInitialFrame.setText(QStringLiteral("0"));
+            form.eBallSpeed.setText(QStringLiteral("200"));
+            form.eBallSize.setText(QStringLiteral("3"));
+            form.cbChangedAreasOnly.setChecked(changedAreasOnly);
+            TypeOutput(output)(form);
+        })});
+        window.UpdateActions();  // as the idle refresh does after a recording
+        Trigger(window, "aGIF");
+        ASSERT_TRUE(answers.AllAnswered());
+    }
+    ASSERT_TRUE(window.Recording());
+    TModalAnswers answers(std::move(saveAnswers));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.Recording(); }, 120000));
+    EXPECT_TRUE(answers.AllAnswered());
+}
+
+TEST_F(GifRecordingWindow, ChangedAreasOnlyShowsTheSameFramesInAFifthOfTheFile)
+{
+    // 18 frames, the camera still, only the ball moves.
+    const TOutput output{160, 120, 4, "0.05", 10};
+    RecordAndSave(window(), output, false, false, {SaveAs(File("plain.gif"))});
+    RecordAndSave(window(), output, false, true, {SaveAs(File("changed.gif"))});
+    const auto plainSize = fs::file_size(m_folder.File("plain.gif"));
+    const auto changedSize = fs::file_size(m_folder.File("changed.gif"));
+    std::cout << "plain " << plainSize << " bytes, changed areas only " << changedSize << " bytes\n";
+    EXPECT_LE(changedSize * 5, plainSize);
+
+    const ReadGif plain = ReadWithGiflib(m_folder.File("plain.gif"));
+    const ReadGif changed = ReadWithGiflib(m_folder.File("changed.gif"));
+    ASSERT_EQ(plain.Frames.size(), 18u);
+    ASSERT_EQ(changed.Frames.size(), 18u);
+    EXPECT_LT(changed.Frames[1].Width * changed.Frames[1].Height, 160 * 120 / 10) << "not cropped";
+    const auto plainPictures = CompositedFrames(plain);
+    const auto changedPictures = CompositedFrames(changed);
+    for (std::size_t i = 0; i < plainPictures.size(); ++i)
+        EXPECT_TRUE(plainPictures[i] == changedPictures[i]) << "frame " << i << " differs";
+    EXPECT_NE(plainPictures.front(), plainPictures.back()) << "the ball did not move";
+    EXPECT_EQ(PillowCompareGifs(File("plain.gif"), File("changed.gif")), QStringLiteral("frames 18 18 differing 0"));
+}
+
+TEST_F(GifRecordingWindow, VideoAndPngFramesFromTheSaveDialogHoldTheRenderedFrames)
+{
+    // 6 frames of an odd size, the camera turning 60 degrees a frame; the
+    // same recording is made three times and saved three ways.
+    const TOutput output{161, 121, 4, "1", 600};
+    RecordAndSave(window(), output, true, false,
+                  {SaveAs(File("frames"), QStringLiteral("PNG frames (a new folder)"))});
+    // A folder that does not exist is refused; the frames stay for the next name.
+    QString error;
+    RecordAndSave(window(), output, true, false,
+                  {SaveAs(File("missing/clip.mp4")), Dismiss(nullptr, &error), SaveAs(File("clip.mp4"))});
+    EXPECT_TRUE(error.contains(File("missing/clip.mp4"))) << error.toStdString();
+    RecordAndSave(window(), output, true, false, {SaveAs(File("clip"), QStringLiteral("WebM video, VP9 (*.webm)"))});
+    EXPECT_EQ(FolderEntries(), (std::set<std::string>{"clip.mp4", "clip.webm", "frames"}));
+
+    std::vector<QImage> rendered;
+    for (int i = 1; i <= 6; ++i) {
+        rendered.emplace_back(File("frames") + QStringLiteral("/frame000%1.png").arg(i));
+        ASSERT_EQ(rendered.back().size(), QSize(161, 121));
+    }
+    EXPECT_NE(rendered.front(), rendered.back());
+    for (const auto& [name, codec] : {std::pair{"clip.mp4", "h264"}, std::pair{"clip.webm", "vp9"}}) {
+        SCOPED_TRACE(name);
+        const QString file = File(name);
+        const QString probe = ProbeVideo(file);
+        for (const QString& expected :
+             {QStringLiteral("codec_name=") + QString::fromLatin1(codec), QStringLiteral("width=162"),
+              QStringLiteral("height=122"), QStringLiteral("pix_fmt=yuv420p"), QStringLiteral("nb_read_frames=6"),
+              QStringLiteral("r_frame_rate=25/1")})
+            EXPECT_TRUE(probe.contains(expected)) << expected.toStdString() << " in\n" << probe.toStdString();
+        for (const int n : {0, 5}) {
+            const QByteArray decoded = DecodedVideoFrame(file, n);
+            std::cout << name << " frame " << n << ": PSNR " << Psnr(rendered[n], decoded, 162) << " dB (luma), "
+                      << Psnr(rendered[n], decoded, 162, false) << " dB (RGB)\n";
+            EXPECT_GE(Psnr(rendered[n], decoded, 162), 35) << "frame " << n;
+        }
     }
 }
 

@@ -152,6 +152,8 @@ TEST(MainWindowActions, CaptionsCategoriesAndShortcuts)
         {"aEndGIF", "Stop recording GIF &movie", "Animate", "Ctrl+Shift+A"},
         {"aParameters", "&System parameters...", "Options", "Ctrl+M"},
         {"aStatusBar", "&Status bar", "View", ""},
+        {"aOpenPointSet", "&Open point set...", "Image", "Ctrl+O"},
+        {"aCopyPicture", "&Copy picture", "Image", "Ctrl+Shift+C"},
         {"aSkipInitial", "S&kip initial region", "Options", "Ctrl+K"},
         {"aLargeLabels", "Large la&bels", "View", ""},
         {"aResetView", "Reset &view", "View", "Home"},
@@ -188,7 +190,8 @@ TEST(MainWindowActions, MenuItemsInOrderWithTheirSeparators)
     }
     // Each menu opens with Alt and its underlined letter; no letter is used twice in a menu.
     EXPECT_EQ(menus, (QStringList{
-                         "&Image: &Save... | &Export as bitmap... | Save &Numira set... | - | E&xit",
+                         "&Image: &Open point set... | - | &Save... | &Export as bitmap... | &Copy picture | Save &Numira set... | - | "
+                         "E&xit",
                          "&View: Show a&xes | - | &Light | A&nti aliasing | Large la&bels | &Thick lines | - | "
                          "&Coloured lines | Show l&egend | - | &Status bar | - | &Fullscreen | &Repaint | - | "
                          "Reset &view | F&it view | &Zoom in | Zoom &out",

@@ -14,9 +14,10 @@ struct ReadFrame {
     int Delay = -1;
     int LoopCount = -1;
     std::string Comment;
-    int Width = 0, Height = 0;
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+    int TransparentIndex = NO_TRANSPARENT_COLOR;
     std::vector<GifByteType> Pixels;
-    std::vector<GifColorType> Colours;
+    std::vector<GifColorType> Colours;  // the local table, else the global one
 };
 struct ReadGif {
     int Width = 0, Height = 0;
@@ -42,10 +43,12 @@ inline ReadGif ReadWithGiflib(const std::string& fileName)
     for (int i = 0; i < gif->ImageCount; ++i) {
         const SavedImage& image = gif->SavedImages[i];
         ReadFrame frame;
+        frame.Left = image.ImageDesc.Left;
+        frame.Top = image.ImageDesc.Top;
         frame.Width = image.ImageDesc.Width;
         frame.Height = image.ImageDesc.Height;
         frame.Pixels.assign(image.RasterBits, image.RasterBits + frame.Width * frame.Height);
-        if (const ColorMapObject* map = image.ImageDesc.ColorMap)
+        if (const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap)
             frame.Colours.assign(map->Colors, map->Colors + map->ColorCount);
         int previous = -1;
         for (int e = 0; e < image.ExtensionBlockCount; ++e) {
@@ -69,10 +72,38 @@ inline ReadGif ReadWithGiflib(const std::string& fileName)
                 GraphicsControlBlock control;
                 EXPECT_EQ(DGifExtensionToGCB(block.ByteCount, block.Bytes, &control), GIF_OK);
                 frame.Delay = control.DelayTime;
+                frame.TransparentIndex = control.TransparentColor;
             }
         }
         result.Frames.push_back(frame);
     }
     DGifCloseFile(gif, &error);
     return result;
+}
+
+// The pictures a player shows: each frame drawn over the one before (the
+// recordings keep every frame in place), transparent pixels left as they
+// were; RGB bytes, row by row.
+inline std::vector<std::vector<GifByteType>> CompositedFrames(const ReadGif& gif)
+{
+    std::vector<std::vector<GifByteType>> pictures;
+    std::vector<GifByteType> canvas(static_cast<std::size_t>(gif.Width) * gif.Height * 3, 0);
+    for (const ReadFrame& frame : gif.Frames) {
+        for (int y = 0; y < frame.Height; ++y)
+            for (int x = 0; x < frame.Width; ++x) {
+                const int index = frame.Pixels[static_cast<std::size_t>(y) * frame.Width + x];
+                const int cx = frame.Left + x, cy = frame.Top + y;
+                if (index == frame.TransparentIndex || cx >= gif.Width || cy >= gif.Height)
+                    continue;
+                EXPECT_LT(index, static_cast<int>(frame.Colours.size()));
+                if (index >= static_cast<int>(frame.Colours.size()))
+                    continue;
+                GifByteType* pixel = &canvas[(static_cast<std::size_t>(cy) * gif.Width + cx) * 3];
+                pixel[0] = frame.Colours[index].Red;
+                pixel[1] = frame.Colours[index].Green;
+                pixel[2] = frame.Colours[index].Blue;
+            }
+        pictures.push_back(canvas);
+    }
+    return pictures;
 }

@@ -1,0 +1,48 @@
+// "Open point set...": a data file or CSV file shown as the curve in place of
+// the computed trajectory, until a command computes one again.
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <cstdint>
+#include <utility>
+
+#include "main/MainWindow.h"
+#include "main/OpenedPointSet.h"
+#include "main/SafeFileDialog.h"
+#include "view3d/VisualizationControl3D.h"
+
+QString TmainFrm::IdleCaption() const
+{
+    const QString title = QApplication::applicationDisplayName();
+    return m_openedSetName.isEmpty() ? title : title + QStringLiteral(" - ") + m_openedSetName;
+}
+
+void TmainFrm::aOpenPointSetExecute()
+{
+    QFileDialog dialog(this, QString(), SafeStartFolder(m_saveFolder));
+    dialog.setObjectName(QStringLiteral("OpenDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    NeverReadFiles(dialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(PointSetOpenFilters());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString fileName = dialog.selectedFiles().constFirst();
+    m_saveFolder = QFileInfo(fileName).absolutePath();
+
+    // Read completely before anything is replaced: a file that cannot be
+    // shown raises here and the scene stays as it was.
+    TOpenedPointSet opened = OpenPointSetFile(fileName);
+    FPointSet.Vectors = std::move(opened.Points.Vectors);
+    FPointSet.Count = static_cast<std::int32_t>(FPointSet.Vectors.size());
+    VisualizationControl3D1->PointSetChanged();
+    m_openedSetName = opened.Description;
+    m_boundsText.clear();
+    if (!FRecording)
+        ShowIdleCaption();
+    KeepBallOnCurve();
+    Redraw();
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+// A point set read from a file to be shown in place of the computed
+// trajectory: a point-set data file (.nrd) or comma-separated values (.csv).
+
+#include <QString>
+#include <QStringList>
+
+#include "common/NuTypes.h"
+
+struct TOpenedPointSet {
+    QString FileName;
+    TNuSet Points;  // (x, y, z, colour) per point, at least one point
+    // What the caption names: the file's name, and which trajectory when a
+    // CSV file holds several (the curve shows one of them).
+    QString Description;
+};
+
+// The open dialog's filters; the first is the default.
+QStringList PointSetOpenFilters();
+
+// Reads `fileName`: as CSV when its extension is .csv (any case), else as a
+// point-set data file. CSV points are coloured by speed when the file has a
+// speed column. Raises EInOutError naming the file and what is wrong; nothing
+// is handed back then.
+TOpenedPointSet OpenPointSetFile(const QString& fileName);

@@ -1,0 +1,32 @@
+#pragma once
+
+// Where a finished recording can go: the GIF of the recording, a video (MP4
+// with H.264, WebM with VP9) or a folder of PNG files, one per frame. The save
+// dialog offers one filter per output; the name's extension picks the output
+// when it names one, else the chosen filter does.
+
+#include <QString>
+#include <QStringList>
+
+class TGIFRecording;
+class TRenderedFrames;
+
+enum class TRecordingOutput { Gif, Mp4, WebM, PngFrames };
+
+// The save dialog's filters, the GIF first.
+QStringList RecordingSaveFilters();
+// By the name's extension (.gif, .mp4, .webm, any case), else by the filter.
+TRecordingOutput RecordingOutputFor(const QString& fileName, const QString& filter);
+
+// Writes the finished recording as `output`. Raises EInOutError naming the
+// target and the reason; nothing new is left behind then and the recording
+// keeps its frames.
+void SaveRecording(TGIFRecording& recording, const QString& fileName, TRecordingOutput output);
+
+// The pictures as frame0001.png, frame0002.png … (more digits from 10000
+// frames on) in a new folder `folderName`, which must not exist yet. The files
+// are written into a hidden folder beside it that is renamed when complete.
+void SavePngFrames(const TRenderedFrames& frames, const QString& folderName);
+
+// The pictures as a video at 100 / delay frames per second.
+void SaveVideo(const TRenderedFrames& frames, int delay, const QString& fileName, TRecordingOutput output);

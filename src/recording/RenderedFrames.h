@@ -1,0 +1,32 @@
+#pragma once
+
+// The pictures of a recording as they were rendered, before any colour
+// reduction, so that a recording can also be saved as video or as PNG files.
+// Each is kept losslessly compressed (zlib at its fastest level): the scenes
+// are mostly background, so a frame takes a small part of its raw size and
+// much less than the GIF frame it goes with.
+
+#include <QByteArray>
+#include <QImage>
+#include <cstddef>
+#include <vector>
+
+class TRenderedFrames {
+public:
+    // Keeps the picture's pixels as 8-bit RGB.
+    void Append(const QImage& image);
+    int Count() const { return static_cast<int>(m_frames.size()); }
+    // The index-th picture, as RGB888.
+    QImage Frame(int index) const;
+    // Bytes held for all pictures.
+    std::size_t StoredBytes() const { return m_storedBytes; }
+
+private:
+    struct TStored {
+        int Width = 0;
+        int Height = 0;
+        QByteArray Pixels;  // compressed rows of 3 × Width bytes
+    };
+    std::vector<TStored> m_frames;
+    std::size_t m_storedBytes = 0;
+};

@@ -1,0 +1,171 @@
+// "Open point set..." and "Copy picture" through the window: files chosen in
+// the real open dialog, the curve they give, the activation recompute that
+// must not replace it, damaged files, and the clipboard against "Save...".
+
+#include <QClipboard>
+#include <QEvent>
+#include <QImageReader>
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "MainTestSupport.h"
+#include "TempDir.h"
+#include "common/PointSet.h"
+#include "main/ExportFiles.h"
+#include "simulation/LorenzSystem.h"
+#include "view3d/VisualizationControl3D.h"
+
+namespace {
+
+std::vector<TNuRArray> Points(const TNuSet& set)
+{
+    std::vector<TNuRArray> points;
+    for (const auto& v : set.Vectors)
+        points.emplace_back(v.begin(), v.end());
+    return points;
+}
+
+TNuSet SmallSet()
+{
+    TNuSet set;
+    InitPointSet(set);
+    SetPointSetCapacity(set, 4);
+    const TNuR points[4][4] = {{1.5L, -2, 3, 0xFF0000}, {4, 5.25L, -6, 0x00FF00}, {-7, 8, 9.125L, 0x0000FF},
+                               {10, 11, 12, 0xFFFFFF}};
+    for (const auto& p : points)
+        AppendPoint(set, p);
+    FinishPointSet(set);
+    return set;
+}
+
+void WriteText(const std::string& name, const std::string& text)
+{
+    std::ofstream(name, std::ios::binary) << text;
+}
+
+// Opens `fileName` through the open dialog; an error box that follows is
+// dismissed and its text kept.
+void Open(TmainFrm& window, const std::string& fileName, QString* errorText = nullptr)
+{
+    TModalAnswers answers({SaveAs(QString::fromStdString(fileName)), Dismiss(nullptr, errorText)});
+    Trigger(window, "aOpenPointSet");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QApplication::activeModalWidget(); }, 10000));
+}
+
+// As after a dialog when the window manager hands the activation back: the
+// start-up timer runs once.
+void Reactivate(TmainFrm& window)
+{
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&window, &activate);
+    QTimer* timer = FindTimer(window, "InitTimer");
+    ASSERT_TRUE(timer->isActive());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !timer->isActive(); }, 10000));
+}
+
+TModalAnswer AcceptParameters()
+{
+    return [](QWidget* window) {
+        auto* dialog = qobject_cast<QDialog*>(window);
+        ASSERT_NE(dialog, nullptr);
+        QTimer::singleShot(0, dialog, [dialog] { dialog->done(QDialog::Accepted); });
+    };
+}
+
+TEST(OpenData, DataFileAndCsvReplaceTheCurveAndSurviveActivationUntilParametersAreSet)
+{
+    TempDir dir;
+    const auto window = StartedMainWindow();
+    const std::vector<TNuRArray> computed = Points(window->PointSet());
+
+    const TNuSet small = SmallSet();
+    SaveNumiraFile(small, dir.File("small.nrd"));
+    Open(*window, dir.File("small.nrd"));
+    EXPECT_EQ(Points(window->PointSet()), Points(small));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Vortiq - small.nrd"));
+    Reactivate(*window);
+    EXPECT_EQ(Points(window->PointSet()), Points(small)) << "the start-up recompute replaced the opened set";
+
+    // Columns in another order; the speed column colours the points.
+    WriteText(dir.File("points.CSV"), "speed,z,y,x\r\n3,1,2,0.5\r\n\r\n40,-1,-2,-0.5\r\n");
+    Open(*window, dir.File("points.CSV"));
+    EXPECT_EQ(Points(window->PointSet()),
+              (std::vector<TNuRArray>{{0.5L, 2, 1, static_cast<TNuR>(Lorenz::SpeedColour(3))},
+                                      {-0.5L, -2, -1, static_cast<TNuR>(Lorenz::SpeedColour(40))}}));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Vortiq - points.CSV"));
+    // Colouring the lines keeps the opened set (its colours are the file's).
+    Trigger(*window, "aColouredLines");
+    EXPECT_EQ(window->PointSet().Vectors.size(), 2u);
+
+    // Several trajectories: the first is shown and the caption says so.
+    WriteText(dir.File("three.csv"), "x,y,z,trajectory\n1,1,1,2\n2,2,2,0\n3,3,3,0\n4,4,4,1\n");
+    Open(*window, dir.File("three.csv"));
+    EXPECT_EQ(Points(window->PointSet()), (std::vector<TNuRArray>{{2, 2, 2, 0xFFFFFF}, {3, 3, 3, 0xFFFFFF}}));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Vortiq - three.csv (trajectory 0, the first of 3)"));
+    Trigger(*window, "aColouredLines");
+
+    {
+        TModalAnswers answers({AcceptParameters()});
+        Trigger(*window, "aParameters");
+        ASSERT_TRUE(answers.AllAnswered());
+    }
+    // A computed trajectory again (beta went through the dialog's rounded text).
+    EXPECT_EQ(window->PointSet().Vectors.size(), computed.size());
+    EXPECT_EQ(window->PointSet().Vectors[0][0], computed.front()[0]);  // x of the first step: no beta in it
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Vortiq"));
+    EXPECT_TRUE(window->OpenedPointSetName().isEmpty());
+}
+
+TEST(OpenData, ADamagedFileIsRefusedByNameAndLeavesTheSceneAsItWas)
+{
+    TempDir dir;
+    const auto window = StartedMainWindow();
+    SaveNumiraFile(SmallSet(), dir.File("small.nrd"));
+    Open(*window, dir.File("small.nrd"));
+    const std::vector<TNuRArray> shown = Points(window->PointSet());
+
+    std::string bytes = ReadWholeFile(dir.File("small.nrd"));
+    WriteText(dir.File("cut.nrd"), bytes.substr(0, bytes.size() - 3));
+    WriteText(dir.File("text.nrd"), "x,y,z\n1,2,3\n");
+    WriteText(dir.File("bad.csv"), "x,y,z\n1,2,3\n4,five,6\n");
+    WriteText(dir.File("empty.csv"), "");
+    for (const char* name : {"cut.nrd", "text.nrd", "bad.csv", "empty.csv"}) {
+        SCOPED_TRACE(name);
+        QString error;
+        Open(*window, dir.File(name), &error);
+        EXPECT_TRUE(error.contains(QStringLiteral("Cannot open"))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromLatin1(name))) << error.toStdString();
+        EXPECT_EQ(Points(window->PointSet()), shown);
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Vortiq - small.nrd"));
+    }
+}
+
+TEST(CopyPicture, TheClipboardHoldsThePixelsSaveWrites)
+{
+    TempDir dir;
+    const auto window = StartedMainWindow();
+    Trigger(*window, "aShowBall");
+    QApplication::clipboard()->clear();
+    Trigger(*window, "aCopyPicture");
+    const QImage copied = QApplication::clipboard()->image();
+    {
+        TModalAnswers answers({SaveAs(QString::fromStdString(dir.File("view.bmp")))});
+        Trigger(*window, "aSave");
+        ASSERT_TRUE(answers.AllAnswered());
+    }
+    const QImage saved = QImageReader(QString::fromStdString(dir.File("view.bmp"))).read();
+    ASSERT_FALSE(saved.isNull());
+    ASSERT_EQ(copied.size(), saved.size());
+    ASSERT_EQ(copied.size(), window->View().size() * window->View().devicePixelRatio());
+    const QImage a = copied.convertToFormat(QImage::Format_RGB32), b = saved.convertToFormat(QImage::Format_RGB32);
+    int differing = 0, lit = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            differing += (a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF);
+            lit += (a.pixel(x, y) & 0xFFFFFF) != 0;
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(lit, 1000) << "the copied view shows no curve";
+}
+
+}  // namespace
