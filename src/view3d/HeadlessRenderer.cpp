@@ -94,9 +94,13 @@ QImage THeadlessRenderer::Render(const TSceneView3D& scene, int W, int H, bool a
         TScenePainter::ApplyAntiAliasing(antiAliasing, GL_DONT_CARE);
         m_antiAliasing = antiAliasing;
     }
-    // The light's position goes through the model-view matrix as it stands
-    // before the paint; in the window that holds the camera of the frame
-    // drawn just before, which is the same camera.
-    m_painter.SetupView(scene, {W, H, W});
+    // Lit drawing reads state that the frame before leaves behind: the light's
+    // position goes through the model-view matrix as it stands, and lines
+    // take the last normal a quadric set. In the window a frame of the same
+    // scene always comes first, so a first picture here is drawn twice.
+    if (!m_primed) {
+        RenderSceneOffscreen(m_painter, scene, {W, H, W}, antiAliasing);
+        m_primed = true;
+    }
     return PixmapToBitmap(RenderSceneOffscreen(m_painter, scene, {W, H, W}, antiAliasing));
 }

@@ -34,4 +34,5 @@ private:
     std::unique_ptr<TContext> m_context;
     TScenePainter m_painter;
     bool m_antiAliasing = false;
+    bool m_primed = false;
 };

@@ -191,10 +191,11 @@ TEST_F(Export, PictureWithoutADisplayEqualsTheWindowsExport)
         QStringList Options;               // the same scene on the command line
     } cases[] = {
         {"start", {}, {}},
-        {"options",
-         {"aLight", "aThickLines", "aColouredLines", "aAntiAliasing", "aAxes"},
-         {QStringLiteral("--light"), QStringLiteral("--thick"), QStringLiteral("--coloured"),
-          QStringLiteral("--antialias"), QStringLiteral("--no-axes")}},
+        {"light", {"aLight"}, {QStringLiteral("--light")}},
+        {"antialias", {"aAntiAliasing"}, {QStringLiteral("--antialias")}},
+        {"thick coloured no axes",
+         {"aThickLines", "aColouredLines", "aAxes"},
+         {QStringLiteral("--thick"), QStringLiteral("--coloured"), QStringLiteral("--no-axes")}},
     };
     const int width = window().View().ClientPixelWidth();
     const int height = window().View().ClientPixelHeight();
@@ -203,7 +204,8 @@ TEST_F(Export, PictureWithoutADisplayEqualsTheWindowsExport)
         SCOPED_TRACE(c.Name);
         for (const char* action : c.Actions)
             Trigger(window(), action);
-        const QString windowFile = File("window.png"), headlessFile = File("headless.png");
+        const QString windowFile = File((std::string(c.Name) + "-window.bmp").c_str());
+        const QString headlessFile = File((std::string(c.Name) + "-headless.png").c_str());
         TModalAnswers answers({TypeIntoBox(QString::number(width)), TypeIntoBox(QString::number(height)),
                                SaveAs(windowFile)});
         Trigger(window(), "aExportAsBitmap");
@@ -222,7 +224,7 @@ TEST_F(Export, PictureWithoutADisplayEqualsTheWindowsExport)
         ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
 
         QImage fromWindow, withoutDisplay;
-        ASSERT_TRUE(fromWindow.load(windowFile, "png"));
+        ASSERT_TRUE(fromWindow.load(windowFile, "bmp"));
         ASSERT_TRUE(withoutDisplay.load(headlessFile, "png"));
         EXPECT_EQ(withoutDisplay.size(), QSize(width, height));
         EXPECT_TRUE(SamePixels(fromWindow, withoutDisplay));
