@@ -22,8 +22,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Mesa's GL driver and the outline font of the axis labels are loaded at run
-# time, so no library dependency names them.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1-mesa-dri, fonts-liberation")
+# Mesa's GL driver, its EGL driver (pictures without a display) and the
+# outline font of the axis labels are loaded at run time, so no library
+# dependency names them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1-mesa-dri, libegl-mesa0, fonts-liberation")
 
 include(CPack)

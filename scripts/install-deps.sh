@@ -7,7 +7,7 @@ packages=(
   # build
   cmake ninja-build g++ make pkg-config
   # program: Qt 6 widgets with OpenGL, Mesa GL/GLU, outline fonts
-  qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
+  qt6-base-dev libqt6opengl6-dev libgl-dev libegl-dev libegl-mesa0 libglu1-mesa-dev libgl1-mesa-dri
   libfreetype-dev libfontconfig-dev fonts-liberation
   # tests: unit tests, an independent GIF decoder, a virtual display and input
   libgtest-dev libgmock-dev libgif-dev giflib-tools libpng-dev xvfb xauth xdotool imagemagick

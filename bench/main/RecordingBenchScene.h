@@ -10,7 +10,7 @@
 #include <span>
 
 #include "common/Vectors.h"
-#include "main/MainScene.h"
+#include "recording/MainScene.h"
 #include "simulation/LorenzSystem.h"
 #include "view3d/VisualizationControl3D.h"
 

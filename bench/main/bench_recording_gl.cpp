@@ -34,7 +34,7 @@
 #include "common/Vectors.h"
 #include "dialogs/GifSettingsDialog.h"
 #include "recording/GifRecording.h"
-#include "main/MainScene.h"
+#include "recording/MainScene.h"
 #include "main/MainWindow.h"
 #include "simulation/LorenzSystem.h"
 #include "view3d/VisualizationControl3D.h"

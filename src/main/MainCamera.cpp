@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "main/MainScene.h"
+#include "recording/MainScene.h"
 #include "main/MainWindow.h"
 #include "view3d/CameraFit.h"
 #include "view3d/VisualizationControl3D.h"
@@ -29,7 +29,7 @@ void TmainFrm::aFitViewExecute()
     pose.Azimuth = view.Azimuth;
     pose.Center = view.Center;
     pose.Up = view.Up;
-    pose.Aspect = view.RenderHeight() > 0 ? static_cast<double>(view.RenderWidth()) / view.RenderHeight() : 1.0;
+    pose.Aspect = view.ClientPixelHeight() > 0 ? static_cast<double>(view.ClientPixelWidth()) / view.ClientPixelHeight() : 1.0;
     pose.ExtraDepth = static_cast<double>(std::fabs(view.View.ZMax) + std::fabs(view.View.ZMin));
     // Without a finite point there is nothing to fit: the camera stays.
     if (const std::optional<TNuR> distance = FitCameraDistance(pose, FPointSet))

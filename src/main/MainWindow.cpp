@@ -15,7 +15,7 @@
 #include "dialogs/LegendWindow.h"
 #include "main/DemoLabel.h"
 #include "recording/GifRecording.h"
-#include "main/MainScene.h"
+#include "recording/MainScene.h"
 #include "main/MainStatusBar.h"
 #include "main/MemoryUsage.h"
 #include "main/MenuEscape.h"
@@ -313,14 +313,7 @@ TDrawJob3D& TmainFrm::BallJob() const { return VisualizationControl3D1->DrawJobs
 
 void TmainFrm::ShowScene()
 {
-    TVisualizationControl3D& view = *VisualizationControl3D1;
-    view.DrawJobs[kAxesJob].Kind = m_scene.Axes ? di3Axes : di3None;
-    view.DrawJobs[kCurveJob].Style.Size = m_scene.ThickLines ? 2 : 1;
-    TDrawJob3D& ball = BallJob();
-    ball.Kind = m_scene.Ball ? di3Sphere : di3None;
-    ball.Style.Color = m_scene.BallColour;
-    ball.Radius = m_scene.BallSize;
-    view.Light = m_scene.Light;
+    ShowSceneState(m_scene, *VisualizationControl3D1);
 }
 
 void TmainFrm::UpdateActions()

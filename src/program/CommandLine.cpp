@@ -41,13 +41,29 @@ QList<QCommandLineOption> Options()
         {"step", "H", "The step, the output step for dopri5 (default: the system's, 0.001 for lorenz)."},
         {"steps", "N", "The number of steps (default 100000)."},
         {"tolerance", "TOL", "The relative tolerance of dopri5 (default 1e-9)."},
-        {"coloured", nullptr, "Colour the points by speed."},
+        {"coloured", nullptr, "Colour the points and the drawn curve by speed."},
         {"skip-initial", nullptr, "Leave out the points of the first 1000 steps' time."},
         {"trajectories", "N", "Also compute N-1 nearby trajectories for --save-data, 1 to 16 in all (default 1)."},
         {"perturb", "EPS", "Trajectory k starts k*EPS further on x (default 1e-6)."},
         {"save-data", "FILE", "Compute, write FILE and exit: a .csv name gets t,x,y,z,speed rows, any other the "
                               "Numira data file of the first trajectory."},
         {"lyapunov", nullptr, "Compute, print the largest Lyapunov exponent and exit."},
+        {"export", "FILE", "Draw the view without a window into FILE (.png or .bmp) and exit."},
+        {"size", "WxH", "The size of the --export picture (default 1920x1080)."},
+        {"record", "FILE", "Record the animation without a window as the animated GIF FILE and exit."},
+        {"width", "W", "The width of the --record animation, 1 to 65535 (default 512)."},
+        {"height", "H", "The height of the --record animation, 1 to 65535 (default 512)."},
+        {"delay", "CS", "The delay between frames in hundredths of a second, 0 to 65535 (default 3)."},
+        {"turns", "N", "The turns the camera makes while recording (default 1)."},
+        {"rotation-speed", "S", "The camera turns S/10 degrees per frame (default 10)."},
+        {"ball-speed", "S", "The ball moves S points per frame (default 10)."},
+        {"ball", nullptr, "Show the ball."},
+        {"auto-rotate", nullptr, "Turn the camera while recording."},
+        {"axes", nullptr, "Show the axes (the default)."},
+        {"no-axes", nullptr, "Hide the axes."},
+        {"light", nullptr, "Light the scene."},
+        {"thick", nullptr, "Draw the curve 2 pixels wide."},
+        {"antialias", nullptr, "Smooth the lines (four samples per pixel)."},
         {"help", nullptr, "Show this help and exit."},
         {"version", nullptr, "Show the version and exit."},
     };
@@ -73,8 +89,8 @@ QList<QCommandLineOption> Options()
 void SetUp(QCommandLineParser& parser)
 {
     parser.setApplicationDescription(QStringLiteral(
-        "Vortiq integrates and shows chaotic attractors. With --save-data or --lyapunov it computes without a "
-        "window and exits."));
+        "Vortiq integrates and shows chaotic attractors. With --save-data, --lyapunov, --export or --record it "
+        "works without a window (and without a display) and exits."));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOptions(Options());
 }
@@ -199,6 +215,66 @@ void ReadRequest(const QCommandLineParser& parser, TCommandLine& line)
     }
 }
 
+int Bounded(const std::string& option, const std::string& text, std::int64_t low, std::int64_t high)
+{
+    const std::string accepted = "a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+    const std::int64_t value = Whole(option, text, accepted);
+    if (value < low || value > high)
+        Fail(option, "expected " + accepted + ", got " + text);
+    return static_cast<int>(value);
+}
+
+void ReadPictures(const QCommandLineParser& parser, TCommandLine& line)
+{
+    const auto value = [&](const char* name) { return parser.value(QString::fromLatin1(name)).toStdString(); };
+    const auto isSet = [&](const char* name) { return parser.isSet(QString::fromLatin1(name)); };
+
+    if (isSet("export")) {
+        line.PictureFile = value("export");
+        const QString suffix = QString::fromStdString(line.PictureFile).section(QLatin1Char('.'), -1).toLower();
+        if (line.PictureFile.find('.') == std::string::npos || (suffix != QLatin1String("png") && suffix != QLatin1String("bmp")))
+            Fail("export", "\"" + line.PictureFile + "\" does not end in .png or .bmp");
+    }
+    if (isSet("size")) {
+        const std::vector<std::string> parts = Split(value("size"), 'x');
+        if (parts.size() != 2)
+            Fail("size", "expected WIDTHxHEIGHT such as 1920x1080, got \"" + value("size") + "\"");
+        line.PictureWidth = Bounded("size", parts[0], 1, 16384);
+        line.PictureHeight = Bounded("size", parts[1], 1, 16384);
+    }
+    if (isSet("record")) {
+        line.RecordingFile = value("record");
+        if (!QString::fromStdString(line.RecordingFile).endsWith(QLatin1String(".gif"), Qt::CaseInsensitive))
+            Fail("record", "\"" + line.RecordingFile + "\" does not end in .gif");
+    }
+    TGIFSettings& gif = line.Recording;
+    if (isSet("width"))
+        gif.Width = Bounded("width", value("width"), 1, 65535);
+    if (isSet("height"))
+        gif.Height = Bounded("height", value("height"), 1, 65535);
+    if (isSet("delay"))
+        gif.Delay = Bounded("delay", value("delay"), 0, 65535);
+    if (isSet("turns"))
+        gif.Turns = Real("turns", value("turns"), "a positive number such as 1 or 0.5");
+    if (isSet("rotation-speed"))
+        gif.Scene.RotSpeed = Bounded("rotation-speed", value("rotation-speed"), 1, 1000);
+    if (isSet("ball-speed"))
+        gif.Scene.BallSpeed = Bounded("ball-speed", value("ball-speed"), 1, 10000);
+    if (isSet("axes") && isSet("no-axes"))
+        Fail("no-axes", "give either --axes or --no-axes, not both");
+    // Without a window nothing is shown that was not asked for, but the axes.
+    gif.Scene.Ball = isSet("ball");
+    gif.Scene.AutoRotate = isSet("auto-rotate");
+    gif.Scene.Axes = !isSet("no-axes");
+    gif.Scene.Light = isSet("light");
+    gif.Scene.ThickLines = isSet("thick");
+    gif.Scene.ColouredLines = line.Request.Coloured;
+    line.AntiAliasing = isSet("antialias");
+    if (!line.RecordingFile.empty())
+        if (const std::optional<TGIFSettingsRefusal> refusal = CheckGIFSettings(gif))
+            Fail("turns", refusal->Message.toStdString());
+}
+
 }  // namespace
 
 bool ParseCommandLineReal(const std::string& text, TNuR& value)
@@ -247,6 +323,7 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
                 Fail("save-data", "expected a file name such as out.nrd or out.csv");
         }
         line.Lyapunov = parser.isSet(QStringLiteral("lyapunov"));
+        ReadPictures(parser, line);
         if (line.Lyapunov && line.DataFile.empty())
             // The estimate follows one trajectory (and its own companion) from
             // the initial point; the nearby trajectories belong to a data file.
@@ -255,14 +332,15 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
                     throw TUsageError{"--" + std::string(option) +
                                       " applies only with --save-data; --lyapunov follows the one trajectory from "
                                       "the initial point"};
-        if (!line.DataFile.empty() || line.Lyapunov) {
+        if (!line.DataFile.empty() || line.Lyapunov || !line.PictureFile.empty() || !line.RecordingFile.empty()) {
             line.Action = TProgramAction::Compute;
         } else {
             // The window does not take these settings; say so rather than ignore them.
             for (const QString& option : parser.optionNames())
                 if (std::find(std::begin(kWindowSystemOptions), std::end(kWindowSystemOptions), option) ==
                     std::end(kWindowSystemOptions))
-                    throw TUsageError{"--" + option.toStdString() + " applies only with --save-data or --lyapunov"};
+                    throw TUsageError{"--" + option.toStdString() +
+                                      " applies only with --save-data, --lyapunov, --export or --record"};
         }
     } catch (const TUsageError& e) {
         line.Error = e.Message;

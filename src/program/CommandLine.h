@@ -10,13 +10,14 @@
 #include <QStringList>
 #include <string>
 
+#include "recording/RecordingSettings.h"
 #include "simulation/Trajectory.h"
 
 enum class TProgramAction {
     Window,   // no data option: the window as always
     Help,
     Version,
-    Compute,  // --save-data and/or --lyapunov: compute, write, print, exit
+    Compute,  // --save-data, --lyapunov, --export, --record: compute, write, print, exit
 };
 
 struct TCommandLine {
@@ -24,6 +25,14 @@ struct TCommandLine {
     TTrajectoryRequest Request;
     std::string DataFile;  // --save-data
     bool Lyapunov = false;
+    std::string PictureFile;  // --export: .png or .bmp
+    int PictureWidth = 1920;  // --size
+    int PictureHeight = 1080;
+    std::string RecordingFile;  // --record
+    // The recording's size, delay, turns and scene; the scene's view options
+    // (axes, light, thick, coloured, ball) also shape the picture.
+    TGIFSettings Recording;
+    bool AntiAliasing = false;
     // A usage error: names the option, what is wrong and what is accepted.
     // Empty when the line is good.
     std::string Error;

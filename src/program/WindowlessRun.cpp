@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <new>
 
+#include "program/HeadlessPictures.h"
 #include "simulation/Lyapunov.h"
 #include "simulation/TrajectoryFiles.h"
 
@@ -32,8 +33,12 @@ std::string Estimate(TNuR value)
 
 int Compute(const TCommandLine& line)
 {
-    if (!line.DataFile.empty())
-        SaveTrajectoryData(ComputeTrajectories(line.Request), line.DataFile);
+    if (!line.DataFile.empty() || !line.PictureFile.empty() || !line.RecordingFile.empty()) {
+        TTrajectoryResult trajectories = ComputeTrajectories(line.Request);
+        if (!line.DataFile.empty())
+            SaveTrajectoryData(trajectories, line.DataFile);
+        MakeHeadlessPictures(line, trajectories);
+    }
     if (line.Lyapunov) {
         // From the initial point: a transient of 10 000 steps, then --steps
         // steps measured (the default 100 000 Lorenz steps measure t = 100).

@@ -11,29 +11,18 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
-#include <optional>
 
 #include "common/Exceptions.h"
 #include "view3d/GLPrimitives.h"
-#include "view3d/OutlineFont.h"
+#include "view3d/OffscreenPicture.h"
 #include "view3d/PixelReadback.h"
 #include "view3d/CameraFit.h"
 #include "view3d/SceneMath.h"
 
 namespace {
 
-constexpr int kFontLists = kOutlineGlyphCount;  // codes 0 … 254
 constexpr TNuR kWheelStep = 0.02L;               // distance per wheel unit (120 units a notch)
 constexpr TNuR kCtrlKeyStep = 22.5L;
-
-// The outline font is the same for every view and context: read it once.
-const TOutlineFont& SharedOutlineFont()
-{
-    static std::optional<TOutlineFont> font;
-    if (!font)
-        font = LoadOutlineFont(ResolveFontFile("Arial"));
-    return *font;
-}
 
 // Binds a frame for drawing or reading and gives the widget its own
 // framebuffer back afterwards, also when drawing raises.
@@ -49,8 +38,6 @@ private:
 };
 
 }  // namespace
-
-void TVisualizationControl3D::TQuadricDeleter::operator()(GLUquadric* q) const { gluDeleteQuadric(q); }
 
 TVisualizationControl3D::TVisualizationControl3D(QWidget* parent) : QOpenGLWidget(parent)
 {
@@ -106,27 +93,11 @@ void TVisualizationControl3D::InitGLState()
         });
     }
     ReleaseGLResources();
-
-    glEnable(GL_DEPTH_TEST);
-    // The current colour is the material's ambient and diffuse colour.
-    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-    glEnable(GL_COLOR_MATERIAL);
-    SetAntiAliasing(m_antiAliasing, GL_DONT_CARE);
+    const std::string fontError = m_painter.Init(static_cast<float>(FontExtrusion));
+    TScenePainter::ApplyAntiAliasing(m_antiAliasing, GL_DONT_CARE);
     m_GLReady = true;
-
-    m_ListBase = glGenLists(kFontLists);
-    m_GlyphMetrics = {};
-    try {
-        const TOutlineFont& font = SharedOutlineFont();
-        CompileOutlineFont(font, m_ListBase, static_cast<float>(FontExtrusion));
-        m_GlyphMetrics = font.Metrics;
-    } catch (const std::exception& error) {
-        // Text then draws nothing: the lists exist but are empty.
-        for (int code = 0; code < kFontLists; ++code) {
-            glNewList(m_ListBase + code, GL_COMPILE);
-            glEndList();
-        }
-        const QString text = QString::fromUtf8(error.what());
+    if (!fontError.empty()) {
+        const QString text = QString::fromStdString(fontError);
         QPointer<TVisualizationControl3D> self(this);
         // Not from inside the paint that may have started this.
         QTimer::singleShot(0, this, [self, text] {
@@ -134,17 +105,11 @@ void TVisualizationControl3D::InitGLState()
                 QMessageBox::critical(self, QString(), text);
         });
     }
-    m_quadric.reset(gluNewQuadric());
 }
 
 void TVisualizationControl3D::ReleaseGLResources()
 {
-    if (m_ListBase != 0)
-        glDeleteLists(m_ListBase, kFontLists);
-    m_ListBase = 0;
-    for (const auto& [key, list] : m_quadricLists)
-        glDeleteLists(list, 1);
-    m_quadricLists.clear();
+    m_painter.Release();
     m_backFrame.reset();
     m_frontFrame.reset();
     m_sampledFrame.reset();
@@ -162,21 +127,12 @@ int TVisualizationControl3D::ClientPixelHeight() const
     return static_cast<int>(height() * devicePixelRatioF() + 0.5);
 }
 
-int TVisualizationControl3D::RenderWidth() const
-{
-    return m_RenderWidthOverride != 0 ? m_RenderWidthOverride : ClientPixelWidth();
-}
-
-int TVisualizationControl3D::RenderHeight() const
-{
-    return m_RenderHeightOverride != 0 ? m_RenderHeightOverride : ClientPixelHeight();
-}
-
 void TVisualizationControl3D::ClearFrame(QOpenGLFramebufferObject& frame)
 {
     TFrameBinding binding(frame);
     glViewport(0, 0, frame.width(), frame.height());
-    glClearColor(m_BgRGB[0], m_BgRGB[1], m_BgRGB[2], 1.0f);
+    const TColor bg = m_painter.Options.Background;
+    glClearColor(RedOf(bg) / 255.0f, GreenOf(bg) / 255.0f, BlueOf(bg) / 255.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
@@ -288,25 +244,24 @@ void TVisualizationControl3D::SetLookAt(double eyeX, double eyeY, double eyeZ, d
     Up = {static_cast<float>(upX), static_cast<float>(upY), static_cast<float>(upZ)};
     if (m_GLReady) {
         makeCurrent();
-        SetupView();
+        m_painter.SetupView(*this, {ClientPixelWidth(), ClientPixelHeight(), ClientPixelWidth()});
     }
 }
 
 void TVisualizationControl3D::SetBgColor(TColor color)
 {
-    if (color == m_BgColor)
+    if (color == m_painter.Options.Background)
         return;
-    m_BgColor = color;
-    m_BgRGB = {RedOf(color) / 255.0f, GreenOf(color) / 255.0f, BlueOf(color) / 255.0f};
+    m_painter.Options.Background = color;
     DrawScene();
     SwapFrame();
 }
 
 void TVisualizationControl3D::SetLargeLabels(bool on)
 {
-    if (on == m_largeLabels)
+    if (on == m_painter.Options.LargeLabels)
         return;
-    m_largeLabels = on;
+    m_painter.Options.LargeLabels = on;
     DrawScene();
     SwapFrame();
 }
@@ -327,16 +282,9 @@ void TVisualizationControl3D::SetAntiAliasing(bool on, unsigned int hint)
     if (!context())
         return;
     makeCurrent();
-    if (on) {
-        glEnable(GL_LINE_SMOOTH);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glHint(GL_LINE_SMOOTH_HINT, hint);
-    } else {
-        glDisable(GL_LINE_SMOOTH);
-        glDisable(GL_BLEND);
+    TScenePainter::ApplyAntiAliasing(on, hint);
+    if (!on)
         m_sampledFrame.reset();
-    }
 }
 
 bool TVisualizationControl3D::GetAntiAliasing()
@@ -349,12 +297,12 @@ bool TVisualizationControl3D::GetAntiAliasing()
 
 void TVisualizationControl3D::PointSetChanged()
 {
-    m_pointArrays.Invalidate();
+    m_painter.PointSetChanged();
 }
 
 void TVisualizationControl3D::SetGeometryDrawing(TGeometryDrawing drawing)
 {
-    m_geometryDrawing = drawing;
+    m_painter.Options.Drawing = drawing;
 }
 
 // ---- Capture ----
@@ -398,31 +346,16 @@ QImage TVisualizationControl3D::RenderToBitmap(int W, int H)
     if (!m_GLReady)
         return {};
     makeCurrent();
-    // Drawn in the view's own context, so the picture has the same font,
+    // Drawn in the view's own context with the off-screen road that pictures
+    // made without a display take, so the picture has the same font,
     // anti-aliasing and light as the window; only the projection's aspect
-    // follows the requested size.
-    QOpenGLFramebufferObject frame(W, H, BitmapPixelFormat());
-    if (!frame.isValid() || frame.width() != W || frame.height() != H)
-        throw EInvalidArgument("A picture of " + std::to_string(W) + " × " + std::to_string(H) +
-                               " pixels is larger than OpenGL can render off screen.");
-    TNuPM pixels;
-    {
-        std::unique_ptr<QOpenGLFramebufferObject> sampled;
-        m_RenderWidthOverride = W;
-        m_RenderHeightOverride = H;
-        try {
-            PaintInto(frame, sampled);
-        } catch (...) {
-            m_RenderWidthOverride = 0;
-            m_RenderHeightOverride = 0;
-            throw;
-        }
-        m_RenderWidthOverride = 0;
-        m_RenderHeightOverride = 0;
-        TFrameBinding binding(frame);
-        ReadFrontBuffer(W, H, pixels);
-    }
-    return PixmapToBitmap(pixels);
+    // follows the requested size, and the ticks keep the window's.
+    return PixmapToBitmap(RenderSceneOffscreen(m_painter, *this, {W, H, ClientPixelWidth()}, m_antiAliasing));
+}
+
+void TVisualizationControl3D::Paint()
+{
+    m_painter.Paint(*this, {ClientPixelWidth(), ClientPixelHeight(), ClientPixelWidth()});
 }
 
 // ---- Interaction ----

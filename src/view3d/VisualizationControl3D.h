@@ -16,56 +16,27 @@
 #include <memory>
 #include <vector>
 
-#include "view3d/GlyphMetrics.h"
-#include "view3d/PointSetArrays.h"
-#include "view3d/Scene3D.h"
+#include "view3d/ScenePainter.h"
+#include "view3d/SceneView.h"
 
 class QOpenGLFramebufferObject;
-struct GLUquadric;
-struct TOutlineFont;
 
-// How point sets and quadrics reach OpenGL. Cached keeps converted vertex and
-// colour arrays per point set and compiled quadrics, and divides a sphere only
-// as finely as its size on screen shows (its outline within 1/16 pixel of the
-// sphere divided as asked). CachedAsAsked divides every quadric as asked;
-// Immediate sends every vertex with its own call on every paint. These two
-// draw the same pixels; Cached differs from them at most along a ball's edge.
-enum class TGeometryDrawing { Cached, CachedAsAsked, Immediate };
-
-class TVisualizationControl3D : public QOpenGLWidget {
+class TVisualizationControl3D : public QOpenGLWidget, public TSceneView3D {
     Q_OBJECT
 
 public:
     explicit TVisualizationControl3D(QWidget* parent = nullptr);
     ~TVisualizationControl3D() override;
 
-    // The scene; changes show at the next paint.
-    TViewBox3D View;
-    TDrawJobs3D DrawJobs;
-    TPointSetRequest OnPointSetRequest;
-    TPixelMatrixRequest OnPixelMatrixRequest;  // never raised
-    TAxisStyle3D XAxis = DefaultXAxis3D();
-    TAxisStyle3D YAxis = DefaultYAxis3D();
-    TAxisStyle3D ZAxis = DefaultZAxis3D();
-    bool Orto = false;   // orthographic instead of perspective projection
-    bool Light = false;  // lighting on
+    // The scene (TSceneView3D) changes show at the next paint.
 
-    // The camera: the eye on a sphere of radius Distance around the origin,
-    // Polar degrees from +z, Azimuth degrees from +x towards +y. After changing
-    // them call UpdateEye, then DrawScene and SwapFrame.
+    // The camera angles: the eye on a sphere of radius Distance around the
+    // origin, Polar degrees from +z, Azimuth degrees from +x towards +y. After
+    // changing them call UpdateEye, then DrawScene and SwapFrame.
     TNuR Distance = 1.41421356237309504880168872420969808L;  // √2
     TNuR Polar = 45;
     TNuR Azimuth = 45;
     TNuR MouseSensitivity = 0.2L;  // degrees per pixel of drag
-    TGLVector3f Eye{};
-    TGLVector3f Center{0, 0, 0};
-    TGLVector3f Up{0, 0, 1};
-
-    TNuR FontExtrusion = 0.1L;  // depth of the glyphs, world units
-    std::array<float, 4> LightPosition{10, 10, 10, 1};
-    std::array<float, 4> LightSpecular{1, 1, 1, 1};
-    std::array<float, 4> LightDiffuse{1, 1, 1, 1};
-    std::array<float, 4> SceneAmbient{0.2f, 0.2f, 0.2f, 1};
 
     // Creates the rendering context (also while the widget is hidden) and the
     // outline font; from then on the view paints. Calling it again rebuilds
@@ -80,7 +51,7 @@ public:
     // Sets eye, target and up directly and applies projection, light and camera.
     void SetLookAt(double eyeX, double eyeY, double eyeZ, double centerX, double centerY, double centerZ, double upX,
                    double upY, double upZ);
-    TColor BgColor() const { return m_BgColor; }
+    TColor BgColor() const { return m_painter.Options.Background; }
     // A new colour is stored and shown at once (DrawScene, SwapFrame).
     void SetBgColor(TColor color);
     bool TabStop() const;
@@ -96,7 +67,7 @@ public:
     // program's start view; off, they are drawn narrow, one world unit tall.
     // A change is shown at once (DrawScene, SwapFrame).
     void SetLargeLabels(bool on);
-    bool LargeLabels() const { return m_largeLabels; }
+    bool LargeLabels() const { return m_painter.Options.LargeLabels; }
 
     // Line smoothing with alpha blending; the state belongs to the context.
     // On, frames are also rendered with four samples per pixel and resolved:
@@ -104,10 +75,7 @@ public:
     void SetAntiAliasing(bool on, unsigned int hint = 0x1100 /* GL_DONT_CARE */);
     bool GetAntiAliasing();
 
-    // The size rendered: the off-screen size during RenderToBitmap, else the
-    // client size in device pixels.
-    int RenderWidth() const;
-    int RenderHeight() const;
+    // The client size in device pixels.
     int ClientPixelWidth() const;
     int ClientPixelHeight() const;
 
@@ -128,12 +96,12 @@ public:
     // the arrays built from it are rebuilt at the next paint.
     void PointSetChanged();
     void SetGeometryDrawing(TGeometryDrawing drawing);
-    TGeometryDrawing GeometryDrawing() const { return m_geometryDrawing; }
+    TGeometryDrawing GeometryDrawing() const { return m_painter.Options.Drawing; }
     // How many times point-set arrays were built, for owners checking their use of PointSetChanged.
-    std::size_t PointArrayBuilds() const { return m_pointArrays.Builds(); }
+    std::size_t PointArrayBuilds() const { return m_painter.PointArrayBuilds(); }
 
-    const TGlyphMetricsArray& GlyphMetrics() const { return m_GlyphMetrics; }
-    unsigned int ListBase() const { return m_ListBase; }
+    const TGlyphMetricsArray& GlyphMetrics() const { return m_painter.GlyphMetrics(); }
+    unsigned int ListBase() const { return m_painter.ListBase(); }
     int LastMouseX() const { return m_LastMouseX; }
     int LastMouseY() const { return m_LastMouseY; }
 
@@ -158,18 +126,8 @@ protected:
 
     // Renders the scene into the framebuffer that is bound; the context is current.
     void Paint();
-    void SetupView();
-    void PaintJob(const TDrawJob3D& job);
-    void DrawAxis(const TAxisStyle3D& axis, double Min, double Max);
 
 private:
-    struct TQuadricKey {
-        int Shape = 0;  // 0 sphere, 1 cylinder
-        double A = 0, B = 0, C = 0;
-        int Slices = 0, Stacks = 0;
-        bool operator==(const TQuadricKey&) const = default;
-    };
-
     void InitGLState();
     void ReleaseGLResources();
     void EnsureFrames();
@@ -177,31 +135,13 @@ private:
     // Paints the scene into the frame; with anti-aliasing through a
     // multisampled frame of the same size kept in `sampled`.
     void PaintInto(QOpenGLFramebufferObject& frame, std::unique_ptr<QOpenGLFramebufferObject>& sampled);
-    PNuSet RequestPointSet(const TDrawJob3D& job);
-    void DrawPointSet(const TDrawJob3D& job, unsigned int mode, bool colored);
-    void DrawArcs(const TDrawJob3D& job, bool colored);
-    void DrawTriangles(const TDrawJob3D& job);
-    void DrawArrow(const TDrawJob3D& job);
-    void DrawGrid(const TDrawJob3D& job);
-    void DrawGridWalls(const TDrawJob3D& job);
-    void DrawQuadric(TQuadricKey key);
-    double SphereRadiusOnScreen(double radius) const;
-    void DrawLabel(const std::string& text);
     void RotateBy(TNuR dAzimuth, TNuR dPolar);
 
     bool m_GLReady = false;
-    TColor m_BgColor = 0;
-    std::array<float, 3> m_BgRGB{0, 0, 0};
-    PNuSet m_CurrentSet = nullptr;
     int m_LastMouseX = 0;
     int m_LastMouseY = 0;
     bool m_leftDrag = false;
-    unsigned int m_ListBase = 0;
-    TGlyphMetricsArray m_GlyphMetrics{};
-    int m_RenderWidthOverride = 0;
-    int m_RenderHeightOverride = 0;
     bool m_antiAliasing = false;  // survives a re-created context
-    bool m_largeLabels = false;
 
     std::unique_ptr<QOpenGLFramebufferObject> m_backFrame;
     std::unique_ptr<QOpenGLFramebufferObject> m_frontFrame;
@@ -210,11 +150,5 @@ private:
     bool m_swapPending = false;
     bool m_contextHooked = false;
 
-    TGeometryDrawing m_geometryDrawing = TGeometryDrawing::Cached;
-    TPointSetArrayCache m_pointArrays;
-    struct TQuadricDeleter {
-        void operator()(GLUquadric* q) const;
-    };
-    std::unique_ptr<GLUquadric, TQuadricDeleter> m_quadric;
-    std::vector<std::pair<TQuadricKey, unsigned int>> m_quadricLists;
+    TScenePainter m_painter;
 };

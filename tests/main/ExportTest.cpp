@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QProcess>
 #include <fstream>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -204,6 +205,57 @@ TEST_F(Export, AWriteThatFailsLeavesTheTargetAsItWasAndNoTemporaryFile)
     EXPECT_THROW(SavePictureFile(QImage(4, 4, QImage::Format_RGB32), File("missing/x.png"), TPictureFormat::Png),
                  EInOutError);
     EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+// The program run with DISPLAY unset draws through a surfaceless context the
+// pixels the window's "Export as bitmap..." writes for the same scene and size
+// (the size of the window's view, whose width sets the tick length).
+TEST_F(Export, PictureWithoutADisplayEqualsTheWindowsExport)
+{
+    const struct {
+        const char* Name;
+        std::vector<const char*> Actions;  // toggled in the window, back again afterwards
+        QStringList Options;               // the same scene on the command line
+    } cases[] = {
+        {"start", {}, {}},
+        {"light", {"aLight"}, {QStringLiteral("--light")}},
+        {"antialias", {"aAntiAliasing"}, {QStringLiteral("--antialias")}},
+        {"thick coloured no axes",
+         {"aThickLines", "aColouredLines", "aAxes"},
+         {QStringLiteral("--thick"), QStringLiteral("--coloured"), QStringLiteral("--no-axes")}},
+    };
+    const int width = window().View().ClientPixelWidth();
+    const int height = window().View().ClientPixelHeight();
+    const QString size = QStringLiteral("%1x%2").arg(width).arg(height);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const char* action : c.Actions)
+            Trigger(window(), action);
+        const QString windowFile = File((std::string(c.Name) + "-window.bmp").c_str());
+        const QString headlessFile = File((std::string(c.Name) + "-headless.png").c_str());
+        TModalAnswers answers({TypeIntoBox(QString::number(width)), TypeIntoBox(QString::number(height)),
+                               SaveAs(windowFile)});
+        Trigger(window(), "aExportAsBitmap");
+        ASSERT_TRUE(answers.AllAnswered());
+        for (const char* action : c.Actions)
+            Trigger(window(), action);
+
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(VORTIQ_EXECUTABLE),
+                      QStringList{QStringLiteral("--export"), headlessFile, QStringLiteral("--size"), size} + c.Options);
+        ASSERT_TRUE(program.waitForFinished(120000));
+        ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+
+        QImage fromWindow, withoutDisplay;
+        ASSERT_TRUE(fromWindow.load(windowFile, "bmp"));
+        ASSERT_TRUE(withoutDisplay.load(headlessFile, "png"));
+        EXPECT_EQ(withoutDisplay.size(), QSize(width, height));
+        EXPECT_TRUE(SamePixels(fromWindow, withoutDisplay));
+    }
 }
 
 TEST(BitmapEncoding, PixelsBottomRowFirstAsBlueGreenRedAndAZeroByte)

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "GiflibReader.h"
 #include "Sha256.h"
 #include "TempDir.h"
 #include "common/PointSetFile.h"
@@ -171,7 +172,16 @@ TEST(CommandLine, ErrorsWriteNothing)
         {"--no-such-option", 2, "Unknown option 'no-such-option'"},
         {"extra", 2, "unexpected argument \"extra\""},
         {"--save-data ''", 2, "--save-data: expected a file name"},
-        {"--coloured", 2, "--coloured applies only with --save-data or --lyapunov"},
+        {"--coloured", 2, "--coloured applies only with --save-data, --lyapunov, --export or --record"},
+        {"--export out.jpg", 2, "--export: \"out.jpg\" does not end in .png or .bmp"},
+        {"--export p.png --size 640", 2, "--size: expected WIDTHxHEIGHT such as 1920x1080, got \"640\""},
+        {"--export p.png --size 0x10", 2, "--size: expected a whole number from 1 to 16384, got 0"},
+        {"--export p.png --axes --no-axes", 2, "--no-axes: give either --axes or --no-axes, not both"},
+        {"--record r.png", 2, "--record: \"r.png\" does not end in .gif"},
+        {"--record r.gif --width 70000", 2, "--width: expected a whole number from 1 to 65535, got 70000"},
+        {"--record r.gif --delay -1", 2, "--delay: expected a whole number from 0 to 65535, got -1"},
+        {"--record r.gif --turns 0", 2, "--turns: The number of rotations gives no recording at this rotation speed"},
+        {"--record r.gif --rotation-speed 0", 2, "--rotation-speed: expected a whole number from 1 to 1000, got 0"},
         {"--lyapunov --trajectories 2", 2,
          "--trajectories applies only with --save-data; --lyapunov follows the one trajectory from the initial point"},
         {"--lyapunov --perturb 1e-3", 2, "--perturb applies only with --save-data"},
@@ -197,6 +207,48 @@ TEST(CommandLine, ErrorsWriteNothing)
             files += entry.path().filename() != ".config" ? 1 : 0;
         EXPECT_EQ(files, 1u);
     }
+}
+
+std::uint32_t LittleEndian32(const std::string& bytes, std::size_t at)
+{
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+    return value;
+}
+
+// Both outputs from one run without a display; giflib reads the recording.
+TEST(CommandLine, PictureAndRecordingWithoutADisplay)
+{
+    TempDir dir;
+    const TRun run = RunProgram(dir, "--steps 20000 --coloured --export p.bmp --size 64x48 --record r.gif --width 40 "
+                                     "--height 30 --delay 5 --turns 0.05 --auto-rotate --ball --ball-speed 100");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Err, "") << "no progress unless stderr is a terminal";
+
+    const std::string bitmap = ReadWholeFile(dir.File("p.bmp"));
+    ASSERT_EQ(bitmap.size(), 54u + 4 * 64 * 48);
+    EXPECT_EQ(bitmap.substr(0, 2), "BM");
+    EXPECT_EQ(LittleEndian32(bitmap, 18), 64u);
+    EXPECT_EQ(LittleEndian32(bitmap, 22), 48u);
+
+    const ReadGif gif = ReadWithGiflib(dir.File("r.gif"));
+    EXPECT_EQ(gif.Width, 40);
+    EXPECT_EQ(gif.Height, 30);
+    ASSERT_EQ(gif.Frames.size(), 18u) << "0.05 turns at 1 degree a frame";
+    const auto colours = [](const ReadFrame& frame) {
+        std::vector<int> rgb;
+        for (const std::uint8_t index : frame.Pixels) {
+            const GifColorType& c = frame.Colours.at(index);
+            rgb.push_back(c.Red << 16 | c.Green << 8 | c.Blue);
+        }
+        return rgb;
+    };
+    const std::vector<int> first = colours(gif.Frames.front()), last = colours(gif.Frames.back());
+    EXPECT_GT(std::count_if(first.begin(), first.end(), [](int c) { return c != 0; }), 20) << "the scene is drawn";
+    EXPECT_NE(first, last) << "the camera turns and the ball moves";
+    EXPECT_EQ(gif.Frames.front().Delay, 5);
+    EXPECT_EQ(gif.Frames.front().LoopCount, 0);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@
 #include "gif/GifMessages.h"
 #include "recording/GifRecording.h"
 #include "recording/ImageBitmap.h"
-#include "main/MainScene.h"
+#include "recording/MainScene.h"
 #include "simulation/LorenzSystem.h"
 #include "view3d/VisualizationControl3D.h"
 

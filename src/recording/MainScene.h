@@ -1,13 +1,15 @@
 #pragma once
 
-// The scene the main window shows, so that benchmarks and tests draw the same
-// one: the axes, the trajectory and the ball, in the view box and from the
-// camera the program starts with.
+// The scene the main window shows, so that pictures made without a window,
+// benchmarks and tests draw the same one: the axes, the trajectory and the
+// ball, in the view box and from the camera the program starts with.
 
 #include <vector>
 
 #include "common/NuTypes.h"
+#include "recording/SceneState.h"
 #include "view3d/Scene3D.h"
+#include "view3d/SceneView.h"
 
 class TVisualizationControl3D;
 
@@ -30,3 +32,12 @@ void LookAtMainScene(TVisualizationControl3D& view);
 inline constexpr TNuR kStartDistance = 50;
 inline constexpr TNuR kStartPolar = 60;
 inline constexpr TNuR kStartAzimuth = -45;
+
+// The jobs of MainSceneJobs and the view's light as the state shows them:
+// axes or none, the curve 1 or 2 pixels wide, the ball or none in its colour
+// and size.
+void ShowSceneState(const TSceneState& state, TSceneView3D& scene);
+
+// The whole start scene without a window: the jobs as the state shows them,
+// the box, and the camera at the start angles looking at (0, 0, 20).
+TSceneView3D StartScene(const TSceneState& state);

@@ -1,5 +1,6 @@
-// The paint pipeline of the 3-D view: projection, light and camera, then every
-// draw job in order.
+// The paint pipeline: projection, light and camera, then every draw job in
+// order. Index: set-up and teardown; Paint; the draw jobs; axes and labels;
+// grids; quadrics.
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <span>
 
 #include "common/Exceptions.h"
@@ -14,10 +16,12 @@
 #include "view3d/CameraFit.h"
 #include "view3d/GLPrimitives.h"
 #include "view3d/SceneMath.h"
-#include "view3d/VisualizationControl3D.h"
+#include "view3d/OutlineFont.h"
+#include "view3d/ScenePainter.h"
 
 namespace {
 
+constexpr int kFontLists = kOutlineGlyphCount;  // codes 0 … 254
 constexpr int kQuadricListLimit = 32;
 constexpr int kHeadSlices = 32;
 constexpr int kHeadStacks = 32;
@@ -90,24 +94,106 @@ void DrawCachedRanges(const TPointArrays& arrays, GLenum mode, bool colored, std
     }
 }
 
+
+// The outline font is the same for every context: read it once.
+const TOutlineFont& SharedOutlineFont()
+{
+    static std::optional<TOutlineFont> font;
+    if (!font)
+        font = LoadOutlineFont(ResolveFontFile("Arial"));
+    return *font;
+}
+
 }  // namespace
 
-void TVisualizationControl3D::Paint()
+TScenePainter::~TScenePainter()
 {
-    if (!m_GLReady)
+    // The owner releases while its context is current; a quadric object is
+    // plain memory and goes in any case.
+    if (m_quadric)
+        gluDeleteQuadric(m_quadric);
+}
+
+std::string TScenePainter::Init(float fontExtrusion)
+{
+    Release();
+    glEnable(GL_DEPTH_TEST);
+    // The current colour is the material's ambient and diffuse colour.
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+    m_ready = true;
+    m_quadric = gluNewQuadric();
+    m_ListBase = glGenLists(kFontLists);
+    m_GlyphMetrics = {};
+    try {
+        const TOutlineFont& font = SharedOutlineFont();
+        CompileOutlineFont(font, m_ListBase, fontExtrusion);
+        m_GlyphMetrics = font.Metrics;
+    } catch (const std::exception& error) {
+        // Text then draws nothing: the lists exist but are empty.
+        for (int code = 0; code < kFontLists; ++code) {
+            glNewList(m_ListBase + code, GL_COMPILE);
+            glEndList();
+        }
+        return error.what();
+    }
+    return {};
+}
+
+void TScenePainter::Release()
+{
+    if (m_ListBase != 0)
+        glDeleteLists(m_ListBase, kFontLists);
+    m_ListBase = 0;
+    for (const auto& [key, list] : m_quadricLists)
+        glDeleteLists(list, 1);
+    m_quadricLists.clear();
+    if (m_quadric)
+        gluDeleteQuadric(m_quadric);
+    m_quadric = nullptr;
+    m_pointArrays.Invalidate();
+    m_ready = false;
+}
+
+void TScenePainter::ApplyAntiAliasing(bool on, unsigned int hint)
+{
+    if (on) {
+        glEnable(GL_LINE_SMOOTH);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glHint(GL_LINE_SMOOTH_HINT, hint);
+    } else {
+        glDisable(GL_LINE_SMOOTH);
+        glDisable(GL_BLEND);
+    }
+}
+
+void TScenePainter::SetupView(const TSceneView3D& scene, TPaintSize size)
+{
+    m_scene = &scene;
+    m_size = size;
+    SetupView();
+}
+
+void TScenePainter::Paint(const TSceneView3D& scene, TPaintSize size)
+{
+    m_scene = &scene;
+    m_size = size;
+    if (!m_ready)
         return;
-    const int w = RenderWidth();
-    const int h = RenderHeight();
+    const int w = m_size.Width;
+    const int h = m_size.Height;
     if (w <= 0 || h <= 0)
         return;
     glViewport(0, 0, w, h);
     SetupView();
-    glClearColor(m_BgRGB[0], m_BgRGB[1], m_BgRGB[2], 1.0f);
+    glClearColor(RedOf(Options.Background) / 255.0f, GreenOf(Options.Background) / 255.0f,
+                 BlueOf(Options.Background) / 255.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     try {
-        // By index and by copy: a point-set handler may change DrawJobs.
-        for (std::size_t i = 0; i < DrawJobs.size(); ++i) {
-            const TDrawJob3D job = DrawJobs[i];
+        // By index and by copy: a point-set handler may change the jobs.
+        for (std::size_t i = 0; i < m_scene->DrawJobs.size(); ++i) {
+            const TDrawJob3D job = m_scene->DrawJobs[i];
             PaintJob(job);
         }
     } catch (...) {
@@ -122,53 +208,53 @@ void TVisualizationControl3D::Paint()
     m_pointArrays.EndFrame();
 }
 
-void TVisualizationControl3D::SetupView()
+void TScenePainter::SetupView()
 {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    if (Orto) {
+    if (m_scene->Orto) {
         const TNuR k = 1.3L;
-        glOrtho(static_cast<double>(k * View.XMin), static_cast<double>(k * View.XMax),
-                static_cast<double>(k * View.YMin), static_cast<double>(k * View.YMax),
-                static_cast<double>(k * View.ZMin), static_cast<double>(k * View.ZMax));
+        glOrtho(static_cast<double>(k * m_scene->View.XMin), static_cast<double>(k * m_scene->View.XMax),
+                static_cast<double>(k * m_scene->View.YMin), static_cast<double>(k * m_scene->View.YMax),
+                static_cast<double>(k * m_scene->View.ZMin), static_cast<double>(k * m_scene->View.ZMax));
     } else {
-        const int h = RenderHeight();
-        gluPerspective(kViewFieldOfView, h > 0 ? static_cast<double>(RenderWidth()) / h : 1.0, kViewNear, kViewFar);
+        const int h = m_size.Height;
+        gluPerspective(kViewFieldOfView, h > 0 ? static_cast<double>(m_size.Width) / h : 1.0, kViewNear, kViewFar);
     }
-    if (Light) {
+    if (m_scene->Light) {
         // The position goes through the model-view matrix as it is now, which
         // still holds the previous frame's camera: with the camera unchanged
         // the light stays at (10, 10, 10) in the world.
         static constexpr GLfloat kBlackLight[4] = {0, 0, 0, 1};
         glEnable(GL_LIGHTING);
-        glLightfv(GL_LIGHT0, GL_POSITION, LightPosition.data());
-        glLightfv(GL_LIGHT0, GL_SPECULAR, LightSpecular.data());
-        glLightfv(GL_LIGHT0, GL_DIFFUSE, LightDiffuse.data());
+        glLightfv(GL_LIGHT0, GL_POSITION, m_scene->LightPosition.data());
+        glLightfv(GL_LIGHT0, GL_SPECULAR, m_scene->LightSpecular.data());
+        glLightfv(GL_LIGHT0, GL_DIFFUSE, m_scene->LightDiffuse.data());
         glLightfv(GL_LIGHT0, GL_AMBIENT, kBlackLight);
         glEnable(GL_LIGHT0);
-        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, SceneAmbient.data());
+        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, m_scene->SceneAmbient.data());
     } else {
         glDisable(GL_LIGHTING);
     }
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    if (!Orto)
-        glTranslated(0, 0, -static_cast<double>(std::fabs(View.ZMax) + std::fabs(View.ZMin)));
-    gluLookAt(Eye[0], Eye[1], Eye[2], Center[0], Center[1], Center[2], Up[0], Up[1], Up[2]);
+    if (!m_scene->Orto)
+        glTranslated(0, 0, -static_cast<double>(std::fabs(m_scene->View.ZMax) + std::fabs(m_scene->View.ZMin)));
+    gluLookAt(m_scene->Eye[0], m_scene->Eye[1], m_scene->Eye[2], m_scene->Center[0], m_scene->Center[1], m_scene->Center[2], m_scene->Up[0], m_scene->Up[1], m_scene->Up[2]);
 }
 
-PNuSet TVisualizationControl3D::RequestPointSet(const TDrawJob3D& job)
+PNuSet TScenePainter::RequestPointSet(const TDrawJob3D& job)
 {
-    if (!OnPointSetRequest)
+    if (!m_scene->OnPointSetRequest)
         throw EAccessViolation("VisualizationControl3D.PaintJob (" + DrawItemName(job.Kind) +
                                "): Callback function PointSetRequest not defined.");
     PNuSet set = m_CurrentSet;
-    OnPointSetRequest(job.Name, set);
+    m_scene->OnPointSetRequest(job.Name, set);
     m_CurrentSet = set;
     return set;
 }
 
-void TVisualizationControl3D::PaintJob(const TDrawJob3D& job)
+void TScenePainter::PaintJob(const TDrawJob3D& job)
 {
     const TDrawJobGeneralStyle& style = job.Style;
     const std::span<const TNuR> v1 = job.Vector1;
@@ -197,12 +283,12 @@ void TVisualizationControl3D::PaintJob(const TDrawJob3D& job)
     case di3SColoredparcs: DrawArcs(job, true); break;
     case di3Arrow: DrawArrow(job); break;
     case di3Axes:
-        DrawAxis(ZAxis, static_cast<double>(View.ZMin), static_cast<double>(View.ZMax));
+        DrawAxis(m_scene->ZAxis, static_cast<double>(m_scene->View.ZMin), static_cast<double>(m_scene->View.ZMax));
         glPushMatrix();
         glRotated(-90, 1, 0, 0);  // local +z along world +y
-        DrawAxis(YAxis, static_cast<double>(View.YMin), static_cast<double>(View.YMax));
+        DrawAxis(m_scene->YAxis, static_cast<double>(m_scene->View.YMin), static_cast<double>(m_scene->View.YMax));
         glRotated(90, 0, 1, 0);  // local +z along world +x
-        DrawAxis(XAxis, static_cast<double>(View.XMin), static_cast<double>(View.XMax));
+        DrawAxis(m_scene->XAxis, static_cast<double>(m_scene->View.XMin), static_cast<double>(m_scene->View.XMax));
         glPopMatrix();
         break;
     case di3Line:
@@ -245,7 +331,7 @@ void TVisualizationControl3D::PaintJob(const TDrawJob3D& job)
     }
 }
 
-void TVisualizationControl3D::DrawPointSet(const TDrawJob3D& job, unsigned int mode, bool colored)
+void TScenePainter::DrawPointSet(const TDrawJob3D& job, unsigned int mode, bool colored)
 {
     const PNuSet set = RequestPointSet(job);
     if (!colored)
@@ -256,7 +342,7 @@ void TVisualizationControl3D::DrawPointSet(const TDrawJob3D& job, unsigned int m
         glLineWidth(static_cast<float>(job.Style.Size));
     if (!set || set->Vectors.empty())
         return;
-    if (m_geometryDrawing == TGeometryDrawing::Immediate) {
+    if (Options.Drawing == TGeometryDrawing::Immediate) {
         glBegin(mode);
         for (const std::span<const TNuR> v : set->Vectors)
             colored ? ColoredVertex(v) : Vertex(v);
@@ -268,7 +354,7 @@ void TVisualizationControl3D::DrawPointSet(const TDrawJob3D& job, unsigned int m
     DrawCachedRanges(arrays, mode, colored, {&all, 1});
 }
 
-void TVisualizationControl3D::DrawArcs(const TDrawJob3D& job, bool colored)
+void TScenePainter::DrawArcs(const TDrawJob3D& job, bool colored)
 {
     const PNuSet set = RequestPointSet(job);
     if (!colored)
@@ -279,7 +365,7 @@ void TVisualizationControl3D::DrawArcs(const TDrawJob3D& job, bool colored)
     const std::vector<TArcRange> arcs = ArcRanges(set->Name, set->Vectors.size());
     if (arcs.empty())
         return;
-    if (m_geometryDrawing == TGeometryDrawing::Immediate) {
+    if (Options.Drawing == TGeometryDrawing::Immediate) {
         for (const TArcRange& arc : arcs) {
             glBegin(GL_LINE_STRIP);
             for (std::size_t i = arc.First; i < arc.First + arc.Count; ++i)
@@ -291,7 +377,7 @@ void TVisualizationControl3D::DrawArcs(const TDrawJob3D& job, bool colored)
     DrawCachedRanges(m_pointArrays.Get(*set), GL_LINE_STRIP, colored, arcs);
 }
 
-void TVisualizationControl3D::DrawTriangles(const TDrawJob3D& job)
+void TScenePainter::DrawTriangles(const TDrawJob3D& job)
 {
     const PNuSet set = RequestPointSet(job);
     SetColor(job.Style.Color);
@@ -319,7 +405,7 @@ void TVisualizationControl3D::DrawTriangles(const TDrawJob3D& job)
     glEnd();
 }
 
-void TVisualizationControl3D::DrawArrow(const TDrawJob3D& job)
+void TScenePainter::DrawArrow(const TDrawJob3D& job)
 {
     const TDrawJobGeneralStyle& style = job.Style;
     const std::span<const TNuR> v1 = job.Vector1;
@@ -354,7 +440,7 @@ void TVisualizationControl3D::DrawArrow(const TDrawJob3D& job)
     glPopMatrix();
 }
 
-void TVisualizationControl3D::DrawAxis(const TAxisStyle3D& axis, double Min, double Max)
+void TScenePainter::DrawAxis(const TAxisStyle3D& axis, double Min, double Max)
 {
     if (!axis.Visible)
         return;
@@ -377,7 +463,7 @@ void TVisualizationControl3D::DrawAxis(const TAxisStyle3D& axis, double Min, dou
     if (axis.Ticks) {
         // A tick is TickSize pixels long on screen when the axis spans the
         // client width; off-screen pictures keep the window's proportions.
-        const int clientWidth = std::max(1, ClientPixelWidth());
+        const int clientWidth = std::max(1, m_size.ClientWidth);
         const TNuR t = (static_cast<TNuR>(Max) - Min) * axis.TickSize / clientWidth;
         const auto cross = [t](TNuR v) {
             const double z = static_cast<double>(v), d = static_cast<double>(t);
@@ -405,8 +491,8 @@ void TVisualizationControl3D::DrawAxis(const TAxisStyle3D& axis, double Min, dou
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         // Large labels keep the glyphs' proportions (the narrow ones are a
         // third as wide as tall) and are twice as tall.
-        const double across = m_largeLabels ? kLargeLabelHeight : 1.0 / 3;
-        const double along = m_largeLabels ? kLargeLabelHeight : 1;
+        const double across = Options.LargeLabels ? kLargeLabelHeight : 1.0 / 3;
+        const double along = Options.LargeLabels ? kLargeLabelHeight : 1;
         const auto label = [this, across, along](TNuR v) {
             const std::string text = AxisLabelText(v);
             const double w = GlyphTextWidth(m_GlyphMetrics, text);
@@ -414,7 +500,7 @@ void TVisualizationControl3D::DrawAxis(const TAxisStyle3D& axis, double Min, dou
             // Standing upright along the axis at one third of the advance, its
             // depth centred on the axis and its middle at the value.
             glPushMatrix();
-            glTranslated(w * 11 / 30 * along, -static_cast<double>(FontExtrusion) / 2,
+            glTranslated(w * 11 / 30 * along, -static_cast<double>(m_scene->FontExtrusion) / 2,
                          static_cast<double>(v) - h * along * (1.0 / 3) / 2);
             glScaled(across, 1.0 / 3, along);
             glRotated(90, 1, 0, 0);
@@ -431,7 +517,7 @@ void TVisualizationControl3D::DrawAxis(const TAxisStyle3D& axis, double Min, dou
         glListBase(m_ListBase);
         const std::string text = ToSingleByteText(axis.Caption);
         const double w = GlyphTextWidth(m_GlyphMetrics, text);
-        glTranslated(-w / 2, -static_cast<double>(FontExtrusion) / 2,
+        glTranslated(-w / 2, -static_cast<double>(m_scene->FontExtrusion) / 2,
                      Max + 1.1 * static_cast<double>(axis.ArrowLength));
         glRotated(90, 1, 0, 0);
         DrawLabel(text);
@@ -439,7 +525,7 @@ void TVisualizationControl3D::DrawAxis(const TAxisStyle3D& axis, double Min, dou
     }
 }
 
-void TVisualizationControl3D::DrawLabel(const std::string& text)
+void TScenePainter::DrawLabel(const std::string& text)
 {
     // Code 255 has no glyph list; the list after the font may belong to something else.
     std::string codes;
@@ -451,39 +537,39 @@ void TVisualizationControl3D::DrawLabel(const std::string& text)
         glCallLists(static_cast<GLsizei>(codes.size()), GL_UNSIGNED_BYTE, codes.data());
 }
 
-void TVisualizationControl3D::DrawGrid(const TDrawJob3D& job)
+void TScenePainter::DrawGrid(const TDrawJob3D& job)
 {
     SetColor(job.Style.Color);
     glLineWidth(static_cast<float>(job.Style.Size));
-    const double xMin = static_cast<double>(View.XMin), xMax = static_cast<double>(View.XMax);
-    const double yMin = static_cast<double>(View.YMin), yMax = static_cast<double>(View.YMax);
+    const double xMin = static_cast<double>(m_scene->View.XMin), xMax = static_cast<double>(m_scene->View.XMax);
+    const double yMin = static_cast<double>(m_scene->View.YMin), yMax = static_cast<double>(m_scene->View.YMax);
     glBegin(GL_LINES);
-    Walk(View.XMin, XAxis.TickSpacing, true, View.XMax, [&](TNuR x) {
+    Walk(m_scene->View.XMin, m_scene->XAxis.TickSpacing, true, m_scene->View.XMax, [&](TNuR x) {
         glVertex3d(static_cast<double>(x), yMin, 0);
         glVertex3d(static_cast<double>(x), yMax, 0);
     });
-    Walk(View.YMin, YAxis.TickSpacing, true, View.YMax, [&](TNuR y) {
+    Walk(m_scene->View.YMin, m_scene->YAxis.TickSpacing, true, m_scene->View.YMax, [&](TNuR y) {
         glVertex3d(xMin, static_cast<double>(y), 0);
         glVertex3d(xMax, static_cast<double>(y), 0);
     });
     glEnd();
 }
 
-void TVisualizationControl3D::DrawGridWalls(const TDrawJob3D& job)
+void TScenePainter::DrawGridWalls(const TDrawJob3D& job)
 {
     SetColor(job.Style.Color);
     glLineWidth(static_cast<float>(job.Style.Size));
     const std::int32_t flags = job.Style.Flags;
-    const double x0 = static_cast<double>(View.XMin), x1 = static_cast<double>(View.XMax);
-    const double y0 = static_cast<double>(View.YMin), y1 = static_cast<double>(View.YMax);
-    const double z0 = static_cast<double>(View.ZMin), z1 = static_cast<double>(View.ZMax);
+    const double x0 = static_cast<double>(m_scene->View.XMin), x1 = static_cast<double>(m_scene->View.XMax);
+    const double y0 = static_cast<double>(m_scene->View.YMin), y1 = static_cast<double>(m_scene->View.YMax);
+    const double z0 = static_cast<double>(m_scene->View.ZMin), z1 = static_cast<double>(m_scene->View.ZMax);
     const auto line = [](double ax, double ay, double az, double bx, double by, double bz) {
         glVertex3d(ax, ay, az);
         glVertex3d(bx, by, bz);
     };
-    const auto forX = [&](auto draw) { Walk(View.XMin, XAxis.TickSpacing, true, View.XMax, [&](TNuR x) { draw(static_cast<double>(x)); }); };
-    const auto forY = [&](auto draw) { Walk(View.YMin, YAxis.TickSpacing, true, View.YMax, [&](TNuR y) { draw(static_cast<double>(y)); }); };
-    const auto forZ = [&](auto draw) { Walk(View.ZMin, ZAxis.TickSpacing, true, View.ZMax, [&](TNuR z) { draw(static_cast<double>(z)); }); };
+    const auto forX = [&](auto draw) { Walk(m_scene->View.XMin, m_scene->XAxis.TickSpacing, true, m_scene->View.XMax, [&](TNuR x) { draw(static_cast<double>(x)); }); };
+    const auto forY = [&](auto draw) { Walk(m_scene->View.YMin, m_scene->YAxis.TickSpacing, true, m_scene->View.YMax, [&](TNuR y) { draw(static_cast<double>(y)); }); };
+    const auto forZ = [&](auto draw) { Walk(m_scene->View.ZMin, m_scene->ZAxis.TickSpacing, true, m_scene->View.ZMax, [&](TNuR z) { draw(static_cast<double>(z)); }); };
     glBegin(GL_LINES);
     for (const auto& [bit, z] : {std::pair{kGridWallZMin, z0}, std::pair{kGridWallZMax, z1}})
         if (flags & bit) {
@@ -503,7 +589,7 @@ void TVisualizationControl3D::DrawGridWalls(const TDrawJob3D& job)
     glEnd();
 }
 
-double TVisualizationControl3D::SphereRadiusOnScreen(double radius) const
+double TScenePainter::SphereRadiusOnScreen(double radius) const
 {
     GLdouble modelView[16], projection[16];
     glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
@@ -520,13 +606,13 @@ double TVisualizationControl3D::SphereRadiusOnScreen(double radius) const
     const double nearestW = projection[11] != 0 ? w - r : w;
     if (!(nearestW > 0))
         return std::numeric_limits<double>::infinity();
-    const double pixelsPerUnit = std::max(std::fabs(projection[0]) * RenderWidth(), std::fabs(projection[5]) * RenderHeight()) / 2;
+    const double pixelsPerUnit = std::max(std::fabs(projection[0]) * m_size.Width, std::fabs(projection[5]) * m_size.Height) / 2;
     return r * pixelsPerUnit / nearestW;
 }
 
-void TVisualizationControl3D::DrawQuadric(TQuadricKey key)
+void TScenePainter::DrawQuadric(TQuadricKey key)
 {
-    if (key.Shape == 0 && m_geometryDrawing == TGeometryDrawing::Cached) {
+    if (key.Shape == 0 && Options.Drawing == TGeometryDrawing::Cached) {
         // A ball a few dozen pixels wide looks the same with far fewer than
         // its 256 × 256 divisions, which cost more than the rest of the scene.
         const int slices = SphereSlicesFor(SphereRadiusOnScreen(std::fabs(key.A)), kSphereOutlineTolerance);
@@ -539,13 +625,13 @@ void TVisualizationControl3D::DrawQuadric(TQuadricKey key)
     }
     const auto draw = [this, &key] {
         if (key.Shape == 0)
-            gluSphere(m_quadric.get(), key.A, key.Slices, key.Stacks);
+            gluSphere(m_quadric, key.A, key.Slices, key.Stacks);
         else
-            gluCylinder(m_quadric.get(), key.A, key.B, key.C, key.Slices, key.Stacks);
+            gluCylinder(m_quadric, key.A, key.B, key.C, key.Slices, key.Stacks);
     };
     if (!m_quadric)
         return;
-    if (m_geometryDrawing == TGeometryDrawing::Immediate) {
+    if (Options.Drawing == TGeometryDrawing::Immediate) {
         draw();
         return;
     }
@@ -554,8 +640,8 @@ void TVisualizationControl3D::DrawQuadric(TQuadricKey key)
     // halves the triangles of a finely divided ball. That holds while the
     // projection keeps the faces' orientation, which an orthographic box
     // with a reversed extent would not.
-    const bool cull = key.Shape == 0 && (!Orto || ((View.XMax - View.XMin) > 0 && (View.YMax - View.YMin) > 0 &&
-                                                    (View.ZMax - View.ZMin) > 0));
+    const bool cull = key.Shape == 0 && (!m_scene->Orto || ((m_scene->View.XMax - m_scene->View.XMin) > 0 && (m_scene->View.YMax - m_scene->View.YMin) > 0 &&
+                                                    (m_scene->View.ZMax - m_scene->View.ZMin) > 0));
     const auto call = [cull](GLuint list) {
         if (cull)
             glEnable(GL_CULL_FACE);

@@ -1,0 +1,73 @@
+#include "program/HeadlessPictures.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "common/Vectors.h"
+#include "main/BallAnimation.h"
+#include "main/ExportFiles.h"
+#include "recording/GifRecording.h"
+#include "recording/MainScene.h"
+#include "view3d/HeadlessRenderer.h"
+#include "view3d/SceneMath.h"
+
+namespace {
+
+void PlaceBall(TSceneView3D& scene, const TNuSet& points, int frameIndex)
+{
+    if (points.Vectors.empty())
+        return;
+    const std::span<const TNuR> point = points.Vectors[static_cast<std::size_t>(frameIndex)];
+    scene.DrawJobs[kBallJob].Vector1 = MakeVector3(point[0], point[1], point[2]);
+}
+
+// One animation tick after another, as the window's recording takes them:
+// the camera turns, the ball moves, the frame is drawn and appended.
+void Record(const TCommandLine& line, THeadlessRenderer& renderer, TSceneView3D& scene, const TNuSet& points)
+{
+    const TGIFRecordingPlan plan = PlanGIFRecording(line.Recording);
+    TSceneState state = plan.Settings.Scene;
+    TGIFRecording recording(plan);
+    TNuR azimuth = kStartAzimuth;
+    int direction = 1;
+    const bool progress = isatty(STDERR_FILENO) == 1;
+    const int n = static_cast<int>(points.Vectors.size());
+    while (!recording.Complete()) {
+        if (state.AutoRotate) {
+            azimuth += static_cast<TNuR>(state.RotSpeed) / 10;
+            scene.Eye = EyeFromAngles(kStartDistance, kStartPolar, azimuth);
+        }
+        if (n > 0) {
+            StepBall(state.FrameIndex, direction, state.BallSpeed, n);
+            PlaceBall(scene, points, state.FrameIndex);
+        }
+        recording.AppendImage(renderer.Render(scene, recording.Width(), recording.Height(), line.AntiAliasing));
+        if (progress)
+            std::fprintf(stderr, "\r%s (%d%%)",
+                         GIFRecordingFrameText(recording.FrameCount(), recording.FrameTotal()).toLocal8Bit().constData(),
+                         recording.Percent());
+    }
+    if (progress)
+        std::fputc('\n', stderr);
+    recording.Finish();
+    recording.SaveToFile(QString::fromStdString(line.RecordingFile));
+}
+
+}  // namespace
+
+void MakeHeadlessPictures(const TCommandLine& line, TTrajectoryResult& trajectories)
+{
+    TNuSet& points = trajectories.Trajectories.front().Points;
+    TSceneView3D scene = StartScene(line.Recording.Scene);
+    scene.OnPointSetRequest = [&points](const std::string&, PNuSet& set) { set = &points; };
+    PlaceBall(scene, points, line.Recording.Scene.FrameIndex);
+    THeadlessRenderer renderer;
+    if (!line.PictureFile.empty()) {
+        const QString fileName = QString::fromStdString(line.PictureFile);
+        const QImage picture = renderer.Render(scene, line.PictureWidth, line.PictureHeight, line.AntiAliasing);
+        SavePictureFile(picture, fileName, PictureFormatFor(fileName));
+    }
+    if (!line.RecordingFile.empty())
+        Record(line, renderer, scene, points);
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+// --export and --record: the window's start scene drawn without a window or a
+// display, through the same painter and off-screen road as the window's
+// "Export as bitmap..." and GIF recording.
+
+#include "program/CommandLine.h"
+#include "simulation/Trajectory.h"
+
+// Writes line.PictureFile and/or line.RecordingFile from the first trajectory.
+// Raises the error of the step that failed (EInOutError for a file or for no
+// OpenGL context, EInvalidArgument for a size OpenGL cannot render).
+void MakeHeadlessPictures(const TCommandLine& line, TTrajectoryResult& trajectories);

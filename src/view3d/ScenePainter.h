@@ -1,0 +1,110 @@
+#pragma once
+
+// Draws a scene with fixed-function OpenGL into the framebuffer bound in the
+// current context, whichever context that is: the view's widget context, or
+// the surfaceless one of a picture made without a display. Both therefore draw
+// the same pixels for the same scene, size and options.
+//
+//   TScenePainter painter;
+//   painter.Init(scene.FontExtrusion);     // context current, once per context
+//   painter.Paint(scene, {w, h, w});       // into the bound framebuffer
+//   painter.Release();                     // before the context goes
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "view3d/PointSetArrays.h"
+#include "view3d/Scene3D.h"
+#include "view3d/SceneView.h"
+
+struct GLUquadric;
+
+// How point sets and quadrics reach OpenGL. Cached keeps converted vertex and
+// colour arrays per point set and compiled quadrics, and divides a sphere only
+// as finely as its size on screen shows (its outline within 1/16 pixel of the
+// sphere divided as asked). CachedAsAsked divides every quadric as asked;
+// Immediate sends every vertex with its own call on every paint. These two
+// draw the same pixels; Cached differs from them at most along a ball's edge.
+enum class TGeometryDrawing { Cached, CachedAsAsked, Immediate };
+
+// The size drawn. Tick lengths follow ClientWidth, the width of the view the
+// picture belongs to, so a picture of another size keeps the view's ticks.
+struct TPaintSize {
+    int Width = 0;
+    int Height = 0;
+    int ClientWidth = 0;
+};
+
+struct TPaintOptions {
+    TColor Background = 0;
+    bool LargeLabels = false;  // tick labels in natural proportions, twice as tall
+    TGeometryDrawing Drawing = TGeometryDrawing::Cached;
+};
+
+class TScenePainter {
+public:
+    TScenePainter() = default;
+    ~TScenePainter();
+    TScenePainter(const TScenePainter&) = delete;
+    TScenePainter& operator=(const TScenePainter&) = delete;
+
+    // Sets the context's drawing state and builds the outline font and the
+    // quadric object in the current context, releasing earlier ones first.
+    // A font that cannot be read leaves text empty; its message is returned
+    // (empty when all went well).
+    std::string Init(float fontExtrusion);
+    // Frees the lists and the quadric; the context they were made in must be current.
+    void Release();
+    bool Ready() const { return m_ready; }
+
+    // Line smoothing with alpha blending in the current context.
+    static void ApplyAntiAliasing(bool on, unsigned int hint);
+
+    TPaintOptions Options;
+
+    // Projection, light and camera, then every draw job in order, after
+    // clearing to the background. Paint errors propagate.
+    void Paint(const TSceneView3D& scene, TPaintSize size);
+    // Projection, light and camera only.
+    void SetupView(const TSceneView3D& scene, TPaintSize size);
+    // Drops the converted point arrays: the content of a drawn set changed.
+    void PointSetChanged() { m_pointArrays.Invalidate(); }
+    std::size_t PointArrayBuilds() const { return m_pointArrays.Builds(); }
+    const TGlyphMetricsArray& GlyphMetrics() const { return m_GlyphMetrics; }
+    unsigned int ListBase() const { return m_ListBase; }
+
+private:
+    struct TQuadricKey {
+        int Shape = 0;  // 0 sphere, 1 cylinder
+        double A = 0, B = 0, C = 0;
+        int Slices = 0, Stacks = 0;
+        bool operator==(const TQuadricKey&) const = default;
+    };
+
+    void SetupView();
+    void PaintJob(const TDrawJob3D& job);
+    void DrawAxis(const TAxisStyle3D& axis, double Min, double Max);
+    PNuSet RequestPointSet(const TDrawJob3D& job);
+    void DrawPointSet(const TDrawJob3D& job, unsigned int mode, bool colored);
+    void DrawArcs(const TDrawJob3D& job, bool colored);
+    void DrawTriangles(const TDrawJob3D& job);
+    void DrawArrow(const TDrawJob3D& job);
+    void DrawGrid(const TDrawJob3D& job);
+    void DrawGridWalls(const TDrawJob3D& job);
+    void DrawQuadric(TQuadricKey key);
+    double SphereRadiusOnScreen(double radius) const;
+    void DrawLabel(const std::string& text);
+
+    // The scene and size of the paint in progress.
+    const TSceneView3D* m_scene = nullptr;
+    TPaintSize m_size;
+
+    bool m_ready = false;
+    PNuSet m_CurrentSet = nullptr;
+    unsigned int m_ListBase = 0;
+    TGlyphMetricsArray m_GlyphMetrics{};
+    TPointSetArrayCache m_pointArrays;
+    GLUquadric* m_quadric = nullptr;
+    std::vector<std::pair<TQuadricKey, unsigned int>> m_quadricLists;
+};
