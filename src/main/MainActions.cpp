@@ -63,6 +63,12 @@ std::vector<TActionSpec> ActionSpecs()
         {A::Parameters, "aParameters", "System parameters...", "Options", {K(Qt::CTRL | Qt::Key_M)}, false},
         {A::StatusBar, "aStatusBar", "Status bar", "View", {}, true},
         {A::SkipInitial, "aSkipInitial", "Skip initial region", "Options", {K(Qt::CTRL | Qt::Key_K)}, true},
+        {A::System, "aSystem", "System...", "Options", {K(Qt::SHIFT | Qt::CTRL | Qt::Key_M)}, false},
+        {A::ParameterPanel, "aParameterPanel", "Parameter panel", "View", {K(Qt::Key_F2)}, true},
+        {A::AddNearby, "aAddNearby", "Add nearby trajectory", "Options", {K(Qt::SHIFT | Qt::CTRL | Qt::Key_T)}, false},
+        {A::RemoveNearby, "aRemoveNearby", "Remove nearby trajectories", "Options", {}, false},
+        {A::SetPerturbation, "aSetPerturbation", "Set perturbation...", "Options", {}, false},
+        {A::SeparationPlot, "aSeparationPlot", "Separation plot", "View", {}, true},
     };
 }
 
@@ -79,8 +85,9 @@ const std::vector<TMenuLayout>& MainMenuLayout()
         {"Image", {A::Save, A::ExportAsBitmap, A::NRD, separator, A::Exit}},
         {"View",
          {A::Axes, separator, A::Light, A::AntiAliasing, A::ThickLines, separator, A::ColouredLines, A::Legend,
-          separator, A::StatusBar, separator, A::Fullscreen, A::Repaint}},
-        {"Options", {A::Parameters, A::InitialPoint, A::SkipInitial}},
+          separator, A::StatusBar, A::ParameterPanel, A::SeparationPlot, separator, A::Fullscreen, A::Repaint}},
+        {"Options", {A::Parameters, A::InitialPoint, A::SkipInitial, separator, A::System, separator, A::AddNearby,
+                     A::RemoveNearby, A::SetPerturbation}},
         {"Animate",
          {A::Play, A::Pause, A::Stop, separator, A::ShowBall, A::BallColour, A::SetSpeed, A::Reverse, A::Goto,
           A::BallSize, separator, A::AutoRotate, A::SetRotSpeed, separator, A::GIF, A::EndGIF}},

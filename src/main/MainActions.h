@@ -45,8 +45,14 @@ enum class TMainAction {
     Parameters,
     StatusBar,
     SkipInitial,
+    System,
+    ParameterPanel,
+    AddNearby,
+    RemoveNearby,
+    SetPerturbation,
+    SeparationPlot,
 };
-inline constexpr std::size_t kMainActionCount = static_cast<std::size_t>(TMainAction::SkipInitial) + 1;
+inline constexpr std::size_t kMainActionCount = static_cast<std::size_t>(TMainAction::SeparationPlot) + 1;
 
 class TMainActions {
 public:

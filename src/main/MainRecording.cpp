@@ -21,11 +21,6 @@ namespace {
 constexpr int kRecordingInterval = 1;
 constexpr int kAnimationInterval = 30;
 
-QString Title()
-{
-    return QApplication::applicationDisplayName();
-}
-
 }  // namespace
 
 void TmainFrm::aGIFExecute()
@@ -45,7 +40,7 @@ void TmainFrm::aGIFExecute()
     ShowScene();
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    setWindowTitle(GIFRecordingCaption(Title()));
+    setWindowTitle(GIFRecordingCaption(WindowCaption()));
     StatusBar1->RecordingPanel().setText(QString::fromLatin1(kGIFRecordingStarted));
     StatusBar1->HintPanel().setText(
         GIFAbortHint((*ActionList1)[TMainAction::EndGIF].shortcut().toString(QKeySequence::NativeText)));
@@ -75,7 +70,7 @@ void TmainFrm::RecordGIFFrame()
         return;
     }
     StatusBar1->Progress().setValue(FGIF->FrameCount());
-    setWindowTitle(GIFRecordingCaption(Title(), FGIF->Percent()));
+    setWindowTitle(GIFRecordingCaption(WindowCaption(), FGIF->Percent()));
     StatusBar1->RecordingPanel().setText(GIFRecordingFrameText(FGIF->FrameCount(), FGIF->FrameTotal()));
     if (FGIF->Complete())
         EndGIFRecording();
@@ -127,7 +122,7 @@ void TmainFrm::ReturnToIdleAfterRecording()
     QApplication::restoreOverrideCursor();
     StatusBar1->Progress().hide();
     StatusBar1->Progress().setValue(0);
-    setWindowTitle(Title());
+    setWindowTitle(WindowCaption());
     StatusBar1->RecordingPanel().clear();
     StatusBar1->HintPanel().clear();
     FRecording = false;

@@ -152,6 +152,12 @@ TEST(MainWindowActions, CaptionsCategoriesAndShortcuts)
         {"aParameters", "System parameters...", "Options", "Ctrl+M"},
         {"aStatusBar", "Status bar", "View", ""},
         {"aSkipInitial", "Skip initial region", "Options", "Ctrl+K"},
+        {"aSystem", "System...", "Options", "Ctrl+Shift+M"},
+        {"aParameterPanel", "Parameter panel", "View", "F2"},
+        {"aAddNearby", "Add nearby trajectory", "Options", "Ctrl+Shift+T"},
+        {"aRemoveNearby", "Remove nearby trajectories", "Options", ""},
+        {"aSetPerturbation", "Set perturbation...", "Options", ""},
+        {"aSeparationPlot", "Separation plot", "View", ""},
     };
     for (const auto& expected : actions) {
         const QAction* action = FindAction(window, expected.Name);
@@ -183,8 +189,9 @@ TEST(MainWindowActions, MenuItemsInOrderWithTheirSeparators)
     EXPECT_EQ(menus, (QStringList{
                          "Image: Save... | Export as bitmap... | Save Numira set... | - | Exit",
                          "View: Show axes | - | Light | Anti aliasing | Thick lines | - | Coloured lines | Show legend "
-                         "| - | Status bar | - | Fullscreen | Repaint",
-                         "Options: System parameters... | Set initial point... | Skip initial region",
+                         "| - | Status bar | Parameter panel | Separation plot | - | Fullscreen | Repaint",
+                         "Options: System parameters... | Set initial point... | Skip initial region | - | "
+                         "System... | - | Add nearby trajectory | Remove nearby trajectories | Set perturbation...",
                          "Animate: Play | Pause | Stop | - | Show ball | Set ball colour... | Set ball speed... | "
                          "Reverse | Go to frame... "
                          "| Set ball size... | - | Automatic rotation | Set rotation speed... | - | Record GIF movie... | "
