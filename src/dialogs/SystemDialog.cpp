@@ -179,8 +179,12 @@ void TSystemDialog::SystemChosen(int index)
         edit.SetEnabled(custom);
     if (custom) {
         m_builtInEquations->setText(QStringLiteral("as typed below"));
-        if (m_shown.Equations.empty())
+        if (m_shown.Equations.empty()) {
+            // Typed equations start from Lorenz, at the point and step shown.
             m_parameters.SetText(QString::fromUtf8(kCustomStartParameters));
+            m_initialPoint->setText(m_shownInitialPoint);
+            m_step->setText(m_shownStep);
+        }
         return;
     }
     const TSystemDescriptor& system = BuiltInSystems()[static_cast<std::size_t>(index)];

@@ -42,12 +42,10 @@ void TmainFrm::CreateExplorePanels()
         }
     });
     connect(m_parameterPanel, &TParameterPanel::ValuesChanged, this, &TmainFrm::PanelValuesChanged);
-    connect(m_parameterPanel, &QDockWidget::visibilityChanged, this, [this] { UpdateActions(); });
 
     m_separationPlot = new TSeparationPlot(this);
     addDockWidget(Qt::RightDockWidgetArea, m_separationPlot);
     m_separationPlot->hide();
-    connect(m_separationPlot, &QDockWidget::visibilityChanged, this, [this] { UpdateActions(); });
     // The exponent takes as long as two trajectories: it waits until the
     // parameters have stopped changing for a moment.
     m_lyapunovTimer = new QTimer(this);

@@ -266,9 +266,9 @@ void TmainFrm::ComputeTrajectory()
     m_nearby.clear();
     for (std::size_t k = 1; k < result.Trajectories.size(); ++k)
         m_nearby.push_back(std::move(result.Trajectories[k].Points));
-    m_resolvedSystem = std::move(result.System);
     m_skippedSteps = result.SkippedSteps;
     ShowSystem(result);
+    m_resolvedSystem = std::move(result.System);
     ShowNearby();
     ShowSeparation();
     VisualizationControl3D1->PointSetChanged();

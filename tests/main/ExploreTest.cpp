@@ -67,10 +67,12 @@ TModalAnswer AnswerSystemDialog(std::function<void(TSystemDialog&)> fill, bool* 
 void ChooseSystem(TSystemDialog& dialog, const QString& shown)
 {
     QComboBox& box = dialog.SystemBox();
+    const int target = box.findText(shown);
+    ASSERT_GE(target, 0) << shown.toStdString();
     box.setFocus();
-    while (box.currentText() != shown && box.currentIndex() + 1 < box.count())
-        QTest::keyClick(&box, Qt::Key_Down);  // as a user does: emits "activated"
-    ASSERT_EQ(box.currentText(), shown);
+    // As a user does, through the systems in between: each emits "activated".
+    while (box.currentIndex() != target)
+        QTest::keyClick(&box, box.currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
 }
 
 TEST(Explore, SystemDialogShowsRosslerNamedAndFramed)
