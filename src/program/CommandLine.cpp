@@ -43,7 +43,7 @@ QList<QCommandLineOption> Options()
         {"tolerance", "TOL", "The relative tolerance of dopri5 (default 1e-9)."},
         {"coloured", nullptr, "Colour the points by speed."},
         {"skip-initial", nullptr, "Leave out the points of the first 1000 steps' time."},
-        {"trajectories", "N", "Also compute N-1 nearby trajectories, 1 to 16 in all (default 1)."},
+        {"trajectories", "N", "Also compute N-1 nearby trajectories for --save-data, 1 to 16 in all (default 1)."},
         {"perturb", "EPS", "Trajectory k starts k*EPS further on x (default 1e-6)."},
         {"save-data", "FILE", "Compute, write FILE and exit: a .csv name gets t,x,y,z,speed rows, any other the "
                               "Numira data file of the first trajectory."},
@@ -247,6 +247,14 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
                 Fail("save-data", "expected a file name such as out.nrd or out.csv");
         }
         line.Lyapunov = parser.isSet(QStringLiteral("lyapunov"));
+        if (line.Lyapunov && line.DataFile.empty())
+            // The estimate follows one trajectory (and its own companion) from
+            // the initial point; the nearby trajectories belong to a data file.
+            for (const char* option : {"trajectories", "perturb"})
+                if (parser.isSet(QString::fromLatin1(option)))
+                    throw TUsageError{"--" + std::string(option) +
+                                      " applies only with --save-data; --lyapunov follows the one trajectory from "
+                                      "the initial point"};
         if (!line.DataFile.empty() || line.Lyapunov) {
             line.Action = TProgramAction::Compute;
         } else {

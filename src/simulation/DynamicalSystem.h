@@ -4,6 +4,7 @@
 // the description the program shows and lists for it.
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -11,11 +12,19 @@
 
 using TState = std::array<TNuR, 3>;
 
+struct TIntegrationState;
+struct TGridStep;
+
 // The right-hand side f of a system with its parameter values bound.
 class TDynamicalSystem {
 public:
     virtual ~TDynamicalSystem() = default;
     virtual void Derivative(TNuR t, const TState& state, TState& derivative) const = 0;
+    // Takes `count` grid steps of the integration, filling steps[0…count).
+    // The built-in systems override this with the stepping loop instantiated
+    // for their own equations, so that f is inlined into it rather than called
+    // through Derivative four times a step; the results are the same bits.
+    virtual void Advance(TIntegrationState& walk, TGridStep* steps, std::size_t count) const;
 };
 
 struct TSystemParameter {

@@ -3,6 +3,8 @@
 #include <cassert>
 #include <cmath>
 
+#include "simulation/IntegrationLoop.h"
+
 // Each system's equations below are written as in the cited source; every
 // derivative is evaluated in 80-bit arithmetic. p holds the parameters in the
 // descriptor's order.
@@ -136,6 +138,11 @@ public:
     void Derivative(TNuR, const TState& state, TState& derivative) const override
     {
         Equations::Apply(m_values.data(), state, derivative);
+    }
+    void Advance(TIntegrationState& walk, TGridStep* steps, std::size_t count) const override
+    {
+        const TNuR* p = m_values.data();
+        AdvanceIntegration([p](TNuR, const TState& s, TState& d) { Equations::Apply(p, s, d); }, walk, steps, count);
     }
 
 private:

@@ -1,5 +1,7 @@
 #include "simulation/Trajectory.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <charconv>
 
@@ -143,21 +145,28 @@ void Walk(const TResolvedSystem& system, const TState& start, std::int64_t steps
 {
     TIntegration walk(*system.Function, system.Integration, start);
     const TNuR skipUntil = 1000 * system.Integration.Step;
-    for (std::int64_t k = 0; k < steps; ++k) {
-        walk.Next();
-        if (skipInitial && !(walk.Time() > skipUntil))
-            continue;
-        TNuR speed = 0;
-        if (needSpeed) {
-            // DotProduct order: partial sums in index order, as the Lorenz generator.
-            const TState& d = walk.StepDerivative();
-            TNuR squares = 0;
-            squares += d[0] * d[0];
-            squares += d[1] * d[1];
-            squares += d[2] * d[2];
-            speed = std::sqrt(squares);
+    // In batches, so that one call to the system's stepping loop takes many steps.
+    std::array<TGridStep, 128> batch;
+    for (std::int64_t done = 0; done < steps;) {
+        const std::size_t count = static_cast<std::size_t>(std::min<std::int64_t>(batch.size(), steps - done));
+        walk.Advance(batch.data(), count);
+        done += static_cast<std::int64_t>(count);
+        for (std::size_t k = 0; k < count; ++k) {
+            const TGridStep& step = batch[k];
+            if (skipInitial && !(step.Time > skipUntil))
+                continue;
+            TNuR speed = 0;
+            if (needSpeed) {
+                // DotProduct order: partial sums in index order, as the Lorenz generator.
+                const TState& d = step.StartDerivative;
+                TNuR squares = 0;
+                squares += d[0] * d[0];
+                squares += d[1] * d[1];
+                squares += d[2] * d[2];
+                speed = std::sqrt(squares);
+            }
+            visit(step.State, speed);
         }
-        visit(walk.State(), speed);
     }
 }
 

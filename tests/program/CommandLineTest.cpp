@@ -130,6 +130,13 @@ TEST(CommandLine, LyapunovPrintsTheEstimate)
     const TNuR expected = LargestLyapunovExponent(ResolveSystem(request), TLyapunovSettings{});
     EXPECT_NEAR(std::strtold(run.Out.c_str(), nullptr), expected, 1e-5L) << run.Out;
     EXPECT_NEAR(static_cast<double>(expected), 0.906, 0.05);
+
+    // With a data file, the nearby trajectories go into the file and the
+    // estimate is the same.
+    const TRun both = RunProgram(dir, "--lyapunov --integrator rk4 --step 0.01 --trajectories 2 --save-data out.csv");
+    ASSERT_EQ(both.Status, 0) << both.Err;
+    EXPECT_EQ(both.Out, run.Out);
+    EXPECT_EQ(CsvRows(ReadWholeFile(dir.File("out.csv"))).size(), 1u + 2 * 100'000);
 }
 
 // Every error names the option and what is accepted, exits 2 (1 for a file
@@ -165,6 +172,9 @@ TEST(CommandLine, ErrorsWriteNothing)
         {"extra", 2, "unexpected argument \"extra\""},
         {"--save-data ''", 2, "--save-data: expected a file name"},
         {"--coloured", 2, "--coloured applies only with --save-data or --lyapunov"},
+        {"--lyapunov --trajectories 2", 2,
+         "--trajectories applies only with --save-data; --lyapunov follows the one trajectory from the initial point"},
+        {"--lyapunov --perturb 1e-3", 2, "--perturb applies only with --save-data"},
         {"--save-data missing/out.csv", 1, "Cannot create file \"missing/out.csv\": No such file or directory"},
     };
     TempDir dir;
@@ -174,7 +184,8 @@ TEST(CommandLine, ErrorsWriteNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Arguments);
         std::string arguments = c.Arguments;
-        if (arguments.find("--save-data") == std::string::npos && arguments != "--coloured")
+        if (arguments.find("--save-data") == std::string::npos && arguments.find("--lyapunov") == std::string::npos &&
+            arguments != "--coloured")
             arguments += " --save-data out.nrd";
         const TRun run = RunProgram(dir, arguments);
         EXPECT_EQ(run.Status, c.Status);

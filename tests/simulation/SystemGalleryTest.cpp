@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 
@@ -62,6 +63,26 @@ TNuSet Points(const TSystemDescriptor& system, TIntegrator method, std::int64_t 
     return std::move(ComputeTrajectories(request).Trajectories[0].Points);
 }
 
+bool SameBits(TNuR a, TNuR b) { return std::memcmp(&a, &b, 10) == 0; }
+bool SameBits(const TState& a, const TState& b)
+{
+    return SameBits(a[0], b[0]) && SameBits(a[1], b[1]) && SameBits(a[2], b[2]);
+}
+
+// A system seen only through Derivative, so that it takes the stepping loop
+// every custom system takes.
+class TThroughDerivative final : public TDynamicalSystem {
+public:
+    explicit TThroughDerivative(const TDynamicalSystem& f) : m_f(f) {}
+    void Derivative(TNuR t, const TState& state, TState& derivative) const override
+    {
+        m_f.Derivative(t, state, derivative);
+    }
+
+private:
+    const TDynamicalSystem& m_f;
+};
+
 TEST(SystemGallery, ListsTheClassicSystemsWithLorenzFirst)
 {
     std::vector<std::string> names;
@@ -102,6 +123,32 @@ TEST(SystemGallery, FirstStepsMatchTheEquationsFromTheLiterature)
                 for (int i = 0; i < 3; ++i)
                     ASSERT_NEAR(points.Vectors[k][i], s[i], 1e-15L * (1 + std::fabs(s[i]))) << k << " " << i;
             }
+        }
+}
+
+// The loop each built-in system has its equations inlined into gives the same
+// bits as the generic loop, taking all steps in one batch or one at a time.
+TEST(SystemGallery, InlinedEquationsGiveTheGenericLoopsBits)
+{
+    for (const TSystemDescriptor& system : BuiltInSystems())
+        for (TIntegrator method : {TIntegrator::Euler, TIntegrator::RungeKutta4, TIntegrator::DormandPrince54}) {
+            SCOPED_TRACE(system.Name + " " + IntegratorName(method));
+            TTrajectoryRequest request;
+            request.System = system.Name;
+            request.Integrator = method;
+            const TResolvedSystem resolved = ResolveSystem(request);
+            const TThroughDerivative generic(*resolved.Function);
+            constexpr std::size_t kSteps = 3000;
+            std::vector<TGridStep> batch(kSteps);
+            TIntegration(*resolved.Function, resolved.Integration, resolved.InitialPoint).Advance(batch.data(), kSteps);
+            TIntegration oneByOne(generic, resolved.Integration, resolved.InitialPoint);
+            for (std::size_t k = 0; k < kSteps; ++k) {
+                oneByOne.Next();
+                ASSERT_TRUE(SameBits(oneByOne.Time(), batch[k].Time) && SameBits(oneByOne.State(), batch[k].State) &&
+                            SameBits(oneByOne.StepDerivative(), batch[k].StartDerivative))
+                    << "step " << k;
+            }
+            EXPECT_TRUE(std::isfinite(batch.back().State[0])) << batch.back().State[0];
         }
 }
 
