@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <tuple>
@@ -30,7 +31,10 @@ TParameterPanel::TParameterPanel(QWidget* parent) : QDockWidget(QStringLiteral("
 {
     setObjectName(QStringLiteral("ParameterPanel"));
     m_body = new QWidget(this);
-    m_grid = new QGridLayout(m_body);
+    auto* column = new QVBoxLayout(m_body);
+    m_grid = new QGridLayout;
+    column->addLayout(m_grid);
+    column->addStretch();  // the rows at the top, however tall the dock
     const char* headers[] = {"", "", "Value", "Min", "Max"};
     for (int column = 0; column < 5; ++column)
         m_grid->addWidget(new QLabel(QString::fromLatin1(headers[column]), m_body), 0, column);

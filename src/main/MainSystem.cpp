@@ -110,3 +110,12 @@ void TmainFrm::aSystemExecute()
         inputs.Request.InitialPoint = ResolveSystem(inputs.Request).InitialPoint;
     ApplyTrajectoryInputs(inputs);
 }
+
+void TmainFrm::SetStartRequest(const TTrajectoryRequest& request)
+{
+    m_trajectory.Request = request;
+    // The window always names its initial point.
+    if (!request.InitialPoint)
+        m_trajectory.Request.InitialPoint = ResolveSystem(request).InitialPoint;
+    m_scene.ColouredLines = request.Coloured;
+}

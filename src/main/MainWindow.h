@@ -41,6 +41,10 @@ public:
     void Redraw();
     // Places the camera on its sphere and redraws.
     void SetCameraAngles(TNuR Distance, TNuR Polar, TNuR Azimuth);
+    // What the first computation computes (the command line's trajectory
+    // options): the window colours the curve by speed when it asks for it.
+    // Raises ETrajectoryRequestError for a request that cannot be computed.
+    void SetStartRequest(const TTrajectoryRequest& request);
     // Recomputes every action's check mark and enabled state from the state.
     void UpdateActions();
 

@@ -255,15 +255,9 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
                     throw TUsageError{"--" + std::string(option) +
                                       " applies only with --save-data; --lyapunov follows the one trajectory from "
                                       "the initial point"};
-        if (!line.DataFile.empty() || line.Lyapunov) {
+        // Without a data option the window opens with the trajectory the options describe.
+        if (!line.DataFile.empty() || line.Lyapunov)
             line.Action = TProgramAction::Compute;
-        } else {
-            // The window does not take these settings; say so rather than ignore them.
-            for (const QString& option : parser.optionNames())
-                if (std::find(std::begin(kWindowSystemOptions), std::end(kWindowSystemOptions), option) ==
-                    std::end(kWindowSystemOptions))
-                    throw TUsageError{"--" + option.toStdString() + " applies only with --save-data or --lyapunov"};
-        }
     } catch (const TUsageError& e) {
         line.Error = e.Message;
     }

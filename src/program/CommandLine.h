@@ -13,7 +13,7 @@
 #include "simulation/Trajectory.h"
 
 enum class TProgramAction {
-    Window,   // no data option: the window as always
+    Window,   // no data option: the window, with the trajectory of Request
     Help,
     Version,
     Compute,  // --save-data and/or --lyapunov: compute, write, print, exit

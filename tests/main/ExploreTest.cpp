@@ -282,3 +282,23 @@ TEST(Explore, SeparationPlotFitsTheGrowthAndShowsTheExponent)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Explore, StartsWithTheCommandLinesTrajectory)
+{
+    TTrajectoryRequest request;
+    request.System = "rossler";
+    request.Coloured = true;
+    TmainFrm window;
+    window.SetStartRequest(request);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.PointSet().Vectors.empty(); }, 10000));
+    EXPECT_EQ(Points(window.PointSet()), SingleRun(request));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Vortiq — Rössler"));
+    window.UpdateActions();
+    EXPECT_TRUE(FindAction(window, "aColouredLines")->isChecked());
+}
+
+}  // namespace

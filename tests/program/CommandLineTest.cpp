@@ -171,7 +171,6 @@ TEST(CommandLine, ErrorsWriteNothing)
         {"--no-such-option", 2, "Unknown option 'no-such-option'"},
         {"extra", 2, "unexpected argument \"extra\""},
         {"--save-data ''", 2, "--save-data: expected a file name"},
-        {"--coloured", 2, "--coloured applies only with --save-data or --lyapunov"},
         {"--lyapunov --trajectories 2", 2,
          "--trajectories applies only with --save-data; --lyapunov follows the one trajectory from the initial point"},
         {"--lyapunov --perturb 1e-3", 2, "--perturb applies only with --save-data"},
@@ -184,9 +183,14 @@ TEST(CommandLine, ErrorsWriteNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Arguments);
         std::string arguments = c.Arguments;
-        if (arguments.find("--save-data") == std::string::npos && arguments.find("--lyapunov") == std::string::npos &&
-            arguments != "--coloured")
+        if (arguments.find("--save-data") == std::string::npos && arguments.find("--lyapunov") == std::string::npos) {
+            // Without a data option the same settings are for the window:
+            // refused alike, before any window opens.
+            const TRun windowRun = RunProgram(dir, arguments);
+            EXPECT_EQ(windowRun.Status, 2);
+            EXPECT_NE(windowRun.Err.find(c.Message), std::string::npos) << windowRun.Err;
             arguments += " --save-data out.nrd";
+        }
         const TRun run = RunProgram(dir, arguments);
         EXPECT_EQ(run.Status, c.Status);
         EXPECT_NE(run.Err.find(c.Message), std::string::npos) << run.Err;
