@@ -18,10 +18,16 @@ std::optional<TGrowthFit> FitGrowthPhase(const std::vector<double>& time, const 
     std::size_t end = 0;
     while (end < n && !(log10Distance[end] >= largest - 1))
         ++end;
-    std::size_t begin = 0;
+    std::size_t lowest = 0;
     for (std::size_t i = 0; i < end; ++i)
         if (std::isfinite(log10Distance[i]) &&
-            (!std::isfinite(log10Distance[begin]) || log10Distance[i] < log10Distance[begin]))
+            (!std::isfinite(log10Distance[lowest]) || log10Distance[i] < log10Distance[lowest]))
+            lowest = i;
+    // The separation often lingers near its start before it grows: the fit
+    // begins where it last leaves the decade above its lowest value.
+    std::size_t begin = lowest;
+    for (std::size_t i = lowest; i < end; ++i)
+        if (std::isfinite(log10Distance[i]) && log10Distance[i] <= log10Distance[lowest] + 1)
             begin = i;
     // Least squares over begin … end.
     double count = 0, st = 0, sy = 0, stt = 0, sty = 0;
@@ -65,8 +71,11 @@ void TSeparationPlot::TCanvas::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
     painter.setPen(Qt::white);
-    const QRect text(6, 2, width() - 12, 36);
-    painter.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_plot.Summary());
+    const int line = painter.fontMetrics().height();
+    const QStringList lines = m_plot.Summary().split(u'\n');
+    for (int i = 0; i < lines.size(); ++i)
+        painter.drawText(6, 2 + i * line + painter.fontMetrics().ascent(),
+                         painter.fontMetrics().elidedText(lines[i], Qt::ElideRight, width() - 12));
     const auto& series = m_plot.Series();
     double t0 = std::numeric_limits<double>::infinity(), t1 = -t0, y0 = t0, y1 = -t0;
     for (const TSeparationSeries& s : series)
@@ -78,7 +87,8 @@ void TSeparationPlot::TCanvas::paintEvent(QPaintEvent*)
             y0 = std::min(y0, s.Log10Distance[i]);
             y1 = std::max(y1, s.Log10Distance[i]);
         }
-    const QRect area(48, 44, width() - 60, height() - 66);
+    const int top = 2 + static_cast<int>(lines.size()) * line + 8;
+    const QRect area(48, top, width() - 60, height() - top - 22);
     painter.setPen(QColor(160, 160, 160));
     painter.drawRect(area);
     if (!(t1 > t0) || !(y1 >= y0) || area.width() < 10 || area.height() < 10)
@@ -163,7 +173,7 @@ QString TSeparationPlot::Summary() const
         text = QStringLiteral("No growth phase to fit.");
     else {
         const double slope = sum / fitted;
-        text = QStringLiteral("Growth slope %1 decades per unit time (λ ≈ %2)")
+        text = QStringLiteral("Growth: %1 decades per unit time, λ ≈ %2")
                    .arg(QString::number(slope, 'g', 3), QString::number(slope * std::log(10.0), 'g', 3));
     }
     text += QStringLiteral("\nLargest Lyapunov exponent: %1")

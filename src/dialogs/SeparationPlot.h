@@ -23,8 +23,9 @@ struct TSeparationSeries {
 };
 
 // The straight line y = Intercept + Slope·t through the growth phase: from
-// the lowest separation up to the first point within a factor 10 of the
-// largest (where the separation saturates at the attractor's size).
+// where the separation last leaves the decade above its lowest value up to
+// the first point within a factor 10 of the largest (where it saturates at
+// the attractor's size).
 struct TGrowthFit {
     double Start = 0, End = 0;  // the times fitted
     double Slope = 0;           // decades per unit time

@@ -13,7 +13,7 @@ namespace {
 
 TEST(SeparationFit, FitsTheGrowthBeforeSaturation)
 {
-    // A dip, straight growth of 0.4 decades per unit time, then a wobbling plateau.
+    // A dip to -7, straight growth of 0.4 decades per unit time, then a wobbling plateau.
     std::vector<double> t, y;
     for (int i = 0; i <= 400; ++i) {
         const double time = i * 0.1;
@@ -27,7 +27,7 @@ TEST(SeparationFit, FitsTheGrowthBeforeSaturation)
     const auto fit = FitGrowthPhase(t, y);
     ASSERT_TRUE(fit.has_value());
     EXPECT_NEAR(fit->Slope, 0.4, 1e-9);
-    EXPECT_NEAR(fit->Start, 1.0, 1e-9);
+    EXPECT_NEAR(fit->Start, 3.5, 1e-9);  // where it leaves the decade above its lowest, -7
     EXPECT_LT(fit->End, 19.5);
     EXPECT_GT(fit->End, 15);
 }
