@@ -1,6 +1,7 @@
 # make run   installs what is missing, builds and starts Vortiq
 # make test  installs what is missing, builds and runs every test
 # make bench builds and runs the benchmarks
+# make soak  runs the program for 10 minutes and 10 recordings, watching its memory
 # make package builds the Debian package (build/vortiq_*.deb)
 # make fuzz  runs every fuzz target for FUZZ_SECONDS seconds (default 60)
 #
@@ -12,7 +13,7 @@ TEST_BUILD ?= build-test
 SAN_BUILD  ?= build-sanitize
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps build build-test run test test-sanitize bench fuzz package clean
+.PHONY: all deps build build-test run test test-sanitize bench soak fuzz package clean
 
 all: build
 
@@ -43,6 +44,11 @@ test: test-sanitize build-test
 
 bench: build
 	@scripts/run-benchmarks.sh $(BUILD)
+
+# The program under animation for SOAK_MINUTES (default 10), then
+# SOAK_RECORDINGS recordings (default 10), its memory sampled throughout.
+soak: build
+	@scripts/with-xvfb.sh bench/main/soak.sh $(BUILD)/src/program/vortiq
 
 fuzz: deps
 	@FUZZ_SECONDS=$(or $(FUZZ_SECONDS),60) scripts/run-fuzz.sh

@@ -11,8 +11,8 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-liberation
   # tests: unit tests, an independent GIF decoder, a virtual display and input
   libgtest-dev libgmock-dev libgif-dev giflib-tools libpng-dev xvfb xauth xdotool imagemagick
-  # benchmarks and fuzzing
-  clang libclang-rt-14-dev
+  # benchmarks and fuzzing (ffmpeg: the palette baseline of the GIF benchmark)
+  clang libclang-rt-14-dev ffmpeg
   # simulation: typed equations
   libmuparser-dev
   # desktop files: icon rendering, validators, manual page check, Debian package

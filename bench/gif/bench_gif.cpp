@@ -1,6 +1,8 @@
 // The recording's road (bitmap → AppendFrame with octree + Floyd-Steinberg →
-// SaveToStream) against ImageMagick on the same frames, the LZW encoder
-// against giflib's, and the memory of a long recording. Baselines run in the
+// SaveToStream) against ImageMagick on the same frames; the same road on
+// worker threads against one thread; the palette quality with and without
+// k-means refinement against ffmpeg's palettegen/paletteuse; the LZW encoder
+// against giflib's; and the memory of a long recording. Baselines run in the
 // same process run, so the ratios hold on a shared machine.
 //
 // Usage: bench_gif [frames-folder]   (default: ../shared/frames beside the repository)
@@ -23,6 +25,7 @@
 #include "gif/GifExtensions.h"
 #include "gif/GifModel.h"
 #include "gif/GifEncoder.h"
+#include "gif/GifParallelEncoder.h"
 #include "gif/GifReduction.h"
 
 namespace fs = std::filesystem;
@@ -188,24 +191,109 @@ void WritePpm(const TBitmap& bitmap, const std::string& name)
     }
 }
 
+void AddRecordingExtensions(TGIFFrame& frame, int index)
+{
+    if (index == 0)
+        TGIFAppExtNSLoop::Create(frame).LoopCount = 0;
+    TGIFGraphicControlExtension::Create(frame).SetDelayTime(3);
+}
+
+std::vector<std::uint8_t> SaveWithComment(TGIFImage& image)
+{
+    TGIFCommentExtension::Create(image.Frames[0]).CommentLines.push_back("Made with Numira components.");
+    TMemoryStream stream;
+    image.SaveToStream(stream);
+    return stream.Data();
+}
+
 // The recording: every frame reduced and appended, loop, delays and comment, then written.
-std::vector<std::uint8_t> Record(const std::vector<std::unique_ptr<TBitmap>>& sources, double& seconds, TGIFImage& image)
+std::vector<std::uint8_t> Record(const std::vector<std::unique_ptr<TBitmap>>& sources, double& seconds, TGIFImage& image,
+                                 int refinement = 0)
 {
     std::vector<std::unique_ptr<TBitmap>> copies;
     for (const auto& s : sources)
         copies.push_back(s->Clone());
+    image.PaletteRefinement = refinement;
     const auto start = Clock::now();
-    for (std::size_t i = 0; i < copies.size(); ++i) {
-        TGIFFrame* frame = image.AppendFrame(*copies[i]);
-        if (i == 0)
-            TGIFAppExtNSLoop::Create(*frame).LoopCount = 0;
-        TGIFGraphicControlExtension::Create(*frame).SetDelayTime(3);
-    }
-    TGIFCommentExtension::Create(image.Frames[0]).CommentLines.push_back("Made with Numira components.");
-    TMemoryStream stream;
-    image.SaveToStream(stream);
+    for (std::size_t i = 0; i < copies.size(); ++i)
+        AddRecordingExtensions(*image.AppendFrame(*copies[i]), static_cast<int>(i));
+    const std::vector<std::uint8_t> bytes = SaveWithComment(image);
     seconds = Seconds(start);
-    return stream.Data();
+    return bytes;
+}
+
+// The same recording through the parallel encoder: the copies are handed in
+// as the recording hands in its rendered pictures.
+std::vector<std::uint8_t> RecordParallel(const std::vector<std::unique_ptr<TBitmap>>& sources, int threads,
+                                         double& seconds)
+{
+    std::vector<std::unique_ptr<TBitmap>> copies;
+    for (const auto& s : sources)
+        copies.push_back(s->Clone());
+    TGIFImage image;
+    const auto start = Clock::now();
+    TGIFParallelEncoder encoder(image, threads, AddRecordingExtensions);
+    for (auto& copy : copies)
+        encoder.Append(std::move(copy));
+    encoder.Finish();
+    const std::vector<std::uint8_t> bytes = SaveWithComment(image);
+    seconds = Seconds(start);
+    return bytes;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Today's road on the calling thread, the parallel encoder on one worker and
+// on every core, in interleaved rounds; the medians count.
+void CompareThreads(const std::vector<std::unique_ptr<TBitmap>>& sources, const std::vector<std::uint8_t>& expected)
+{
+    const int rounds = 3;
+    const int cores = TGIFParallelEncoder::DefaultThreads();
+    std::vector<double> plain, one, all;
+    bool same = true;
+    for (int r = 0; r < rounds; ++r) {
+        double seconds = 0;
+        TGIFImage image;
+        same = Record(sources, seconds, image) == expected && same;
+        plain.push_back(seconds);
+        same = RecordParallel(sources, 1, seconds) == expected && same;
+        one.push_back(seconds);
+        same = RecordParallel(sources, cores, seconds) == expected && same;
+        all.push_back(seconds);
+    }
+    const double n = static_cast<double>(sources.size());
+    const double plainFps = n / Median(plain), oneFps = n / Median(one), allFps = n / Median(all);
+    std::printf("encoding on threads (median of %d interleaved rounds): calling thread %.1f frames/s; "
+                "1 worker %.1f frames/s; %d workers %.1f frames/s; files identical: %s\n",
+                rounds, plainFps, oneFps, cores, allFps, same ? "yes" : "NO");
+    std::printf("parallel encoding, %d workers against the calling thread: %.2fx (against 1 worker: %.2fx)\n", cores,
+                allFps / plainFps, allFps / oneFps);
+}
+
+// ffmpeg's two-pass palette on the PPM copies of the frames, as a process;
+// stats_mode=single with new=1 gives each frame its own palette, as ours does.
+// Whole frames without transparency, so that every frame's PSNR is measured
+// on the full picture.
+// Returns the seconds of the best of `rounds` runs (0 on failure).
+double RunFfmpeg(const fs::path& folder, bool perFrame, const std::string& out, int rounds)
+{
+    const std::string filter = perFrame ? "split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1"
+                                        : "split[a][b];[a]palettegen[p];[b][p]paletteuse";
+    const std::string command = "ffmpeg -v error -y -framerate 33 -i '" + (folder / "f%04d.ppm").string() +
+                                "' -filter_complex '" + filter + "' -gifflags -offsetting-transdiff -loop 0 '" + out + "'";
+    std::vector<double> times;
+    for (int r = 0; r < rounds; ++r) {
+        const auto start = Clock::now();
+        if (std::system(command.c_str()) != 0)
+            return 0;
+        times.push_back(Seconds(start));
+    }
+    return Median(times);
 }
 
 struct IndexFrame {
@@ -298,7 +386,9 @@ int main(int argc, char** argv)
     fs::create_directories(temp);
     std::string inputs;
     for (int i = 0; i < n; ++i) {
-        const std::string name = (temp / ("f" + std::to_string(1000 + i) + ".ppm")).string();
+        char base[16];
+        std::snprintf(base, sizeof base, "f%04d.ppm", i);
+        const std::string name = (temp / base).string();
         WritePpm(*sources[static_cast<std::size_t>(i)], name);
         inputs += " '" + name + "'";
     }
@@ -308,7 +398,6 @@ int main(int argc, char** argv)
     const int status = std::system(command.c_str());
     const double imSeconds = Seconds(imStart);
     const std::vector<std::uint8_t> imFile = ReadFile(imOut);
-    fs::remove_all(temp);
 
     const double ourFps = n / ourSeconds;
     std::printf("recording road (octree + Floyd-Steinberg + LZW): %.3f s, %.1f frames/s\n", ourSeconds, ourFps);
@@ -329,6 +418,49 @@ int main(int argc, char** argv)
                     ourPsnr - imPsnr);
     }
     std::printf("file size ours: %zu bytes; ImageMagick: %zu bytes\n", ourFile.size(), imFile.size());
+
+    // ---- palette quality: k-means refinement against ffmpeg ------------------
+    {
+        const int rounds = 3;
+        const int passes = 4;
+        std::vector<double> plainTimes, refinedTimes;
+        std::vector<std::uint8_t> refinedFile;
+        for (int r = 0; r < rounds; ++r) {
+            double seconds = 0;
+            TGIFImage plainImage, refinedImage;
+            Record(sources, seconds, plainImage);
+            plainTimes.push_back(seconds);
+            refinedFile = Record(sources, seconds, refinedImage, passes);
+            refinedTimes.push_back(seconds);
+        }
+        int frames = 0;
+        const double refinedPsnr = GifPsnr(refinedFile, sources, frames);
+        const double plainFps = n / Median(plainTimes), refinedFps = n / Median(refinedTimes);
+        std::printf("ours, octree: %.1f frames/s, %.2f dB; with %d k-means passes: %.1f frames/s, %.2f dB "
+                    "(median of %d rounds)\n",
+                    plainFps, ourPsnr, passes, refinedFps, refinedPsnr, rounds);
+        for (bool perFrame : {false, true}) {
+            const std::string out = (temp / "ffmpeg.gif").string();
+            const double seconds = RunFfmpeg(temp, perFrame, out, rounds);
+            const std::vector<std::uint8_t> file = ReadFile(out);
+            const char* label = perFrame ? "ffmpeg palettegen=stats_mode=single + paletteuse=new=1 (a palette per frame)"
+                                         : "ffmpeg palettegen + paletteuse (one palette)";
+            if (seconds == 0 || file.empty()) {
+                std::printf("%s failed; no ratio\n", label);
+                continue;
+            }
+            const double psnr = GifPsnr(file, sources, frames);
+            std::printf("%s: %.1f frames/s, %.2f dB, %zu bytes (median of %d runs)\n", label, n / seconds, psnr,
+                        file.size(), rounds);
+            std::printf("k-means against %s: speed %.2fx, PSNR %+.2f dB; octree alone: speed %.2fx, PSNR %+.2f dB\n",
+                        perFrame ? "ffmpeg per frame" : "ffmpeg one palette", refinedFps / (n / seconds),
+                        refinedPsnr - psnr, plainFps / (n / seconds), ourPsnr - psnr);
+            fs::remove(out);
+        }
+    }
+    fs::remove_all(temp);
+
+    CompareThreads(sources, ourFile);
 
     // The fast nearest-colour search must give the bytes of the plain search.
     {
@@ -395,6 +527,21 @@ int main(int argc, char** argv)
             const double raw = static_cast<double>(frames) * w * h;
             std::printf("memory of %d frames of %d x %d in one TGIFImage: %.1f MB heap, raw indices %.1f MB: %.2fx raw\n",
                         frames, w, h, (after - before) / 1e6, raw / 1e6, (after - before) / raw);
+        }
+        // As the parallel recording holds them: no reduced picture, the pixels packed.
+        malloc_trim(0);
+        const std::size_t packedBefore = mallinfo2().uordblks;
+        {
+            TGIFImage recording;
+            for (int i = 0; i < frames; ++i) {
+                std::unique_ptr<TBitmap> work = sources[static_cast<std::size_t>(i % n)]->Clone();
+                TGIFFrame* frame = recording.AppendFrame(*work);
+                frame->FreeBitmapAndMask();
+                frame->PackIndexData();
+            }
+            const double heap = static_cast<double>(mallinfo2().uordblks - packedBefore);
+            const double raw = static_cast<double>(frames) * w * h;
+            std::printf("the same frames packed: %.1f MB heap: %.2fx raw\n", heap / 1e6, heap / raw);
         }
     }
     return 0;

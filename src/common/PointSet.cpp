@@ -19,12 +19,6 @@ void SetPointSetCapacity(TNuSet& set, int n)
     set.Count = 0;
 }
 
-void AppendPoint(TNuSet& set, std::span<const TNuR> v)
-{
-    set.Vectors.StoreNext(static_cast<std::size_t>(set.Count), v);
-    ++set.Count;
-}
-
 void FinishPointSet(TNuSet& set)
 {
     set.Vectors.Truncate(static_cast<std::size_t>(set.Count));

@@ -125,6 +125,7 @@ void DrawGIFFrame(TGIFFrame& frame, TBitmap& canvas, const TGIFRect& rect, bool 
 
 TBitmap& TGIFFrame::RenderBitmap()
 {
+    const std::vector<std::uint8_t>& indices = UnpackedIndices();
     if (m_cachedBitmap)
         return *m_cachedBitmap;
     const int width = IsEmpty() ? 0 : ImageWidth();
@@ -150,7 +151,7 @@ TBitmap& TGIFFrame::RenderBitmap()
         }
         bitmap->SetPalette(Web216Palette());
         for (int y = 0; y < height; ++y) {
-            const std::uint8_t* row = m_indexData.data() + static_cast<std::size_t>(y) * width;
+            const std::uint8_t* row = indices.data() + static_cast<std::size_t>(y) * width;
             std::uint8_t* out = bitmap->ScanLine(y);
             for (int x = 0; x < width; ++x)
                 out[x] = map[row[x]];
@@ -158,7 +159,7 @@ TBitmap& TGIFFrame::RenderBitmap()
     } else {
         bitmap->SetPalette(EffectiveTable().ColorCount() > 0 ? Palette() : SystemPalette16());
         for (int y = 0; y < height; ++y)
-            std::copy_n(m_indexData.data() + static_cast<std::size_t>(y) * width, width, bitmap->ScanLine(y));
+            std::copy_n(indices.data() + static_cast<std::size_t>(y) * width, width, bitmap->ScanLine(y));
     }
     // The mask: one bit per pixel, most significant first, rows padded to 16 bits.
     m_cachedMask.clear();
@@ -169,7 +170,7 @@ TBitmap& TGIFFrame::RenderBitmap()
         bool any = false;
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                if (m_indexData[static_cast<std::size_t>(y) * width + x] == t) {
+                if (indices[static_cast<std::size_t>(y) * width + x] == t) {
                     mask[static_cast<std::size_t>(y) * stride + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
                     any = true;
                 }

@@ -37,7 +37,7 @@ void TGIFFrame::AssignFromBitmap(TBitmap& source)
     } else {
         const TPaletteHandle custom = m_image->ReductionMethod == crCustomPalette ? source.Palette() : nullptr;
         m_cachedBitmap = ReduceToPalette(source, m_image->ReductionMethod, m_image->DitherKind, custom,
-                                         m_image->ReductionDepth);
+                                         m_image->ReductionDepth, m_image->PaletteRefinement);
         format = m_cachedBitmap->PixelFormat();
     }
     AllocateIndexData();
@@ -158,6 +158,7 @@ void TGIFFrame::MarkTransparent(int index)
 
 void TGIFFrame::ApplyMask(const std::vector<std::uint8_t>& mask)
 {
+    UnpackedIndices();
     LocalTable.OptimizeTable();
     const int count = LocalTable.ColorCount();
     if (count < 1 || count > 255)

@@ -107,6 +107,7 @@ void TGIFFrame::Clear()
 {
     ExtensionBlocks.Clear();
     LocalTable.Clear();
+    DropPacked();
     m_indexData.clear();
     m_indexData.shrink_to_fit();
     m_hasData = false;
@@ -126,6 +127,7 @@ void TGIFFrame::FreeBitmapAndMask()
 void TGIFFrame::AllocateIndexData()
 {
     const std::size_t size = static_cast<std::size_t>(ImageWidth()) * ImageHeight();
+    DropPacked();
     m_indexData.assign(size, 0);
     m_indexData.shrink_to_fit();
     m_hasData = size > 0;
@@ -135,6 +137,7 @@ void TGIFFrame::SetIndexData(std::vector<std::uint8_t> data)
 {
     if (data.size() != static_cast<std::size_t>(ImageWidth()) * ImageHeight())
         throw GIFException(sBadDimension);
+    DropPacked();
     m_indexData = std::move(data);
     m_hasData = !m_indexData.empty();
 }
@@ -152,6 +155,7 @@ void TGIFFrame::SetBounds(int left, int top, int width, int height)
     if (sizeChanged) {
         FreeBitmapAndMask();
         if (static_cast<std::size_t>(width) * height == 0) {
+            DropPacked();
             m_indexData.clear();
             m_indexData.shrink_to_fit();
             m_hasData = false;
@@ -193,7 +197,7 @@ TGIFColorMap& TGIFFrame::EffectiveTable()
 
 bool TGIFFrame::IsEmpty() const
 {
-    return !m_hasData || m_indexData.empty() || ImageWidth() == 0 || ImageHeight() == 0;
+    return !m_hasData || (m_indexData.empty() && !m_packed) || ImageWidth() == 0 || ImageHeight() == 0;
 }
 
 bool TGIFFrame::IsTransparent() const { return m_controlBlock && m_controlBlock->TransparentColorFlag(); }
@@ -214,9 +218,10 @@ std::uint8_t* TGIFFrame::IndexRow(int y)
         AllocateIndexData();
         ClearPixels();
     }
-    if (m_indexData.empty())
+    std::vector<std::uint8_t>& indices = UnpackedIndices();
+    if (indices.empty())
         throw GIFException(sEmptyImage);
-    return m_indexData.data() + static_cast<std::size_t>(y) * ImageWidth();
+    return indices.data() + static_cast<std::size_t>(y) * ImageWidth();
 }
 
 std::uint8_t& TGIFFrame::IndexAt(int x, int y)
@@ -228,6 +233,10 @@ std::uint8_t& TGIFFrame::IndexAt(int x, int y)
 
 void TGIFFrame::ClearPixels()
 {
+    if (m_packed) {
+        DropPacked();
+        m_indexData.resize(static_cast<std::size_t>(ImageWidth()) * ImageHeight());
+    }
     if (m_indexData.empty())
         return;
     const std::uint8_t value = IsTransparent() ? static_cast<std::uint8_t>(m_controlBlock->TransparentColorIndex()) : 0;
@@ -275,6 +284,7 @@ void TGIFFrame::Assign(TPersistent* source)
         // The descriptor is copied as it stands: a copy does not grow the logical screen.
         m_descriptor = from.m_descriptor;
         m_indexData = from.m_indexData;
+        m_packed = from.m_packed;
         m_hasData = true;
         LocalTable.Assign(&from.EffectiveTable());
         ExtensionBlocks.Assign(&from.ExtensionBlocks);

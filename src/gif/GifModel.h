@@ -174,13 +174,25 @@ public:
 
     std::uint8_t* IndexRow(int y);
     std::uint8_t& IndexAt(int x, int y);
-    std::uint8_t* IndexData() { return m_indexData.data(); }
-    const std::uint8_t* IndexData() const { return m_indexData.data(); }
-    int IndexDataSize() const { return static_cast<int>(m_indexData.size()); }
+    std::uint8_t* IndexData() { return UnpackedIndices().data(); }
+    const std::uint8_t* IndexData() const { return UnpackedIndices().data(); }
+    int IndexDataSize() const { return static_cast<int>(UnpackedIndices().size()); }
     bool HasIndexData() const { return m_hasData; }
     void ClearPixels();
     // Replaces the index buffer; its size must be width × height.
     void SetIndexData(std::vector<std::uint8_t> data);
+
+    // Compresses the pixels now, exactly as the save would, and keeps only the
+    // compressed data: a recorded frame then takes a fraction of its index
+    // buffer, and the compression can run on a worker thread that owns the
+    // frame's image. The save writes the stored bytes while the table size and
+    // the interlace flag are those of the packing; anything that reads or
+    // changes the pixels unpacks them first (also through the const accessors,
+    // so a packed frame must not be read from two threads at once).
+    void PackIndexData();
+    bool IndexDataPacked() const { return m_packed != nullptr; }
+    // Bytes held for the pixels: the compressed data while packed, else the index buffer.
+    std::size_t IndexDataBytes() const;
 
     TBitmap* CachedBitmap() const { return m_cachedBitmap.get(); }
     // The frame as an 8-bit bitmap with its palette (the web palette when
@@ -217,13 +229,27 @@ private:
     void ImportIndexed(const TBitmap& bitmap, int bits);
     void ImportTrueColor(const TBitmap& bitmap);
     void ImportProgress(int row);
+    // The code size and index limit the LZW data is written with.
+    void EncodingBits(int& bits, int& limit) const;
+    void EncodeIndexData(TStream& stream, int bits, int limit) const;
+    std::vector<std::uint8_t>& UnpackedIndices() const;
+    void DropPacked() const { m_packed.reset(); }
 
     std::unique_ptr<TBitmap> m_cachedBitmap;
     std::vector<std::uint8_t> m_cachedMask;
     bool m_maskStale = true;
     bool m_hasMask = false;
     TPaletteHandle m_cachedPalette;
-    std::vector<std::uint8_t> m_indexData;
+    // The compressed pixels of a packed frame, shared by its copies.
+    struct TPackedIndexData {
+        std::vector<std::uint8_t> Bytes;  // code size, sub-blocks, terminator
+        int Bits = 0;
+        int Limit = 0;
+        bool Interlaced = false;
+    };
+    // Both change on an unpack, which a const reader may cause.
+    mutable std::vector<std::uint8_t> m_indexData;
+    mutable std::shared_ptr<const TPackedIndexData> m_packed;
     bool m_hasData = false;
     TImageDescriptor m_descriptor;
     TGIFGraphicControlExtension* m_controlBlock = nullptr;
@@ -310,6 +336,10 @@ public:
     TReductionMethod ReductionMethod = crQuantize;
     int ReductionDepth = 8;
     TDitherKind DitherKind = dkFloydSteinberg;
+    // k-means passes that refine a quantized palette towards the frame's
+    // colours before dithering: fewer colour errors for a little more time.
+    // 0 keeps the octree's palette (and the files as they always were).
+    int PaletteRefinement = 0;
     int PlaybackSpeed = 100;
     std::optional<TColor> DrawBackdrop;  // none: no colour
     TGIFWarning OnGIFWarning;

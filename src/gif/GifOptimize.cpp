@@ -43,6 +43,7 @@ bool TGIFFrame::CropToContent()
 {
     if (IsEmpty() || !IsTransparent())
         return false;
+    UnpackedIndices();
     const int t = m_controlBlock->TransparentColorIndex();
     const int width = ImageWidth(), height = ImageHeight();
     int left = width, right = -1, top = height, bottom = -1;
@@ -85,6 +86,8 @@ void TGIFFrame::MergeWith(TGIFFrame& previous)
 {
     if (IsEmpty() || previous.IsEmpty() || HasDisposal(previous, 2, 3))
         return;
+    UnpackedIndices();
+    previous.UnpackedIndices();
     const TRect overlap = Intersect(BoundsOf(*this), BoundsOf(previous));
     if (overlap.Empty())
         return;

@@ -73,6 +73,16 @@ void TGIFFrame::SaveToStream(TStream& stream)
 
     int bits;
     int limit;
+    EncodingBits(bits, limit);
+    if (m_packed && m_packed->Bits == bits && m_packed->Limit == limit && m_packed->Interlaced == Interlaced()) {
+        stream.Write(m_packed->Bytes.data(), m_packed->Bytes.size());
+        return;
+    }
+    EncodeIndexData(stream, bits, limit);
+}
+
+void TGIFFrame::EncodingBits(int& bits, int& limit) const
+{
     if (LocalTable.ColorCount() > 0) {
         bits = LocalTable.IndexBits();
         limit = LocalTable.ColorCount();
@@ -80,11 +90,16 @@ void TGIFFrame::SaveToStream(TStream& stream)
         bits = m_image->IndexBits();
         limit = 1 << bits;
     }
+}
+
+void TGIFFrame::EncodeIndexData(TStream& stream, int bits, int limit) const
+{
+    const std::vector<std::uint8_t>& indices = UnpackedIndices();
     TLZWEncoder encoder;
     encoder.OnWarning = [this](TPersistent* sender, TGIFSeverity severity, const std::string& message) {
         m_image->ReportWarning(sender, severity, message);
     };
-    encoder.EncodeFrame(stream, bits, ImageWidth(), ImageHeight(), Interlaced(), m_indexData.data(), limit);
+    encoder.EncodeFrame(stream, bits, ImageWidth(), ImageHeight(), Interlaced(), indices.data(), limit);
 }
 
 void TGIFImage::SaveToStream(TStream& stream)

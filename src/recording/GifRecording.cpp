@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include "common/Exceptions.h"
@@ -41,7 +43,18 @@ bool GIFMemoryExceeded(std::uint64_t usageBytes)
     return (usageBytes >> 20) > kGIFMemoryLimitMB;
 }
 
-TGIFRecording::TGIFRecording(int width, int height, int delay, int frameTotal, TGIFEncoding encoding)
+TGIFEncoding DefaultGIFEncoding()
+{
+    const char* road = std::getenv("VORTIQ_GIF_ENCODING");
+    if (road && std::strcmp(road, "pipelined") == 0)
+        return TGIFEncoding::Pipelined;
+    if (road && std::strcmp(road, "synchronous") == 0)
+        return TGIFEncoding::Synchronous;
+    return TGIFEncoding::Parallel;
+}
+
+TGIFRecording::TGIFRecording(int width, int height, int delay, int frameTotal, TGIFEncoding encoding,
+                             int paletteRefinement)
     : m_width(width), m_height(height), m_delay(delay), m_frameTotal(frameTotal), m_image(std::make_unique<TGIFImage>())
 {
     if (width < 1 || width > 65535 || height < 1 || height > 65535 || delay < 0 || delay > 65535 || frameTotal < 1)
@@ -49,12 +62,22 @@ TGIFRecording::TGIFRecording(int width, int height, int delay, int frameTotal, T
                                "least one frame.");
     // Only drawing the image on screen plays it; the file is not affected.
     m_image->SetPlayOnDraw(true);
+    m_image->PaletteRefinement = paletteRefinement;
     if (encoding == TGIFEncoding::Pipelined)
         m_worker = std::thread(&TGIFRecording::WorkerLoop, this);
+    if (encoding == TGIFEncoding::Parallel)
+        m_parallel = std::make_unique<TGIFParallelEncoder>(
+            *m_image, TGIFParallelEncoder::DefaultThreads(),
+            [delay](TGIFFrame& frame, int index) {
+                if (index == 0)
+                    TGIFAppExtNSLoop::Create(frame).LoopCount = 0;  // repeat forever
+                TGIFGraphicControlExtension::Create(frame).SetDelayTime(delay);
+            });
 }
 
 TGIFRecording::TGIFRecording(const TGIFRecordingPlan& plan, TGIFEncoding encoding)
-    : TGIFRecording(plan.Settings.Width, plan.Settings.Height, plan.Settings.Delay, plan.FrameTotal, encoding)
+    : TGIFRecording(plan.Settings.Width, plan.Settings.Height, plan.Settings.Delay, plan.FrameTotal, encoding,
+                    plan.Settings.RefinePalette ? kGIFRefinePasses : 0)
 {
 }
 
@@ -148,6 +171,11 @@ void TGIFRecording::AppendImage(const QImage& image)
     if (image.width() != m_width || image.height() != m_height)
         throw EInvalidArgument("The view gave no picture of " + std::to_string(m_width) + " × " +
                                std::to_string(m_height) + " pixels to record.");
+    if (m_parallel) {
+        if (m_parallel->Append(ImageToBitmap(image)))
+            ++m_frameCount;
+        return;
+    }
     if (!m_worker.joinable()) {
         Encode(image);
         ++m_frameCount;
@@ -179,6 +207,13 @@ void TGIFRecording::Finish()
         m_changed.notify_all();
         m_worker.join();
     }
+    if (m_parallel) {
+        try {
+            m_parallel->Finish();
+        } catch (...) {
+            m_error = std::current_exception();
+        }
+    }
     if (HasFrames())
         TGIFCommentExtension::Create(m_image->Frames[0]).CommentLines.push_back(kGIFComment);
     if (m_error && !m_errorRaised) {
@@ -189,14 +224,14 @@ void TGIFRecording::Finish()
 
 bool TGIFRecording::HasFrames() const
 {
-    if (!m_finished && m_worker.joinable())
+    if (Encoding())
         throw std::logic_error("TGIFRecording::HasFrames while frames are being encoded");
     return m_image->Frames.Count() > 0;
 }
 
 const TGIFImage& TGIFRecording::Image() const
 {
-    if (!m_finished && m_worker.joinable())
+    if (Encoding())
         throw std::logic_error("TGIFRecording::Image while frames are being encoded");
     return *m_image;
 }

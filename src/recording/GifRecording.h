@@ -4,11 +4,18 @@
 // memory limit, and TGIFRecording, which the main window owns while a
 // recording runs and feeds one rendered picture per animation tick.
 //
-// Frames are appended strictly in the order they were rendered. With
-// TGIFEncoding::Pipelined the colour reduction of a frame runs on one worker
-// thread while the next frame renders, so a tick waits only when the worker
-// is kGIFPendingFrames pictures behind; that bound also caps the memory the
-// waiting pictures hold. The file is byte for byte that of the synchronous road.
+// Frames are appended strictly in the order they were rendered, and every
+// road writes the same file, byte for byte:
+// - TGIFEncoding::Parallel (the default) reduces and compresses the frames on
+//   one worker per core (TGIFParallelEncoder) while the next frame renders; a
+//   tick waits only when cores + 2 frames are in flight, and a frame is held
+//   as its compressed data, a fraction of the index buffer.
+// - TGIFEncoding::Pipelined reduces on one worker thread, with at most
+//   kGIFPendingFrames pictures waiting for it; compression waits for the save.
+// - TGIFEncoding::Synchronous does everything on the calling thread.
+// The environment variable VORTIQ_GIF_ENCODING (parallel, pipelined,
+// synchronous) picks the road of a recording made from a plan, so that a
+// benchmark can measure the roads against each other in one build.
 
 #include <QImage>
 #include <QString>
@@ -22,6 +29,7 @@
 #include <thread>
 
 #include "gif/GifModel.h"
+#include "gif/GifParallelEncoder.h"
 #include "recording/RecordingSettings.h"
 
 class TVisualizationControl3D;
@@ -34,8 +42,10 @@ inline constexpr const char* kGIFSaveFilter = "GIF animation (*.gif)";
 inline constexpr const char* kGIFDefaultSuffix = "gif";
 // A recording ends when the resident memory exceeds this many MB (2^20 bytes).
 inline constexpr std::uint64_t kGIFMemoryLimitMB = 1400;
-// Rendered pictures that may wait for the encoding worker.
+// Rendered pictures that may wait for the encoding worker (the pipelined road).
 inline constexpr int kGIFPendingFrames = 2;
+// k-means passes over the octree palette when a recording refines its palettes.
+inline constexpr int kGIFRefinePasses = 4;
 
 // "Vortiq [Recording GIF]" at the start.
 QString GIFRecordingCaption(const QString& title);
@@ -51,13 +61,17 @@ int GIFPercent(int count, int total);
 // True above kGIFMemoryLimitMB whole megabytes (1401 MB and more).
 bool GIFMemoryExceeded(std::uint64_t usageBytes);
 
-enum class TGIFEncoding { Synchronous, Pipelined };
+enum class TGIFEncoding { Synchronous, Pipelined, Parallel };
+// Parallel, unless VORTIQ_GIF_ENCODING names another road.
+TGIFEncoding DefaultGIFEncoding();
 
 class TGIFRecording {
 public:
+    // paletteRefinement: k-means passes over each frame's octree palette (0: none).
     TGIFRecording(int width, int height, int delay, int frameTotal,
-                  TGIFEncoding encoding = TGIFEncoding::Pipelined);
-    explicit TGIFRecording(const TGIFRecordingPlan& plan, TGIFEncoding encoding = TGIFEncoding::Pipelined);
+                  TGIFEncoding encoding = TGIFEncoding::Parallel, int paletteRefinement = 0);
+    // The plan's settings, its palette refinement included.
+    explicit TGIFRecording(const TGIFRecordingPlan& plan, TGIFEncoding encoding = DefaultGIFEncoding());
     // Stops the worker; the frames are discarded.
     ~TGIFRecording();
     TGIFRecording(const TGIFRecording&) = delete;
@@ -98,12 +112,16 @@ public:
     void SaveToStream(TStream& stream);
     // The image; while a worker runs it must not be touched, so only after Finish.
     const TGIFImage& Image() const;
+    // The most frames in flight at once on the parallel road (0 on the others).
+    int PeakFramesInFlight() const { return m_parallel ? m_parallel->PeakFramesInFlight() : 0; }
+    int FrameLimit() const { return m_parallel ? m_parallel->FrameLimit() : 0; }
 
 private:
     void Encode(const QImage& image);
     void WorkerLoop();
     void ThrowPendingError();
     void StopWorker();
+    bool Encoding() const { return !m_finished && (m_worker.joinable() || m_parallel); }
 
     const int m_width;
     const int m_height;
@@ -122,4 +140,7 @@ private:
     std::exception_ptr m_error;
     bool m_errorRaised = false;
     std::thread m_worker;
+
+    // The parallel road; made after the image and gone before it.
+    std::unique_ptr<TGIFParallelEncoder> m_parallel;
 };

@@ -17,6 +17,9 @@ struct TGIFSettings {
     int Height = 512;
     int Delay = 3;  // centiseconds per frame
     TNuR Turns = 1;
+    // Refines each frame's palette with a few k-means passes: closer colours
+    // for a little more encoding time. Off keeps the files as they always were.
+    bool RefinePalette = false;
     // Content: what the animation shows while it is recorded.
     TSceneState Scene;
 };

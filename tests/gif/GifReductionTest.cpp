@@ -237,4 +237,51 @@ TEST(GifReduction, OctreeKeepsAtMostTheColourLimit)
     EXPECT_EQ(table[2], (TPaletteEntry{0, 0, 0, 0}));
 }
 
+TEST(GifReduction, KMeansMovesEntriesToTheMeansOfTheirColours)
+{
+    // (10,10,10)×3 and (20,20,20) go to the dark entry: mean 12.5, rounded to 13;
+    // the bright pair goes to the white entry; the fixed first entry stays.
+    const std::vector<TColorCount> histogram = {{0x0A0A0A, 3}, {0x141414, 1}, {0xC8C8C8, 2}, {0xFF0000, 5}};
+    const TPaletteEntries start = {{255, 0, 0, 0}, {0, 0, 0, 0}, {255, 255, 255, 0}};
+    const TPaletteEntries refined = RefinePalette(histogram, start, 1, 3);
+    EXPECT_EQ(refined[0], (TPaletteEntry{255, 0, 0, 0}));
+    EXPECT_EQ(refined[1], (TPaletteEntry{13, 13, 13, 0}));
+    EXPECT_EQ(refined[2], (TPaletteEntry{200, 200, 200, 0}));
+    // The histogram of a picture counts every pixel under its colour, by key.
+    TBitmap bitmap(4, 2, TPixelFormat::pf24bit);
+    Fill(bitmap, MakeTColor(1, 2, 3));
+    bitmap.ScanLine(1)[3 * 2 + 2] = 9;
+    const std::vector<TColorCount> counted = ColorHistogram(TDIBReader(bitmap, TPixelFormat::pf24bit));
+    ASSERT_EQ(counted.size(), 2u);
+    EXPECT_EQ(counted[0].Key, 0x010203u);
+    EXPECT_EQ(counted[0].Count, 7u);
+    EXPECT_EQ(counted[1].Key, 0x090203u);
+}
+
+TEST(GifReduction, KMeansRefinementIsOffByDefaultAndLowersTheColourError)
+{
+    std::unique_ptr<TBitmap> source = LoadPngBitmap(TestDataFile("frame020.png"));
+    // The squared error of nearest-colour mapping (no dithering) against the source.
+    auto error = [&](int passes) {
+        TGIFImage image;
+        image.DitherKind = dkNearest;
+        image.PaletteRefinement = passes;
+        std::unique_ptr<TBitmap> copy = source->Clone();
+        TGIFFrame& frame = *image.AppendFrame(*copy);
+        double sum = 0;
+        for (int y = 0; y < frame.ImageHeight(); ++y)
+            for (int x = 0; x < frame.ImageWidth(); ++x) {
+                const TColor a = source->PixelColor(x, y), b = frame.LocalTable.ColorAt(frame.IndexAt(x, y));
+                const int dr = RedOf(a) - RedOf(b), dg = GreenOf(a) - GreenOf(b), db = BlueOf(a) - BlueOf(b);
+                sum += dr * dr + dg * dg + db * db;
+            }
+        return sum;
+    };
+    EXPECT_EQ(TGIFImage().PaletteRefinement, 0);
+    const double octree = error(0);
+    const double refined = error(4);
+    EXPECT_LT(refined, octree * 0.98) << "octree " << octree << ", refined " << refined;
+    EXPECT_EQ(error(4), refined) << "the refinement is deterministic";
+}
+
 }  // namespace

@@ -6,6 +6,8 @@
 #include <png.h>
 #include <stdexcept>
 
+#include "gif/GifModel.h"
+
 namespace {
 
 struct MemoryReader {
@@ -115,3 +117,10 @@ std::unique_ptr<TBitmap> LoadPngBitmap(const std::string& fileName)
 }
 
 std::string TestDataFile(const std::string& name) { return std::string(VORTIQ_TEST_DATA_DIR) + "/gif/" + name; }
+
+std::vector<std::uint8_t> Save(TGIFImage& image)
+{
+    TMemoryStream stream;
+    image.SaveToStream(stream);
+    return stream.Data();
+}

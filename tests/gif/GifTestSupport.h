@@ -32,6 +32,10 @@ struct DecodedGif {
 
 DecodedGif DecodeWithGiflib(const std::vector<std::uint8_t>& bytes);
 
+class TGIFImage;
+// The bytes SaveToStream writes for the image.
+std::vector<std::uint8_t> Save(TGIFImage& image);
+
 // A 32-bit bitmap of a PNG file; throws std::runtime_error when unreadable.
 std::unique_ptr<TBitmap> LoadPngBitmap(const std::string& fileName);
 

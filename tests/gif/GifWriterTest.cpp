@@ -16,13 +16,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes Save(TGIFImage& image)
-{
-    TMemoryStream stream;
-    image.SaveToStream(stream);
-    return stream.Data();
-}
-
 // A frame of the given size with `colors` table entries (grey ramp) and pixels i mod colors.
 TGIFFrame& AddIndexedFrame(TGIFImage& image, int width, int height, int colors)
 {

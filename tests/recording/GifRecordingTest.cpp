@@ -206,27 +206,42 @@ TEST(GifRecording, ChannelsKeepTheirPlaceFromPictureToFile)
     EXPECT_EQ(bitmap->ScanLine(0)[3], 0) << "the fourth byte of a pixel is 0";
 }
 
-TEST_F(RecordingScene, PipelinedEncodingWritesTheSameBytesAsTheSynchronousRoad)
+TEST_F(RecordingScene, EveryEncodingRoadWritesTheSameBytes)
 {
     view.Light = true;
-    const int width = 64, height = 48;
+    const int width = 64, height = 48, total = 12;
     std::vector<QImage> pictures;
-    for (int tick = 1; tick <= 6; ++tick) {
+    for (int tick = 1; tick <= total; ++tick) {
         Step(tick);
         pictures.push_back(view.RenderToBitmap(width, height));
     }
-    TGIFRecording synchronous(width, height, 3, 6, TGIFEncoding::Synchronous);
-    TGIFRecording pipelined(width, height, 3, 6, TGIFEncoding::Pipelined);
-    for (const QImage& picture : pictures) {
-        synchronous.AppendImage(picture);
-        pipelined.AppendImage(picture);
+    auto record = [&](TGIFEncoding encoding, int refinement) {
+        TGIFRecording recording(width, height, 3, total, encoding, refinement);
+        for (const QImage& picture : pictures)
+            recording.AppendImage(picture);
+        EXPECT_TRUE(recording.Complete());
+        TMemoryStream stream;
+        recording.SaveToStream(stream);
+        // The parallel road never holds more than cores + 2 frames.
+        if (encoding == TGIFEncoding::Parallel) {
+            EXPECT_EQ(recording.FrameLimit(), TGIFParallelEncoder::DefaultThreads() + 2);
+            EXPECT_GE(recording.PeakFramesInFlight(), 1);
+            EXPECT_LE(recording.PeakFramesInFlight(), recording.FrameLimit());
+        }
+        return stream.Data();
+    };
+    for (int refinement : {0, kGIFRefinePasses}) {
+        SCOPED_TRACE(refinement);
+        const std::vector<std::uint8_t> synchronous = record(TGIFEncoding::Synchronous, refinement);
+        EXPECT_GT(synchronous.size(), std::size_t{total} * (8 + 10 + 768));
+        for (TGIFEncoding road : {TGIFEncoding::Pipelined, TGIFEncoding::Parallel}) {
+            const std::vector<std::uint8_t> bytes = record(road, refinement);
+            EXPECT_TRUE(bytes == synchronous) << static_cast<int>(road) << ": " << bytes.size() << " and "
+                                              << synchronous.size() << " bytes";
+        }
     }
-    EXPECT_TRUE(pipelined.Complete());
-    TMemoryStream one, other;
-    synchronous.SaveToStream(one);
-    pipelined.SaveToStream(other);
-    EXPECT_GT(one.Data().size(), 6u * (8 + 10 + 768));
-    EXPECT_TRUE(one.Data() == other.Data()) << one.Data().size() << " and " << other.Data().size() << " bytes";
+    EXPECT_NE(record(TGIFEncoding::Parallel, 0), record(TGIFEncoding::Parallel, kGIFRefinePasses))
+        << "the refinement changes the palettes";
 }
 
 TEST(GifRecording, PictureOfAnotherSizeIsRefusedAndNotCounted)
@@ -242,7 +257,7 @@ TEST(GifRecording, PictureOfAnotherSizeIsRefusedAndNotCounted)
 
 TEST(GifRecording, EndBeforeTheFirstFrameHasNothingToSaveAndWritesNothing)
 {
-    for (TGIFEncoding encoding : {TGIFEncoding::Synchronous, TGIFEncoding::Pipelined}) {
+    for (TGIFEncoding encoding : {TGIFEncoding::Synchronous, TGIFEncoding::Pipelined, TGIFEncoding::Parallel}) {
         TGIFRecording recording(32, 32, 3, 360, encoding);
         recording.Finish();
         EXPECT_FALSE(recording.HasFrames());
