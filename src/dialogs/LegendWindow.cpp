@@ -81,7 +81,7 @@ std::vector<QRgb> LegendBarColours(int clientWidth)
     return colours;
 }
 
-QImage RenderLegend(QSize clientSize, const QFont& font)
+QImage RenderLegend(QSize clientSize, const QFont& font, const std::optional<std::pair<double, double>>& speedRange)
 {
     const int cw = clientSize.width();
     const int ch = clientSize.height();
@@ -104,9 +104,11 @@ QImage RenderLegend(QSize clientSize, const QFont& font)
     painter.setFont(font);
     painter.setPen(QColor(kWhite));
     const int singleLeft = Qt::TextSingleLine | Qt::AlignLeft | Qt::AlignVCenter;
-    painter.drawText(Corners(8, ch - 32, cw, ch), singleLeft, QStringLiteral("Speed = 0"));
-    painter.drawText(Corners(x500 + 8, ch - 64, cw, ch - 32), singleLeft, QStringLiteral("Speed \u2265 500"));
-    const QString speed500 = QStringLiteral("Speed = 500");
+    const QString low = speedRange ? QString::number(speedRange->first, 'g', 3) : QStringLiteral("0");
+    const QString high = speedRange ? QString::number(speedRange->second, 'g', 3) : QStringLiteral("500");
+    painter.drawText(Corners(8, ch - 32, cw, ch), singleLeft, QStringLiteral("Speed = ") + low);
+    painter.drawText(Corners(x500 + 8, ch - 64, cw, ch - 32), singleLeft, QStringLiteral("Speed \u2265 ") + high);
+    const QString speed500 = QStringLiteral("Speed = ") + high;
     const int w = painter.fontMetrics().horizontalAdvance(speed500);
     painter.drawText(Corners(x500 - w, ch - 32, x500 + w, ch), Qt::TextSingleLine | Qt::AlignCenter, speed500);
     return image;
@@ -153,11 +155,52 @@ void TfrmLegend::showEvent(QShowEvent* event)
 void TfrmLegend::FormPaint()
 {
     // Drawn off screen first and copied in one piece, so the window never flickers.
-    const QImage image = RenderLegend(size(), font());
+    const int listHeight = kLegendLineHeight * static_cast<int>(m_trajectories.size());
+    const QImage image = RenderLegend(QSize(width(), height() - listHeight), font(), m_speedRange);
     if (image.isNull())
         return;
     QPainter painter(this);
     painter.drawImage(0, 0, image);
+    if (listHeight > 0)
+        painter.drawImage(0, image.height(), RenderTrajectoryList(width(), m_trajectories, font()));
 }
 
 void TfrmLegend::FormResize() { update(); }
+
+void TfrmLegend::SetTrajectories(const std::vector<TLegendTrajectory>& entries)
+{
+    if (entries == m_trajectories)
+        return;
+    const int grow = kLegendLineHeight * (static_cast<int>(entries.size()) - static_cast<int>(m_trajectories.size()));
+    m_trajectories = entries;
+    resize(width(), height() + grow);
+    update();
+}
+
+QImage RenderTrajectoryList(int width, const std::vector<TLegendTrajectory>& entries, const QFont& font)
+{
+    const int height = kLegendLineHeight * static_cast<int>(entries.size());
+    if (width <= 0 || height <= 0)
+        return {};
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(kBlack);
+    QPainter painter(&image);
+    painter.setFont(font);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const int top = static_cast<int>(i) * kLegendLineHeight;
+        const TColor c = entries[i].Colour;
+        painter.fillRect(8, top + 4, 24, kLegendLineHeight - 8, QColor(RedOf(c), GreenOf(c), BlueOf(c)));
+        painter.setPen(QColor(kWhite));
+        painter.drawText(Corners(40, top, width, top + kLegendLineHeight), Qt::TextSingleLine | Qt::AlignLeft | Qt::AlignVCenter,
+                         QStringLiteral("%1: %2").arg(i).arg(entries[i].Start));
+    }
+    return image;
+}
+
+void TfrmLegend::SetSpeedRange(const std::optional<std::pair<double, double>>& range)
+{
+    if (range == m_speedRange)
+        return;
+    m_speedRange = range;
+    update();
+}

@@ -72,6 +72,12 @@ std::vector<TActionSpec> ActionSpecs()
         // '=' is '+' without Shift on many keyboards.
         {A::ZoomIn, "aZoomIn", "&Zoom in", "View", {K(Qt::Key_Plus), K(Qt::Key_Equal)}, false},
         {A::ZoomOut, "aZoomOut", "Zoom &out", "View", {K(Qt::Key_Minus)}, false},
+        {A::System, "aSystem", "S&ystem...", "Options", {K(Qt::SHIFT | Qt::CTRL | Qt::Key_M)}, false},
+        {A::ParameterPanel, "aParameterPanel", "&Parameter panel", "View", {K(Qt::Key_F2)}, true},
+        {A::AddNearby, "aAddNearby", "&Add nearby trajectory", "Options", {K(Qt::SHIFT | Qt::CTRL | Qt::Key_T)}, false},
+        {A::RemoveNearby, "aRemoveNearby", "&Remove nearby trajectories", "Options", {}, false},
+        {A::SetPerturbation, "aSetPerturbation", "Set &perturbation...", "Options", {}, false},
+        {A::SeparationPlot, "aSeparationPlot", "Sep&aration plot", "View", {}, true},
     };
 }
 
@@ -88,9 +94,10 @@ const std::vector<TMenuLayout>& MainMenuLayout()
         {"&Image", {A::OpenPointSet, separator, A::Save, A::ExportAsBitmap, A::CopyPicture, A::NRD, separator, A::Exit}},
         {"&View",
          {A::Axes, separator, A::Light, A::AntiAliasing, A::LargeLabels, A::ThickLines, separator, A::ColouredLines,
-          A::Legend, separator, A::StatusBar, separator, A::Fullscreen, A::Repaint, separator, A::ResetView,
-          A::FitView, A::ZoomIn, A::ZoomOut}},
-        {"&Options", {A::Parameters, A::InitialPoint, A::SkipInitial}},
+          A::Legend, separator, A::StatusBar, A::ParameterPanel, A::SeparationPlot, separator, A::Fullscreen,
+          A::Repaint, separator, A::ResetView, A::FitView, A::ZoomIn, A::ZoomOut}},
+        {"&Options", {A::Parameters, A::InitialPoint, A::SkipInitial, separator, A::System, separator, A::AddNearby,
+                      A::RemoveNearby, A::SetPerturbation}},
         {"&Animate",
          {A::Play, A::Pause, A::Stop, separator, A::ShowBall, A::BallColour, A::SetSpeed, A::Reverse, A::Goto,
           A::BallSize, separator, A::AutoRotate, A::SetRotSpeed, separator, A::GIF, A::EndGIF}},

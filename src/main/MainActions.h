@@ -52,8 +52,14 @@ enum class TMainAction {
     FitView,
     ZoomIn,
     ZoomOut,
+    System,
+    ParameterPanel,
+    AddNearby,
+    RemoveNearby,
+    SetPerturbation,
+    SeparationPlot,
 };
-inline constexpr std::size_t kMainActionCount = static_cast<std::size_t>(TMainAction::ZoomOut) + 1;
+inline constexpr std::size_t kMainActionCount = static_cast<std::size_t>(TMainAction::SeparationPlot) + 1;
 
 class TMainActions {
 public:

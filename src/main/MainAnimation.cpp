@@ -33,6 +33,7 @@ void TmainFrm::PlaceBallAtFrame()
 {
     const std::span<const TNuR> point = FPointSet.Vectors[static_cast<std::size_t>(m_scene.FrameIndex)];
     BallJob().Vector1 = MakeVector3(point[0], point[1], point[2]);
+    PlaceNearbyBalls();
 }
 
 void TmainFrm::KeepBallOnCurve()

@@ -15,7 +15,7 @@
 
 QString TmainFrm::IdleCaption() const
 {
-    const QString title = QApplication::applicationDisplayName();
+    const QString title = WindowCaption();
     return m_openedSetName.isEmpty() ? title : title + QStringLiteral(" - ") + m_openedSetName;
 }
 

@@ -13,39 +13,49 @@
 
 void TmainFrm::aParametersExecute()
 {
+    // σ, ρ and β belong to Lorenz; any other system's parameters are set
+    // with the system itself.
+    if (!m_trajectory.IsLorenz()) {
+        aSystemExecute();
+        return;
+    }
     TparamsFrm dialog;
-    dialog.SetParameters({m_trajectory.Sigma, m_trajectory.Rho, m_trajectory.Beta});
+    dialog.SetParameters(
+        {m_trajectory.Parameter("sigma"), m_trajectory.Parameter("rho"), m_trajectory.Parameter("beta")});
     if (dialog.exec() != ModalResults::mrOk)
         return;
     // All three are read before any is stored: a text that is not a number
     // raises here and leaves every parameter as it was.
     const TparamsFrm::TParameters values = dialog.Parameters();
-    m_trajectory.Sigma = values.Sigma;
-    m_trajectory.Rho = values.Rho;
-    m_trajectory.Beta = values.Beta;
-    ComputeTrajectory();
-    Redraw();
+    TTrajectoryInputs inputs = m_trajectory;
+    inputs.SetParameter("sigma", values.Sigma);
+    inputs.SetParameter("rho", values.Rho);
+    inputs.SetParameter("beta", values.Beta);
+    ApplyTrajectoryInputs(inputs);
 }
 
 void TmainFrm::aInitialPointExecute()
 {
-    QString text = InitialPointToText(m_trajectory.InitialPoint);
+    const TState start = m_trajectory.InitialPoint();
+    QString text = InitialPointToText({start.begin(), start.end()});
     if (!TMultiInputBox::TextInputBox(this, QApplication::applicationDisplayName(),
                                       QStringLiteral("Please enter the new initial point:"), text, InitialPointTextError))
         return;
-    if (!TextToInitialPoint(text, m_trajectory.InitialPoint)) {
+    TNuRArray point;
+    if (!TextToInitialPoint(text, point)) {
         ShowErrorBox(this, QString::fromLatin1(kInvalidCoordinates));
         return;
     }
-    ComputeTrajectory();
-    Redraw();
+    TTrajectoryInputs inputs = m_trajectory;
+    inputs.Request.InitialPoint = TState{point[0], point[1], point[2]};
+    ApplyTrajectoryInputs(inputs);
 }
 
 void TmainFrm::aSkipInitialExecute()
 {
-    m_trajectory.SkipInitial = !m_trajectory.SkipInitial;
-    ComputeTrajectory();
-    Redraw();
+    TTrajectoryInputs inputs = m_trajectory;
+    inputs.Request.SkipInitial = !inputs.Request.SkipInitial;
+    ApplyTrajectoryInputs(inputs);
 }
 
 void TmainFrm::aBallColourExecute()

@@ -23,11 +23,6 @@ namespace {
 constexpr int kRecordingInterval = 1;
 constexpr int kAnimationInterval = 30;
 
-QString Title()
-{
-    return QApplication::applicationDisplayName();
-}
-
 }  // namespace
 
 void TmainFrm::aGIFExecute()
@@ -52,7 +47,7 @@ void TmainFrm::aGIFExecute()
     m_scene.FrameIndex = firstFrame;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    setWindowTitle(GIFRecordingCaption(Title()));
+    setWindowTitle(GIFRecordingCaption(WindowCaption()));
     StatusBar1->RecordingPanel().setText(QString::fromLatin1(kGIFRecordingStarted));
     StatusBar1->HintPanel().setText(
         GIFAbortHint((*ActionList1)[TMainAction::EndGIF].shortcut().toString(QKeySequence::NativeText)));
@@ -81,7 +76,7 @@ void TmainFrm::RecordGIFFrame()
         return;
     }
     StatusBar1->Progress().setValue(FGIF->FrameCount());
-    setWindowTitle(GIFRecordingCaption(Title(), FGIF->Percent()));
+    setWindowTitle(GIFRecordingCaption(WindowCaption(), FGIF->Percent()));
     StatusBar1->RecordingPanel().setText(GIFRecordingFrameText(FGIF->FrameCount(), FGIF->FrameTotal()));
     if (FGIF->Complete())
         EndGIFRecording();

@@ -42,6 +42,8 @@ TMainStatusBar::TMainStatusBar(QWidget* parent) : QStatusBar(parent)
     addPanel(m_progressPanel, 2, 200);
     m_hint = label();
     addPanel(m_hint, 3, 50);
+    m_system = label();
+    addPanel(m_system, 4, 200);
     m_memory->setText(QStringLiteral("Memory usage:"));
 
     m_progress = new QProgressBar(this);

@@ -1,7 +1,8 @@
 #pragma once
 
 // The main window's status bar: the memory usage, the recording's progress
-// text, the progress bar and the recording's abort hint, in that order.
+// text, the progress bar, the recording's abort hint and the system shown, in
+// that order.
 
 #include <QStatusBar>
 
@@ -15,6 +16,8 @@ public:
     QLabel& MemoryPanel() const { return *m_memory; }
     QLabel& RecordingPanel() const { return *m_recording; }
     QLabel& HintPanel() const { return *m_hint; }
+    // The system shown, when it is not Lorenz.
+    QLabel& SystemPanel() const { return *m_system; }
     // Drawn over its own panel, between the recording text and the hint.
     QProgressBar& Progress() const { return *m_progress; }
 
@@ -29,5 +32,6 @@ private:
     QLabel* m_recording = nullptr;
     QWidget* m_progressPanel = nullptr;
     QLabel* m_hint = nullptr;
+    QLabel* m_system = nullptr;
     QProgressBar* m_progress = nullptr;
 };

@@ -13,10 +13,13 @@
 #include "common/PointSet.h"
 #include "common/Vectors.h"
 #include "dialogs/LegendWindow.h"
+#include "dialogs/ParameterPanel.h"
+#include "dialogs/SeparationPlot.h"
 #include "main/DemoLabel.h"
 #include "recording/GifRecording.h"
 #include "recording/MainScene.h"
 #include "main/MainStatusBar.h"
+#include "main/Trajectories.h"
 #include "main/MemoryUsage.h"
 #include "main/MenuEscape.h"
 #include "main/TrajectoryBounds.h"
@@ -48,6 +51,7 @@ TmainFrm::TmainFrm(QWidget* parent) : QMainWindow(parent)
     FormCreate();
     // Created after the main window, hidden until "Show legend".
     frmLegend = new TfrmLegend(this);
+    CreateExplorePanels();
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
 }
 
@@ -174,6 +178,12 @@ void TmainFrm::ConnectActions()
         {A::FitView, &TmainFrm::aFitViewExecute},
         {A::ZoomIn, &TmainFrm::aZoomInExecute},
         {A::ZoomOut, &TmainFrm::aZoomOutExecute},
+        {A::System, &TmainFrm::aSystemExecute},
+        {A::ParameterPanel, &TmainFrm::aParameterPanelExecute},
+        {A::AddNearby, &TmainFrm::aAddNearbyExecute},
+        {A::RemoveNearby, &TmainFrm::aRemoveNearbyExecute},
+        {A::SetPerturbation, &TmainFrm::aSetPerturbationExecute},
+        {A::SeparationPlot, &TmainFrm::aSeparationPlotExecute},
     };
     static_assert(std::size(handlers) == kMainActionCount);
     for (const auto& [id, execute] : handlers)
@@ -258,7 +268,16 @@ bool TmainFrm::eventFilter(QObject* watched, QEvent* event)
 
 void TmainFrm::ComputeTrajectory()
 {
-    ::ComputeTrajectory(m_trajectory, m_scene.ColouredLines, FPointSet);
+    TTrajectoryResult result = ComputeWindowTrajectories(m_trajectory, m_scene.ColouredLines);
+    FPointSet = std::move(result.Trajectories[0].Points);
+    m_nearby.clear();
+    for (std::size_t k = 1; k < result.Trajectories.size(); ++k)
+        m_nearby.push_back(std::move(result.Trajectories[k].Points));
+    m_skippedSteps = result.SkippedSteps;
+    ShowSystem(result);
+    m_resolvedSystem = std::move(result.System);
+    ShowNearby();
+    ShowSeparation();
     VisualizationControl3D1->PointSetChanged();
     KeepBallOnCurve();
     m_boundsText = TrajectoryBoundsText(FPointSet);
@@ -304,9 +323,12 @@ void TmainFrm::InitTimerTimer()
     Redraw();
 }
 
-void TmainFrm::VisualizationControl3D1PointSetRequest(const std::string&, PNuSet& PointSet)
+void TmainFrm::VisualizationControl3D1PointSetRequest(const std::string& SetName, PNuSet& PointSet)
 {
     PointSet = &FPointSet;
+    for (std::size_t k = 1; k <= m_nearby.size(); ++k)
+        if (SetName == NearbySetName(static_cast<int>(k)))
+            PointSet = &m_nearby[k - 1];
 }
 
 TDrawJob3D& TmainFrm::BallJob() const { return VisualizationControl3D1->DrawJobs[kBallJob]; }
@@ -314,6 +336,9 @@ TDrawJob3D& TmainFrm::BallJob() const { return VisualizationControl3D1->DrawJobs
 void TmainFrm::ShowScene()
 {
     ShowSceneState(m_scene, *VisualizationControl3D1);
+    // Another system's box scales the ball with it.
+    BallJob().Radius = m_scene.BallSize * m_framing.Scale;
+    ShowNearby();
 }
 
 void TmainFrm::UpdateActions()
@@ -334,9 +359,12 @@ void TmainFrm::UpdateActions()
     actions[A::ThickLines].setChecked(m_scene.ThickLines);
     actions[A::ColouredLines].setChecked(m_scene.ColouredLines);
     actions[A::AutoRotate].setChecked(m_scene.AutoRotate);
-    actions[A::SkipInitial].setChecked(m_trajectory.SkipInitial);
+    actions[A::SkipInitial].setChecked(m_trajectory.SkipInitial());
     actions[A::Legend].setChecked(frmLegend && frmLegend->isVisible());
     actions[A::StatusBar].setChecked(StatusBar1->isVisibleTo(this));
+    actions[A::RemoveNearby].setEnabled(!m_nearby.empty());
+    actions[A::SeparationPlot].setChecked(m_separationPlot && m_separationPlot->isVisibleTo(this));
+    actions[A::ParameterPanel].setChecked(m_parameterPanel && m_parameterPanel->isVisibleTo(this));
     actions[A::Fullscreen].setChecked(isFullScreen());
     actions[A::GIF].setChecked(FRecording);
     actions[A::GIF].setEnabled(!FRecording);

@@ -13,6 +13,7 @@
 #include "common/NuTypes.h"
 #include "main/BallAnimation.h"
 #include "main/MainActions.h"
+#include "main/MainScene.h"
 #include "main/TrajectoryInputs.h"
 #include "recording/SceneState.h"
 
@@ -20,6 +21,8 @@ class QTimer;
 class TDemoLabel;
 class TfrmLegend;
 class TGIFRecording;
+class TParameterPanel;
+class TSeparationPlot;
 class TMainStatusBar;
 class TVisualizationControl3D;
 struct TDrawJob3D;
@@ -41,22 +44,37 @@ public:
     void Redraw();
     // Places the camera on its sphere and redraws.
     void SetCameraAngles(TNuR Distance, TNuR Polar, TNuR Azimuth);
+    // What the first computation computes (the command line's trajectory
+    // options): the window colours the curve by speed when it asks for it.
+    // Raises ETrajectoryRequestError for a request that cannot be computed.
+    void SetStartRequest(const TTrajectoryRequest& request);
     // Recomputes every action's check mark and enabled state from the state.
     void UpdateActions();
 
     TVisualizationControl3D& View() const { return *VisualizationControl3D1; }
     TfrmLegend& Legend() const { return *frmLegend; }
     const TNuSet& PointSet() const { return FPointSet; }
+    // The nearby trajectories' points: trajectory k ≥ 1 at index k − 1.
+    const std::vector<TNuSet>& NearbyPointSets() const { return m_nearby; }
     // What the scene shows and how the ball and camera move.
     const TSceneState& Scene() const { return m_scene; }
     const TPlayback& Playback() const { return m_playback; }
     // What the trajectory is computed from.
     const TTrajectoryInputs& Trajectory() const { return m_trajectory; }
+    // The system shown, as its name, equations and parameter values in use.
+    const TSystemDescriptor& ShownSystem() const { return m_shownSystem; }
+    // The window's caption while no recording runs: "Vortiq", followed by the
+    // system's name when it is not Lorenz.
+    QString WindowCaption() const;
     // How many times the program beeped (the animation beeps when it turns at the first point).
     int BeepCount() const { return m_beepCount; }
     bool Recording() const { return FRecording; }
     // The recording while one runs or ends, else null.
     const TGIFRecording* GIF() const { return FGIF.get(); }
+    // The dock panel of the parameters and the initial point (hidden at start).
+    TParameterPanel& ParameterPanel() const { return *m_parameterPanel; }
+    // The dock panel of the separation between the trajectories (hidden at start).
+    TSeparationPlot& SeparationPlot() const { return *m_separationPlot; }
     // Where the memory timer reads the resident size from (bytes); the
     // process's own by default.
     void SetMemoryUsageQuery(std::function<std::uint64_t()> query);
@@ -152,6 +170,33 @@ private:
     void aInitialPointExecute();
     void aSkipInitialExecute();
     void aBallColourExecute();
+    void aSystemExecute();
+    // The parameter panel: made hidden; its changes recompute once the events
+    // queued meanwhile are handled, from the latest values.
+    void CreateExplorePanels();
+    void aParameterPanelExecute();
+    void PanelValuesChanged();
+    void RecomputeFromPanel();
+    void ShowValuesInPanel();
+    // Nearby trajectories: the commands, and their curves, balls and legend
+    // entries brought in line with m_nearby and the scene.
+    void aAddNearbyExecute();
+    void aRemoveNearbyExecute();
+    void aSetPerturbationExecute();
+    void ShowNearby();
+    void PlaceNearbyBalls();
+    // The separation plot: shown or hidden, and refilled after each
+    // recompute while it shows; its Lyapunov exponent follows a moment later.
+    void aSeparationPlotExecute();
+    void ShowSeparation();
+    void ShowLyapunovExponent();
+    // Takes over a new request: recomputes, reframes the scene when the system
+    // changed, and repaints. Raises ETrajectoryRequestError and keeps
+    // everything as it was when the request cannot be computed.
+    void ApplyTrajectoryInputs(const TTrajectoryInputs& inputs);
+    // Names the system in the caption, the status bar and the legend and
+    // frames the scene for it.
+    void ShowSystem(const TTrajectoryResult& result);
     // Image
     void aSaveExecute();
     void aExportAsBitmapExecute();
@@ -182,6 +227,10 @@ private:
     QTimer* MemTimer = nullptr;
     QTimer* m_updateTimer = nullptr;
     TfrmLegend* frmLegend = nullptr;  // a child window of this one
+    TParameterPanel* m_parameterPanel = nullptr;
+    QTimer* m_panelRecompute = nullptr;
+    TSeparationPlot* m_separationPlot = nullptr;
+    QTimer* m_lyapunovTimer = nullptr;
 
     // The list-wide execute handler and the view's mouse handlers of the demo
     // label; each runs once and is then detached.
@@ -209,4 +258,9 @@ private:
     std::unique_ptr<TGIFRecording> FGIF;
     TNuSet FPointSet;
     QString m_openedSetName;
+    std::vector<TNuSet> m_nearby;
+    TResolvedSystem m_resolvedSystem;  // of the points shown
+    std::int64_t m_skippedSteps = 0;   // steps left out before the first point shown
+    TSystemDescriptor m_shownSystem;
+    TSystemFraming m_framing;
 };

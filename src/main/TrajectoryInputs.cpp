@@ -1,9 +1,34 @@
 #include "main/TrajectoryInputs.h"
 
-#include "simulation/LorenzSystem.h"
-
-void ComputeTrajectory(const TTrajectoryInputs& inputs, bool coloured, TNuSet& points)
+TTrajectoryRequest TTrajectoryInputs::DefaultWindowRequest()
 {
-    ComputeLorenzTrajectory(inputs.InitialPoint, &points, coloured, inputs.Sigma, inputs.Rho, inputs.Beta,
-                            inputs.SkipInitial);
+    TTrajectoryRequest request;
+    request.InitialPoint = TState{1, 1, 1};
+    return request;
+}
+
+TNuR TTrajectoryInputs::Parameter(const std::string& name) const
+{
+    const TResolvedSystem system = ResolveSystem(Request);
+    for (const TSystemParameter& p : system.Descriptor.Parameters)
+        if (p.Name == name || p.DisplayName == name)
+            return p.Value;
+    throw ETrajectoryRequestError(TRequestSetting::Parameters, "Unknown parameter \"" + name + "\"");
+}
+
+void TTrajectoryInputs::SetParameter(const std::string& name, TNuR value)
+{
+    for (auto& [known, old] : Request.Parameters)
+        if (known == name) {
+            old = value;
+            return;
+        }
+    Request.Parameters.emplace_back(name, value);
+}
+
+TTrajectoryResult ComputeWindowTrajectories(const TTrajectoryInputs& inputs, bool coloured)
+{
+    TTrajectoryRequest request = inputs.Request;
+    request.Coloured = coloured;
+    return ComputeTrajectories(request);
 }

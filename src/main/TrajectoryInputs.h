@@ -1,20 +1,32 @@
 #pragma once
 
-// What the trajectory is computed from: the system's parameters, the point it
-// starts at and whether the run-in is skipped. The main window holds one and
-// recomputes its point set from it with one call.
+// What the window's trajectory is computed from: a simulation request (system,
+// parameters, initial point, integrator, step and steps) that always names its
+// initial point, plus what the window knows of the system it resolves to.
+
+#include <string>
 
 #include "common/NuTypes.h"
-#include "common/Vectors.h"
+#include "simulation/Trajectory.h"
 
 struct TTrajectoryInputs {
-    TNuR Sigma = 10;
-    TNuR Rho = 28;
-    TNuR Beta = 8.0L / 3.0L;
-    TNuRArray InitialPoint = MakeVector3(1, 1, 1);
-    bool SkipInitial = false;
+    TTrajectoryRequest Request = DefaultWindowRequest();
+
+    // Lorenz with forward Euler from (1, 1, 1): what the window starts with.
+    static TTrajectoryRequest DefaultWindowRequest();
+
+    TState InitialPoint() const { return *Request.InitialPoint; }
+    bool SkipInitial() const { return Request.SkipInitial; }
+    // The built-in Lorenz system (whatever its parameters, step or integrator).
+    bool IsLorenz() const { return Request.Equations.empty() && Request.System == "lorenz"; }
+    // The value in use of the parameter called `name` (command-line or shown
+    // name); raises ETrajectoryRequestError for a name the system lacks.
+    TNuR Parameter(const std::string& name) const;
+    // Sets one parameter, keeping the others.
+    void SetParameter(const std::string& name, TNuR value);
 };
 
-// Replaces `points` with the trajectory of `inputs`, coloured by speed when
-// `coloured`, else white.
-void ComputeTrajectory(const TTrajectoryInputs& inputs, bool coloured, TNuSet& points);
+// The points of `inputs` (the first trajectory and the nearby ones) with the
+// colouring asked for; raises ETrajectoryRequestError before anything is
+// computed.
+TTrajectoryResult ComputeWindowTrajectories(const TTrajectoryInputs& inputs, bool coloured);

@@ -19,6 +19,12 @@ struct TOptionSpec {
 };
 
 constexpr const char* kWindowSystemOptions[] = {"platform", "style", "display", "geometry"};
+// Options of the pictures and recordings made without a window.
+const QString kPictureOptions[] = {
+    QStringLiteral("size"),  QStringLiteral("width"),       QStringLiteral("height"),         QStringLiteral("delay"),
+    QStringLiteral("turns"), QStringLiteral("rotation-speed"), QStringLiteral("ball-speed"),  QStringLiteral("ball"),
+    QStringLiteral("auto-rotate"), QStringLiteral("axes"),  QStringLiteral("no-axes"),        QStringLiteral("light"),
+    QStringLiteral("thick"), QStringLiteral("antialias")};
 
 std::string SystemNames()
 {
@@ -332,16 +338,15 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
                     throw TUsageError{"--" + std::string(option) +
                                       " applies only with --save-data; --lyapunov follows the one trajectory from "
                                       "the initial point"};
-        if (!line.DataFile.empty() || line.Lyapunov || !line.PictureFile.empty() || !line.RecordingFile.empty()) {
-            line.Action = TProgramAction::Compute;
-        } else {
-            // The window does not take these settings; say so rather than ignore them.
+        // The picture options act only on a picture or recording made here;
+        // say so rather than ignore them.
+        if (line.PictureFile.empty() && line.RecordingFile.empty())
             for (const QString& option : parser.optionNames())
-                if (std::find(std::begin(kWindowSystemOptions), std::end(kWindowSystemOptions), option) ==
-                    std::end(kWindowSystemOptions))
-                    throw TUsageError{"--" + option.toStdString() +
-                                      " applies only with --save-data, --lyapunov, --export or --record"};
-        }
+                if (std::find(std::begin(kPictureOptions), std::end(kPictureOptions), option) != std::end(kPictureOptions))
+                    throw TUsageError{"--" + option.toStdString() + " applies only with --export or --record"};
+        // Without an output the window opens with the trajectory the options describe.
+        if (!line.DataFile.empty() || line.Lyapunov || !line.PictureFile.empty() || !line.RecordingFile.empty())
+            line.Action = TProgramAction::Compute;
     } catch (const TUsageError& e) {
         line.Error = e.Message;
     }

@@ -14,7 +14,7 @@
 #include "simulation/Trajectory.h"
 
 enum class TProgramAction {
-    Window,   // no data option: the window as always
+    Window,   // no data option: the window, with the trajectory of Request
     Help,
     Version,
     Compute,  // --save-data, --lyapunov, --export, --record: compute, write, print, exit

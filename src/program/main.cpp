@@ -26,6 +26,7 @@ int main(int argc, char** argv)
 
     // The main window creates the hidden legend window after itself and owns it.
     TmainFrm mainFrm;
+    mainFrm.SetStartRequest(line.Request);
     mainFrm.show();
     // Without a window manager nothing activates a new window; the first
     // computation waits for the activation.

@@ -1,6 +1,8 @@
 #include "recording/MainScene.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "common/Vectors.h"
 #include "view3d/SceneMath.h"
@@ -50,4 +52,55 @@ TSceneView3D StartScene(const TSceneState& state)
     scene.Center = {0, 0, 20};
     scene.Up = {0, 0, 1};
     return scene;
+}
+
+namespace {
+
+// 1, 2 or 5 times a power of ten, the nearest at or above `value`.
+TNuR NiceStep(TNuR value)
+{
+    const TNuR power = std::pow(10.0L, std::floor(std::log10(value)));
+    for (const TNuR m : {1.0L, 2.0L, 5.0L})
+        if (m * power >= value * (1 - 1e-9L))
+            return m * power;
+    return 10 * power;
+}
+
+}  // namespace
+
+TSystemFraming FramingFor(const TAttractorBox& box, bool lorenz)
+{
+    TSystemFraming framing;
+    if (lorenz)
+        return framing;
+    framing.Lorenz = false;
+    framing.Box = {box.XMin, box.XMax, box.YMin, box.YMax, box.ZMin, box.ZMax};
+    const TNuR extent = std::max({box.XMax - box.XMin, box.YMax - box.YMin, box.ZMax - box.ZMin});
+    // The Lorenz box is 100 units wide; the camera stands as far off, relative to the box.
+    framing.Scale = NiceStep(extent / 100);
+    const TNuR pulledBack = std::fabs(box.ZMax) + std::fabs(box.ZMin);  // the view's own step back
+    framing.Distance = std::max(extent - pulledBack, extent / 2);
+    framing.Centre = {static_cast<double>((box.XMin + box.XMax) / 2), static_cast<double>((box.YMin + box.YMax) / 2),
+                      static_cast<double>((box.ZMin + box.ZMax) / 2)};
+    return framing;
+}
+
+void FrameScene(TVisualizationControl3D& view, const TSystemFraming& framing)
+{
+    view.View = framing.Box;
+    for (auto [axis, defaults] : {std::pair{&view.XAxis, DefaultXAxis3D()}, std::pair{&view.YAxis, DefaultYAxis3D()},
+                                  std::pair{&view.ZAxis, DefaultZAxis3D()}}) {
+        axis->TickSpacing = defaults.TickSpacing * framing.Scale;
+        axis->LabelSpacing = defaults.LabelSpacing * framing.Scale;
+        axis->ArrowRadius = defaults.ArrowRadius * framing.Scale;
+        axis->ArrowLength = defaults.ArrowLength * framing.Scale;
+    }
+    if (framing.Lorenz) {
+        LookAtMainScene(view);
+        return;
+    }
+    const TNuR halfRoot2 = 1.0L / std::sqrt(2.0L);
+    const auto& c = framing.Centre;
+    view.SetLookAt(c[0] + static_cast<double>(halfRoot2), c[1] + static_cast<double>(halfRoot2), c[2] + 1, c[0], c[1],
+                   c[2], 0, 0, 1);
 }

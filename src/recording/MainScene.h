@@ -4,10 +4,12 @@
 // benchmarks and tests draw the same one: the axes, the trajectory and the
 // ball, in the view box and from the camera the program starts with.
 
+#include <array>
 #include <vector>
 
 #include "common/NuTypes.h"
 #include "recording/SceneState.h"
+#include "simulation/DynamicalSystem.h"
 #include "view3d/Scene3D.h"
 #include "view3d/SceneView.h"
 
@@ -41,3 +43,17 @@ void ShowSceneState(const TSceneState& state, TSceneView3D& scene);
 // The whole start scene without a window: the jobs as the state shows them,
 // the box, and the camera at the start angles looking at (0, 0, 20).
 TSceneView3D StartScene(const TSceneState& state);
+// How the scene frames a system other than Lorenz: its box, a camera that
+// sees all of it from the start's direction, and axes, ticks and ball sized
+// to the box. Lorenz keeps the start's box and camera exactly.
+struct TSystemFraming {
+    TViewBox3D Box = kMainSceneBox;
+    TNuR Scale = 1;  // scene units per Lorenz unit: the tick spacing, the arrow and ball size
+    TNuR Distance = kStartDistance;
+    bool Lorenz = true;
+    std::array<double, 3> Centre{0, 0, 20};
+};
+TSystemFraming FramingFor(const TAttractorBox& box, bool lorenz);
+// Sets the view box, the axes' ticks and arrows and the look-at; the camera
+// distance is the caller's (it goes with the angles).
+void FrameScene(TVisualizationControl3D& view, const TSystemFraming& framing);

@@ -160,6 +160,12 @@ TEST(MainWindowActions, CaptionsCategoriesAndShortcuts)
         {"aFitView", "F&it view", "View", "F"},
         {"aZoomIn", "&Zoom in", "View", "+; ="},
         {"aZoomOut", "Zoom &out", "View", "-"},
+        {"aSystem", "S&ystem...", "Options", "Ctrl+Shift+M"},
+        {"aParameterPanel", "&Parameter panel", "View", "F2"},
+        {"aAddNearby", "&Add nearby trajectory", "Options", "Ctrl+Shift+T"},
+        {"aRemoveNearby", "&Remove nearby trajectories", "Options", ""},
+        {"aSetPerturbation", "Set &perturbation...", "Options", ""},
+        {"aSeparationPlot", "Sep&aration plot", "View", ""},
     };
     for (const auto& expected : actions) {
         const QAction* action = FindAction(window, expected.Name);
@@ -193,9 +199,10 @@ TEST(MainWindowActions, MenuItemsInOrderWithTheirSeparators)
                          "&Image: &Open point set... | - | &Save... | &Export as bitmap... | &Copy picture | Save &Numira set... | - | "
                          "E&xit",
                          "&View: Show a&xes | - | &Light | A&nti aliasing | Large la&bels | &Thick lines | - | "
-                         "&Coloured lines | Show l&egend | - | &Status bar | - | &Fullscreen | &Repaint | - | "
-                         "Reset &view | F&it view | &Zoom in | Zoom &out",
-                         "&Options: &System parameters... | Set &initial point... | S&kip initial region",
+                         "&Coloured lines | Show l&egend | - | &Status bar | &Parameter panel | Sep&aration plot | - | "
+                         "&Fullscreen | &Repaint | - | Reset &view | F&it view | &Zoom in | Zoom &out",
+                         "&Options: &System parameters... | Set &initial point... | S&kip initial region | - | "
+                         "S&ystem... | - | &Add nearby trajectory | &Remove nearby trajectories | Set &perturbation...",
                          "&Animate: &Play | P&ause | S&top | - | Show &ball | Set ball &colour... | Set ball &speed... | "
                          "&Reverse | Go to &frame... | Set ball si&ze... | - | A&utomatic rotation | "
                          "Set r&otation speed... | - | Record &GIF movie... | Stop recording GIF &movie",

@@ -71,7 +71,7 @@ TEST(Options, InitialPointInputs)
     };
     const auto window = StartedMainWindow();
     for (const auto& c : cases) {
-        const TNuRArray before = window->Trajectory().InitialPoint;
+        const TState before = window->Trajectory().InitialPoint();
         const TNuRArray lastBefore = LastPoint(*window);
         QString shown, errorText, keptText;
         // A refused point leaves the box open with the text as typed; it is cancelled then.
@@ -82,10 +82,11 @@ TEST(Options, InitialPointInputs)
         Trigger(*window, "aInitialPoint");
         EXPECT_TRUE(answers.AllAnswered()) << c.Typed;
         if (c.Accepted) {
-            EXPECT_EQ(window->Trajectory().InitialPoint, c.Point) << c.Typed;
+            const TState now = window->Trajectory().InitialPoint();
+            EXPECT_EQ(TNuRArray(now.begin(), now.end()), c.Point) << c.Typed;
             EXPECT_NE(LastPoint(*window), lastBefore) << c.Typed << ": not recomputed";
         } else {
-            EXPECT_EQ(window->Trajectory().InitialPoint, before) << c.Typed;
+            EXPECT_EQ(window->Trajectory().InitialPoint(), before) << c.Typed;
             EXPECT_TRUE(errorText.contains(QStringLiteral("Invalid coordinates.\n"))) << c.Typed;
             EXPECT_EQ(keptText, QString::fromUtf8(c.Typed));
         }
@@ -131,8 +132,8 @@ TEST(Options, SystemParametersAreAppliedAllOrNothing)
         ASSERT_TRUE(answers.AllAnswered());
     }
     EXPECT_EQ(shown, (QStringList{"10", "28", "2.66666666666667"}));
-    EXPECT_EQ(window->Trajectory().Rho, 29);
-    EXPECT_EQ(window->Trajectory().Beta, 3);
+    EXPECT_EQ(window->Trajectory().Parameter("rho"), 29);
+    EXPECT_EQ(window->Trajectory().Parameter("beta"), 3);
     EXPECT_NE(LastPoint(*window), defaultLast);
 
     // A text that is not a number keeps the dialog open and changes none of the three.
@@ -149,9 +150,9 @@ TEST(Options, SystemParametersAreAppliedAllOrNothing)
     }
     EXPECT_TRUE(stillOpen);
     EXPECT_TRUE(errorText.contains(QStringLiteral("ρ: 'abc' is not a number."))) << errorText.toStdString();
-    EXPECT_EQ(window->Trajectory().Sigma, 10);
-    EXPECT_EQ(window->Trajectory().Rho, 29);
-    EXPECT_EQ(window->Trajectory().Beta, 3);
+    EXPECT_EQ(window->Trajectory().Parameter("sigma"), 10);
+    EXPECT_EQ(window->Trajectory().Parameter("rho"), 29);
+    EXPECT_EQ(window->Trajectory().Parameter("beta"), 3);
 }
 
 TEST(Options, ATrajectoryThatOverflowsIsNamedAndTheViewStaysUsable)

@@ -172,7 +172,7 @@ TEST(CommandLine, ErrorsWriteNothing)
         {"--no-such-option", 2, "Unknown option 'no-such-option'"},
         {"extra", 2, "unexpected argument \"extra\""},
         {"--save-data ''", 2, "--save-data: expected a file name"},
-        {"--coloured", 2, "--coloured applies only with --save-data, --lyapunov, --export or --record"},
+        {"--light", 2, "--light applies only with --export or --record"},
         {"--export out.jpg", 2, "--export: \"out.jpg\" does not end in .png or .bmp"},
         {"--export p.png --size 640", 2, "--size: expected WIDTHxHEIGHT such as 1920x1080, got \"640\""},
         {"--export p.png --size 0x10", 2, "--size: expected a whole number from 1 to 16384, got 0"},
@@ -194,9 +194,14 @@ TEST(CommandLine, ErrorsWriteNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Arguments);
         std::string arguments = c.Arguments;
-        if (arguments.find("--save-data") == std::string::npos && arguments.find("--lyapunov") == std::string::npos &&
-            arguments != "--coloured")
+        if (arguments.find("--save-data") == std::string::npos && arguments.find("--lyapunov") == std::string::npos) {
+            // Without a data option the same settings are for the window:
+            // refused alike, before any window opens.
+            const TRun windowRun = RunProgram(dir, arguments);
+            EXPECT_EQ(windowRun.Status, 2);
+            EXPECT_NE(windowRun.Err.find(c.Message), std::string::npos) << windowRun.Err;
             arguments += " --save-data out.nrd";
+        }
         const TRun run = RunProgram(dir, arguments);
         EXPECT_EQ(run.Status, c.Status);
         EXPECT_NE(run.Err.find(c.Message), std::string::npos) << run.Err;

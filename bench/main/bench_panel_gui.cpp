@@ -1,0 +1,80 @@
+// The parameter panel's latency in the real window (1008×710 view, 100 000
+// forward Euler steps): from a slider change to the new frame on screen,
+// against one paint of the same scene shown on screen, interleaved in the
+// same run; medians. Run it on a display (scripts/run-benchmarks.sh gives it
+// its own Xvfb).
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSlider>
+#include <QTimer>
+#include <cstdio>
+
+#include "BenchTiming.h"
+#include "common/FloatingPoint.h"
+#include "dialogs/ParameterPanel.h"
+#include "main/MainWindow.h"
+#include "view3d/VisualizationControl3D.h"
+
+namespace {
+
+void WaitUntil(const std::function<bool()>& done)
+{
+    while (!done())
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    SetFloatingPointEnvironment();
+    QApplication app(argc, argv);
+    TmainFrm window;
+    window.show();
+    window.activateWindow();
+    WaitUntil([&] { return !window.PointSet().Vectors.empty(); });
+    window.findChild<QAction*>(QStringLiteral("aParameterPanel"))->trigger();
+    TParameterPanel& panel = window.ParameterPanel();
+    // Floating beside the window, so the view keeps its size.
+    panel.setFloating(true);
+    WaitUntil([&] { return panel.isVisible(); });
+
+    TVisualizationControl3D& view = window.View();
+    int swaps = 0;
+    QObject::connect(&view, &QOpenGLWidget::frameSwapped, [&] { ++swaps; });
+    auto* recompute = window.findChild<QTimer*>(QStringLiteral("PanelRecomputeTimer"));
+    int recomputes = 0;
+    QObject::connect(recompute, &QTimer::timeout, [&] { ++recomputes; });
+    QSlider& rho = panel.Slider(1);
+    int position = rho.value();
+
+    std::vector<Variant> variants = {
+        {"slider change to the new frame shown",
+         [&] {
+             const int before = recomputes;
+             position = position == 333 ? 334 : 333;
+             rho.setValue(position);
+             WaitUntil([&] { return recomputes > before; });
+             const int swapped = swaps;
+             WaitUntil([&] { return swaps > swapped; });
+         },
+         {}},
+        {"one paint of the same scene shown",
+         [&] {
+             const int swapped = swaps;
+             window.Redraw();
+             WaitUntil([&] { return swaps > swapped; });
+         },
+         {}},
+    };
+    RunInterleaved(variants, 3);  // warm-up
+    for (Variant& v : variants)
+        v.Seconds.clear();
+    RunInterleaved(variants, 21);
+    const double change = variants[0].Median() * 1e3, paint = variants[1].Median() * 1e3;
+    std::printf("parameter panel, %zu points, %dx%d view: slider change to new frame %.1f ms, one paint %.1f ms "
+                "(medians of 21), ratio %.2f\n",
+                window.PointSet().Vectors.size(), view.width(), view.height(), change, paint, change / paint);
+    return 0;
+}

@@ -1,0 +1,198 @@
+#include "dialogs/ParameterPanel.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+#include "dialogs/ParametersDialog.h"
+
+namespace {
+
+const QString kInvalidStyle = QStringLiteral("QLineEdit { border: 2px solid red; }");
+
+bool IsCoordinate(const std::string& name) { return name == "x0" || name == "y0" || name == "z0"; }
+
+}  // namespace
+
+std::pair<TNuR, TNuR> DefaultPanelRange(TNuR value, bool coordinate)
+{
+    if (coordinate || value == 0)
+        return {value - 10, value + 10};
+    return value > 0 ? std::pair<TNuR, TNuR>{0, 3 * value} : std::pair<TNuR, TNuR>{3 * value, 0};
+}
+
+TParameterPanel::TParameterPanel(QWidget* parent) : QDockWidget(QStringLiteral("Parameters"), parent)
+{
+    setObjectName(QStringLiteral("ParameterPanel"));
+    m_body = new QWidget(this);
+    auto* column = new QVBoxLayout(m_body);
+    m_grid = new QGridLayout;
+    column->addLayout(m_grid);
+    column->addStretch();  // the rows at the top, however tall the dock
+    const char* headers[] = {"", "", "Value", "Min", "Max"};
+    for (int column = 0; column < 5; ++column)
+        m_grid->addWidget(new QLabel(QString::fromLatin1(headers[column]), m_body), 0, column);
+    m_grid->setColumnStretch(1, 1);
+    setWidget(m_body);
+}
+
+void TParameterPanel::SetValues(const std::vector<std::pair<std::string, TNuR>>& values)
+{
+    bool sameNames = values.size() == m_values.size();
+    for (std::size_t i = 0; sameNames && i < values.size(); ++i)
+        sameNames = values[i].first == m_values[i].first;
+    if (!sameNames)
+        Rebuild(values);
+    m_values = values;
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        TRow& row = m_rows[i];
+        row.Low = std::min(row.Low, m_values[i].second);
+        row.High = std::max(row.High, m_values[i].second);
+        ShowRow(i);
+    }
+}
+
+void TParameterPanel::Rebuild(const std::vector<std::pair<std::string, TNuR>>& values)
+{
+    for (TRow& row : m_rows)
+        for (QWidget* w : std::initializer_list<QWidget*>{row.Slider, row.Value, row.Min, row.Max})
+            delete w;
+    for (QLabel* label : m_body->findChildren<QLabel*>(QStringLiteral("RowName")))
+        delete label;
+    m_rows.clear();
+    QWidget* previous = nullptr;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const int line = static_cast<int>(i) + 1;
+        auto* name = new QLabel(QString::fromStdString(values[i].first), m_body);
+        name->setObjectName(QStringLiteral("RowName"));
+        m_grid->addWidget(name, line, 0);
+        TRow row;
+        std::tie(row.Low, row.High) = DefaultPanelRange(values[i].second, IsCoordinate(values[i].first));
+        row.Slider = new QSlider(Qt::Horizontal, m_body);
+        row.Slider->setRange(0, kSliderSteps);
+        row.Slider->setMinimumWidth(120);
+        // Tab runs through the value fields; the sliders take the mouse and the arrow keys after a click.
+        row.Slider->setFocusPolicy(Qt::ClickFocus);
+        m_grid->addWidget(row.Slider, line, 1);
+        const auto edit = [&](int column, int width) {
+            auto* e = new QLineEdit(m_body);
+            e->setMaximumWidth(width);
+            m_grid->addWidget(e, line, column);
+            return e;
+        };
+        row.Value = edit(2, 130);
+        row.Min = edit(3, 70);
+        row.Max = edit(4, 70);
+        const QString base = QString::fromStdString(values[i].first);
+        row.Slider->setObjectName(base + QStringLiteral("Slider"));
+        row.Value->setObjectName(base + QStringLiteral("Value"));
+        row.Min->setObjectName(base + QStringLiteral("Min"));
+        row.Max->setObjectName(base + QStringLiteral("Max"));
+        connect(row.Slider, &QSlider::valueChanged, this, [this, i](int position) { SliderMoved(i, position); });
+        connect(row.Value, &QLineEdit::returnPressed, this, [this, i] { ValueEntered(i); });
+        connect(row.Min, &QLineEdit::returnPressed, this, [this, i] { RangeEntered(i); });
+        connect(row.Max, &QLineEdit::returnPressed, this, [this, i] { RangeEntered(i); });
+        for (QLineEdit* e : {row.Value, row.Min, row.Max})
+            connect(e, &QLineEdit::textEdited, e, [e] {
+                e->setStyleSheet({});
+                e->setToolTip({});
+            });
+        m_rows.push_back(row);
+        if (previous)
+            setTabOrder(previous, row.Value);
+        previous = row.Value;
+    }
+    // Down the value fields first, then the ranges row by row.
+    for (const TRow& row : m_rows) {
+        setTabOrder(previous, row.Min);
+        setTabOrder(row.Min, row.Max);
+        previous = row.Max;
+    }
+}
+
+void TParameterPanel::ShowRow(std::size_t i)
+{
+    TRow& row = m_rows[i];
+    const TNuR value = m_values[i].second;
+    row.Value->setText(ParameterToText(value));
+    row.Min->setText(ParameterToText(row.Low));
+    row.Max->setText(ParameterToText(row.High));
+    for (QLineEdit* e : {row.Value, row.Min, row.Max})
+        e->setStyleSheet({});
+    const TNuR width = row.High - row.Low;
+    const TNuR position = width > 0 ? (value - row.Low) / width * kSliderSteps : 0;
+    const QSignalBlocker quiet(row.Slider);
+    row.Slider->setValue(static_cast<int>(std::lround(std::clamp<TNuR>(position, 0, kSliderSteps))));
+}
+
+void TParameterPanel::SliderMoved(std::size_t i, int position)
+{
+    TRow& row = m_rows[i];
+    const TNuR value = row.Low + (row.High - row.Low) * position / kSliderSteps;
+    m_values[i].second = value;
+    row.Value->setText(ParameterToText(value));
+    row.Value->setStyleSheet({});
+    emit ValuesChanged();
+}
+
+bool TParameterPanel::ReadField(QLineEdit& edit, const QString& name, TNuR& value)
+{
+    const QString error = ParameterTextError(name, edit.text());
+    TNuR read = 0;
+    if (error.isEmpty())
+        read = TextToParameter(edit.text());
+    if (!error.isEmpty() || !std::isfinite(read)) {
+        edit.setStyleSheet(kInvalidStyle);
+        edit.setToolTip(error.isEmpty() ? QStringLiteral("%1 must be a finite number.").arg(name) : error);
+        return false;
+    }
+    value = read;
+    return true;
+}
+
+void TParameterPanel::ValueEntered(std::size_t i)
+{
+    TRow& row = m_rows[i];
+    TNuR value = 0;
+    if (!ReadField(*row.Value, QString::fromStdString(m_values[i].first), value))
+        return;
+    m_values[i].second = value;
+    row.Low = std::min(row.Low, value);
+    row.High = std::max(row.High, value);
+    ShowRow(i);
+    emit ValuesChanged();
+}
+
+void TParameterPanel::RangeEntered(std::size_t i)
+{
+    TRow& row = m_rows[i];
+    const QString name = QString::fromStdString(m_values[i].first);
+    TNuR low = 0, high = 0;
+    if (!ReadField(*row.Min, name + QStringLiteral(" min"), low) ||
+        !ReadField(*row.Max, name + QStringLiteral(" max"), high))
+        return;
+    if (!(low < high) || m_values[i].second < low || m_values[i].second > high) {
+        QLineEdit* at = row.Min->hasFocus() ? row.Min : row.Max;
+        at->setStyleSheet(kInvalidStyle);
+        at->setToolTip(QStringLiteral("The range of %1 must have min < max and hold its value %2.")
+                           .arg(name, ParameterToText(m_values[i].second)));
+        return;
+    }
+    row.Low = low;
+    row.High = high;
+    ShowRow(i);  // the slider moves; the value stays, so nothing is recomputed
+}
+
+void TParameterPanel::FocusFirstField()
+{
+    if (m_rows.empty())
+        return;
+    m_rows[0].Value->setFocus(Qt::ShortcutFocusReason);
+    m_rows[0].Value->selectAll();
+}

@@ -1,0 +1,231 @@
+// Exploring the system live: the parameter panel whose sliders and fields
+// recompute and repaint at once, and nearby trajectories that show how fast
+// neighbours part.
+
+#include <QApplication>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include "common/Vectors.h"
+#include "dialogs/LegendWindow.h"
+#include "dialogs/MultiInputBox.h"
+#include "dialogs/ParameterPanel.h"
+#include "dialogs/ParametersDialog.h"
+#include "dialogs/SeparationPlot.h"
+#include "simulation/Lyapunov.h"
+#include "main/MainScene.h"
+#include "main/MainWindow.h"
+#include "main/Trajectories.h"
+#include "main/VortiqApplication.h"
+#include "view3d/VisualizationControl3D.h"
+
+void TmainFrm::CreateExplorePanels()
+{
+    m_parameterPanel = new TParameterPanel(this);
+    addDockWidget(Qt::RightDockWidgetArea, m_parameterPanel);
+    m_parameterPanel->hide();
+    // A dragged slider sends changes faster than a recompute may take: each
+    // change only arms a zero-interval timer, which fires once the queued
+    // events are handled and recomputes from the latest values, so the last
+    // value always wins and no older one is drawn after it.
+    m_panelRecompute = new QTimer(this);
+    m_panelRecompute->setObjectName(QStringLiteral("PanelRecomputeTimer"));
+    m_panelRecompute->setSingleShot(true);
+    m_panelRecompute->setInterval(0);
+    connect(m_panelRecompute, &QTimer::timeout, this, [this] {
+        try {
+            RecomputeFromPanel();
+        } catch (const std::exception& error) {
+            ShowErrorBox(this, ErrorText(error));
+        }
+    });
+    connect(m_parameterPanel, &TParameterPanel::ValuesChanged, this, &TmainFrm::PanelValuesChanged);
+
+    m_separationPlot = new TSeparationPlot(this);
+    addDockWidget(Qt::RightDockWidgetArea, m_separationPlot);
+    m_separationPlot->hide();
+    // The exponent takes as long as two trajectories: it waits until the
+    // parameters have stopped changing for a moment.
+    m_lyapunovTimer = new QTimer(this);
+    m_lyapunovTimer->setObjectName(QStringLiteral("LyapunovTimer"));
+    m_lyapunovTimer->setSingleShot(true);
+    m_lyapunovTimer->setInterval(250);
+    connect(m_lyapunovTimer, &QTimer::timeout, this, &TmainFrm::ShowLyapunovExponent);
+}
+
+void TmainFrm::aParameterPanelExecute()
+{
+    if (m_parameterPanel->isVisibleTo(this)) {
+        m_parameterPanel->hide();
+        return;
+    }
+    ShowValuesInPanel();
+    m_parameterPanel->show();
+    m_parameterPanel->FocusFirstField();
+}
+
+void TmainFrm::PanelValuesChanged()
+{
+    m_panelRecompute->start();
+}
+
+void TmainFrm::RecomputeFromPanel()
+{
+    const auto& values = m_parameterPanel->Values();
+    const std::vector<TSystemParameter>& parameters = m_shownSystem.Parameters;
+    if (values.size() != parameters.size() + 3)
+        return;  // the panel shows another system than the window: it is refilled with this one
+    TTrajectoryInputs inputs = m_trajectory;
+    for (std::size_t i = 0; i < parameters.size(); ++i)
+        inputs.SetParameter(parameters[i].Name, values[i].second);
+    const std::size_t n = parameters.size();
+    inputs.Request.InitialPoint = TState{values[n].second, values[n + 1].second, values[n + 2].second};
+    ApplyTrajectoryInputs(inputs);
+}
+
+void TmainFrm::ShowValuesInPanel()
+{
+    if (!m_parameterPanel)
+        return;
+    std::vector<std::pair<std::string, TNuR>> values;
+    for (const TSystemParameter& p : m_shownSystem.Parameters)
+        values.emplace_back(p.DisplayName, p.Value);
+    const TState start = m_trajectory.InitialPoint();
+    values.emplace_back("x0", start[0]);
+    values.emplace_back("y0", start[1]);
+    values.emplace_back("z0", start[2]);
+    m_parameterPanel->SetValues(values);
+}
+
+void TmainFrm::aAddNearbyExecute()
+{
+    TTrajectoryInputs inputs = m_trajectory;
+    if (inputs.Request.Trajectories >= kMaxTrajectories) {
+        ShowErrorBox(this, QStringLiteral("There are %1 trajectories already, the most the window shows. Remove the "
+                                          "nearby trajectories to start again.")
+                               .arg(kMaxTrajectories));
+        return;
+    }
+    ++inputs.Request.Trajectories;
+    ApplyTrajectoryInputs(inputs);
+}
+
+void TmainFrm::aRemoveNearbyExecute()
+{
+    TTrajectoryInputs inputs = m_trajectory;
+    inputs.Request.Trajectories = 1;
+    ApplyTrajectoryInputs(inputs);
+}
+
+void TmainFrm::aSetPerturbationExecute()
+{
+    QString text = ParameterToText(m_trajectory.Request.Perturbation);
+    const auto check = [](const QString& typed) {
+        QString error = ParameterTextError(QStringLiteral("The perturbation"), typed);
+        if (error.isEmpty() && !std::isfinite(TextToParameter(typed)))
+            error = QStringLiteral("The perturbation must be a finite number such as 1E-6.");
+        return error;
+    };
+    if (!TMultiInputBox::TextInputBox(this, QApplication::applicationDisplayName(),
+                                      QStringLiteral("Please enter the distance on x between neighbouring trajectories:"),
+                                      text, check))
+        return;
+    TTrajectoryInputs inputs = m_trajectory;
+    inputs.Request.Perturbation = TextToParameter(text);
+    ApplyTrajectoryInputs(inputs);
+}
+
+void TmainFrm::ShowNearby()
+{
+    TVisualizationControl3D& view = *VisualizationControl3D1;
+    const int count = static_cast<int>(m_nearby.size());
+    view.DrawJobs.resize(static_cast<std::size_t>(NearbyBallJob(count) + 1));
+    std::vector<TLegendTrajectory> entries;
+    const TState start = m_trajectory.InitialPoint();
+    const auto startText = [&](int k) {
+        TState p = start;
+        p[0] += static_cast<TNuR>(k) * m_trajectory.Request.Perturbation;
+        return QStringLiteral("(%1, %2, %3)")
+            .arg(ParameterToText(p[0]), ParameterToText(p[1]), ParameterToText(p[2]));
+    };
+    if (count > 0)
+        entries.push_back({m_scene.ColouredLines ? m_scene.BallColour : TColor(0xFFFFFF), startText(0)});
+    for (int k = 1; k <= count; ++k) {
+        TDrawJob3D curve = view.DrawJobs[kCurveJob];
+        curve.Name = NearbySetName(k);
+        // Speed-coloured like the first; otherwise a colour of its own.
+        if (!m_scene.ColouredLines)
+            curve.Kind = di3LineStrip;
+        curve.Style.Color = NearbyColour(k);
+        TDrawJob3D ball = BallJob();
+        ball.Style.Color = NearbyColour(k);
+        view.DrawJobs[static_cast<std::size_t>(NearbyCurveJob(k))] = curve;
+        view.DrawJobs[static_cast<std::size_t>(NearbyBallJob(k))] = ball;
+        entries.push_back({NearbyColour(k), startText(k)});
+    }
+    PlaceNearbyBalls();
+    if (frmLegend)  // the scene is first shown before the legend exists
+        frmLegend->SetTrajectories(entries);
+}
+
+void TmainFrm::PlaceNearbyBalls()
+{
+    TVisualizationControl3D& view = *VisualizationControl3D1;
+    for (std::size_t k = 1; k <= m_nearby.size(); ++k) {
+        const TNuVectorList& points = m_nearby[k - 1].Vectors;
+        const auto ball = static_cast<std::size_t>(NearbyBallJob(static_cast<int>(k)));
+        if (points.empty() || ball >= view.DrawJobs.size())
+            continue;
+        const std::size_t at = std::min(static_cast<std::size_t>(std::max(m_scene.FrameIndex, 0)), points.size() - 1);
+        const std::span<const TNuR> p = points[at];
+        view.DrawJobs[ball].Vector1 = MakeVector3(p[0], p[1], p[2]);
+    }
+}
+
+void TmainFrm::aSeparationPlotExecute()
+{
+    if (m_separationPlot->isVisibleTo(this)) {
+        m_separationPlot->hide();
+        return;
+    }
+    m_separationPlot->show();
+    ShowSeparation();
+}
+
+void TmainFrm::ShowSeparation()
+{
+    if (!m_separationPlot || !m_separationPlot->isVisibleTo(this))
+        return;
+    // At most about 2000 points a series: enough for the plot's width.
+    const std::size_t n = FPointSet.Vectors.size();
+    const std::size_t every = std::max<std::size_t>(1, n / 2000);
+    const TNuR step = m_resolvedSystem.Integration.Step;
+    std::vector<TSeparationSeries> series;
+    for (std::size_t k = 1; k <= m_nearby.size(); ++k) {
+        TSeparationSeries s;
+        s.Colour = NearbyColour(static_cast<int>(k));
+        const TNuVectorList& other = m_nearby[k - 1].Vectors;
+        for (std::size_t i = 0; i < std::min(n, other.size()); i += every) {
+            const std::span<const TNuR> a = FPointSet.Vectors[i];
+            const std::span<const TNuR> b = other[i];
+            const TNuR dx = b[0] - a[0], dy = b[1] - a[1], dz = b[2] - a[2];
+            s.Time.push_back(static_cast<double>(static_cast<TNuR>(m_skippedSteps + static_cast<std::int64_t>(i) + 1) * step));
+            s.Log10Distance.push_back(static_cast<double>(std::log10(std::sqrt(dx * dx + dy * dy + dz * dz))));
+        }
+        series.push_back(std::move(s));
+    }
+    m_separationPlot->SetSeries(std::move(series));
+    m_separationPlot->SetLyapunovExponent(std::nullopt);
+    m_lyapunovTimer->start();
+}
+
+void TmainFrm::ShowLyapunovExponent()
+{
+    if (!m_separationPlot->isVisibleTo(this) || !m_resolvedSystem.Function)
+        return;
+    const TNuR exponent = LargestLyapunovExponent(m_resolvedSystem, TLyapunovSettings{});
+    m_separationPlot->SetLyapunovExponent(std::isfinite(exponent) ? std::optional<double>(static_cast<double>(exponent))
+                                                                  : std::nullopt);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+// Nearby trajectories beside the first one: their colours, the names of their
+// point sets and the places of their curve and ball in the view's job list.
+
+#include <string>
+
+#include "common/Colors.h"
+#include "common/NuTypes.h"
+
+// Trajectory k ≥ 1 of a plain (not speed-coloured) picture: the Okabe–Ito
+// colour-blind-safe palette without its black, which the background would
+// hide, repeated for k > 7.
+TColor NearbyColour(int k);
+
+// The point set of trajectory k ≥ 1 as its curve job names it: "nearby1".
+std::string NearbySetName(int k);
+// Trajectory k ≥ 1: its curve and its ball follow the main scene's three jobs.
+int NearbyCurveJob(int k);
+int NearbyBallJob(int k);

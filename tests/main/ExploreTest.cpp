@@ -1,0 +1,304 @@
+// Exploring through the window: choosing a system, the parameter panel,
+// nearby trajectories and the separation plot.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QSlider>
+
+#include "MainTestSupport.h"
+#include "dialogs/LegendWindow.h"
+#include "dialogs/ParameterPanel.h"
+#include "dialogs/SeparationPlot.h"
+#include "dialogs/SystemDialog.h"
+#include "main/MainStatusBar.h"
+#include "simulation/SystemGallery.h"
+#include "view3d/VisualizationControl3D.h"
+
+namespace {
+
+// Each point (x, y, z, colour) of a point set.
+std::vector<std::vector<TNuR>> Points(const TNuSet& set)
+{
+    std::vector<std::vector<TNuR>> points;
+    for (const auto p : set.Vectors)
+        points.emplace_back(p.begin(), p.end());
+    return points;
+}
+
+// A single run of `request` as the simulation computes it on its own.
+std::vector<std::vector<TNuR>> SingleRun(TTrajectoryRequest request)
+{
+    request.Trajectories = 1;
+    return Points(ComputeTrajectories(request).Trajectories[0].Points);
+}
+
+TTrajectoryRequest LorenzFrom(TState start)
+{
+    TTrajectoryRequest request;
+    request.InitialPoint = start;
+    return request;
+}
+
+// Answers the system dialog: `fill` sets its fields, then OK; `stillOpen`
+// receives whether OK left it open (and its message), and it is cancelled then.
+TModalAnswer AnswerSystemDialog(std::function<void(TSystemDialog&)> fill, bool* stillOpen = nullptr,
+                                QString* message = nullptr)
+{
+    return [=](QWidget* window) {
+        auto* dialog = qobject_cast<TSystemDialog*>(window);
+        if (!dialog) {
+            ADD_FAILURE() << "not the system dialog: " << window->metaObject()->className();
+            window->close();
+            return;
+        }
+        fill(*dialog);
+        dialog->accept();
+        if (stillOpen)
+            *stillOpen = dialog->isVisible();
+        if (message)
+            *message = dialog->Message();
+        if (dialog->isVisible())
+            dialog->reject();
+    };
+}
+
+void ChooseSystem(TSystemDialog& dialog, const QString& shown)
+{
+    QComboBox& box = dialog.SystemBox();
+    const int target = box.findText(shown);
+    ASSERT_GE(target, 0) << shown.toStdString();
+    box.setFocus();
+    // As a user does, through the systems in between: each emits "activated".
+    while (box.currentIndex() != target)
+        QTest::keyClick(&box, box.currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+}
+
+TEST(Explore, SystemDialogShowsRosslerNamedAndFramed)
+{
+    const auto window = StartedMainWindow();
+    EXPECT_EQ(window->windowTitle(), "Vortiq");
+    TModalAnswers answers({AnswerSystemDialog([](TSystemDialog& d) { ChooseSystem(d, QStringLiteral("Rössler")); })});
+    Trigger(*window, "aSystem");
+    ASSERT_TRUE(answers.AllAnswered());
+
+    TTrajectoryRequest rossler;
+    rossler.System = "rossler";
+    EXPECT_EQ(Points(window->PointSet()), SingleRun(rossler));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Vortiq — Rössler"));
+    EXPECT_EQ(window->findChild<TMainStatusBar*>()->SystemPanel().text(), QStringLiteral("Rössler"));
+    const TAttractorBox box = FindBuiltInSystem("rossler")->Box;
+    EXPECT_EQ(window->View().View.ZMax, box.ZMax);
+    EXPECT_EQ(window->View().View.XMin, box.XMin);
+    // Coloured on its own speed scale, which the legend names.
+    ASSERT_TRUE(window->Legend().SpeedRange().has_value());
+    EXPECT_LT(window->Legend().SpeedRange()->first, window->Legend().SpeedRange()->second);
+
+    // Back to Lorenz: the start's caption, box and legend.
+    TModalAnswers back({AnswerSystemDialog([](TSystemDialog& d) { ChooseSystem(d, QStringLiteral("Lorenz")); })});
+    Trigger(*window, "aSystem");
+    EXPECT_EQ(window->windowTitle(), "Vortiq");
+    EXPECT_EQ(window->View().View.ZMax, 50);
+    EXPECT_FALSE(window->Legend().SpeedRange().has_value());
+    EXPECT_EQ(Points(window->PointSet()), SingleRun(LorenzFrom({1, 1, 1})));
+}
+
+TEST(Explore, SystemDialogRefusesABadExpressionAndChangesNothing)
+{
+    const auto window = StartedMainWindow();
+    const auto before = Points(window->PointSet());
+    bool stillOpen = false;
+    QString message;
+    TModalAnswers answers({AnswerSystemDialog(
+        [](TSystemDialog& d) {
+            ChooseSystem(d, QStringLiteral("Custom"));
+            d.EquationEdit(1).SetText(QStringLiteral("x*(ρ - z"));
+        },
+        &stillOpen, &message)});
+    Trigger(*window, "aSystem");
+    ASSERT_TRUE(answers.AllAnswered());
+    EXPECT_TRUE(stillOpen);
+    EXPECT_TRUE(message.contains(QStringLiteral("dy/dt"))) << message.toStdString();
+    EXPECT_EQ(Points(window->PointSet()), before);
+    EXPECT_EQ(window->windowTitle(), "Vortiq");
+
+    // The same typed system, well formed, is taken: Lorenz through the expression library.
+    TModalAnswers good({AnswerSystemDialog([](TSystemDialog& d) {
+        ChooseSystem(d, QStringLiteral("Custom"));
+        d.ParametersEdit().SetText(QStringLiteral("σ = 10; ρ = 30; β = 8/3"));
+    })});
+    Trigger(*window, "aSystem");
+    TTrajectoryRequest custom = LorenzFrom({1, 1, 1});
+    custom.Equations = "dx = σ*(y - x); dy = x*(ρ - z) - y; dz = x*y - β*z";
+    custom.Parameters = {{"σ", 10}, {"ρ", 30}, {"β", 8.0L / 3.0L}};
+    EXPECT_EQ(Points(window->PointSet()), SingleRun(custom));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Vortiq — Custom"));
+}
+
+TEST(Explore, SystemDialogKeepsExactValuesLeftAsShown)
+{
+    const auto window = StartedMainWindow();
+    const auto before = Points(window->PointSet());
+    // β = 8/3 shows with 15 digits; OK without a change must not round it.
+    TModalAnswers answers({AnswerSystemDialog([](TSystemDialog&) {})});
+    Trigger(*window, "aSystem");
+    ASSERT_TRUE(answers.AllAnswered());
+    EXPECT_EQ(Points(window->PointSet()), before);
+}
+
+TEST(Explore, PanelFieldsSliderAndBadValue)
+{
+    const auto window = StartedMainWindow();
+    TParameterPanel& panel = window->ParameterPanel();
+    const TNuR distance = window->View().Distance;
+    QTest::keyClick(window.get(), Qt::Key_F2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.isVisible(); }, 5000));
+    ASSERT_EQ(panel.RowCount(), 6);  // σ, ρ, β, x0, y0, z0
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel.ValueEdit(0).hasFocus(); }, 5000));
+    // Tab: the parameters, then x0, y0, z0.
+    for (int row = 1; row < 6; ++row) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), &panel.ValueEdit(row)) << row;
+    }
+
+    // ρ typed and confirmed with Enter.
+    QLineEdit& rho = panel.ValueEdit(1);
+    rho.setFocus();
+    rho.selectAll();
+    QTest::keyClicks(&rho, QStringLiteral("99.5"));
+    QTest::keyClick(&rho, Qt::Key_Return);
+    TTrajectoryRequest expected = LorenzFrom({1, 1, 1});
+    expected.Parameters = {{"sigma", 10}, {"rho", 99.5L}, {"beta", 8.0L / 3.0L}};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Trajectory().Parameter("rho") == 99.5L; }, 10000));
+    EXPECT_EQ(Points(window->PointSet()), SingleRun(expected));
+
+    // A bad value is marked and changes nothing.
+    const auto before = Points(window->PointSet());
+    for (const char* bad : {"abc", ""}) {
+        rho.setFocus();
+        rho.selectAll();
+        QTest::keyClick(&rho, Qt::Key_Delete);
+        QTest::keyClicks(&rho, QString::fromLatin1(bad));
+        QTest::keyClick(&rho, Qt::Key_Return);
+        QTest::qWait(0);
+        EXPECT_FALSE(rho.styleSheet().isEmpty()) << bad;
+        EXPECT_FALSE(rho.toolTip().isEmpty()) << bad;
+        EXPECT_FALSE(FindTimer(*window, "PanelRecomputeTimer")->isActive());
+        EXPECT_EQ(window->Trajectory().Parameter("rho"), 99.5L);
+        EXPECT_EQ(Points(window->PointSet()), before);
+    }
+
+    // x0 dragged with the mouse: the last position wins and is what is drawn.
+    QSlider& x0 = panel.Slider(3);
+    const int y = x0.height() / 2;
+    QTest::mousePress(&x0, Qt::LeftButton, {}, QPoint(x0.width() / 2, y));
+    for (int x = x0.width() / 2; x < x0.width() * 3 / 4; x += 4)
+        QTest::mouseMove(&x0, QPoint(x, y));
+    QTest::mouseRelease(&x0, Qt::LeftButton, {}, QPoint(x0.width() * 3 / 4, y));
+    const TNuR moved = panel.Values()[3].second;
+    EXPECT_GT(moved, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Trajectory().InitialPoint()[0] == moved; }, 10000));
+    EXPECT_FALSE(FindTimer(*window, "PanelRecomputeTimer")->isActive());
+    expected.InitialPoint = TState{moved, 1, 1};
+    EXPECT_EQ(Points(window->PointSet()), SingleRun(expected));
+    EXPECT_EQ(window->View().Distance, distance);  // the camera stays
+
+    QTest::keyClick(window.get(), Qt::Key_F2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.isVisible(); }, 5000));
+}
+
+TEST(Explore, BallKeepsItsFrameClampedToTheNewCurve)
+{
+    const auto window = StartedMainWindow();
+    TModalAnswers answers({TypeIntoBox(QStringLiteral("99990"))});
+    Trigger(*window, "aGoto");
+    ASSERT_EQ(window->Scene().FrameIndex, 99990);
+    Trigger(*window, "aSkipInitial");  // 99 001 points now
+    EXPECT_EQ(window->Scene().FrameIndex, 99000);
+    const auto last = window->PointSet().Vectors[99000];
+    const TNuRArray ball = window->View().DrawJobs[kBallJob].Vector1;
+    EXPECT_EQ(ball, (TNuRArray{last[0], last[1], last[2]}));
+}
+
+TEST(Explore, NearbyTrajectoriesAreExactSingleRuns)
+{
+    const auto window = StartedMainWindow();
+    const auto first = Points(window->PointSet());
+    for (int k = 0; k < 3; ++k)
+        QTest::keyClick(window.get(), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(window->NearbyPointSets().size(), 3u);
+    EXPECT_EQ(Points(window->PointSet()), first);
+    for (int k = 1; k <= 3; ++k)
+        EXPECT_EQ(Points(window->NearbyPointSets()[static_cast<std::size_t>(k - 1)]),
+                  SingleRun(LorenzFrom({1 + k * 1e-6L, 1, 1})))
+            << k;
+    // Each has its own curve and ball; the legend lists all four.
+    EXPECT_EQ(window->View().DrawJobs.size(), 3u + 2 * 3);
+    ASSERT_EQ(window->Legend().Trajectories().size(), 4u);
+    EXPECT_TRUE(window->Legend().Trajectories()[2].Start.startsWith(QStringLiteral("(1.000002")));
+
+    // A new ε applies to all of them.
+    TModalAnswers answers({TypeIntoBox(QStringLiteral("0.001"))});
+    Trigger(*window, "aSetPerturbation");
+    EXPECT_EQ(Points(window->NearbyPointSets()[1]), SingleRun(LorenzFrom({1 + 2 * 0.001L, 1, 1})));
+
+    Trigger(*window, "aRemoveNearby");
+    EXPECT_TRUE(window->NearbyPointSets().empty());
+    EXPECT_EQ(window->View().DrawJobs.size(), 3u);
+    EXPECT_TRUE(window->Legend().Trajectories().empty());
+}
+
+TEST(Explore, AtMostSixteenTrajectories)
+{
+    const auto window = StartedMainWindow();
+    for (int k = 0; k < kMaxTrajectories - 1; ++k)
+        Trigger(*window, "aAddNearby");
+    ASSERT_EQ(window->NearbyPointSets().size(), std::size_t(kMaxTrajectories - 1));
+    QString text;
+    TModalAnswers answers({Dismiss(nullptr, &text)});
+    Trigger(*window, "aAddNearby");
+    EXPECT_TRUE(answers.AllAnswered());
+    EXPECT_TRUE(text.contains(QStringLiteral("16"))) << text.toStdString();
+    EXPECT_EQ(window->NearbyPointSets().size(), std::size_t(kMaxTrajectories - 1));
+}
+
+TEST(Explore, SeparationPlotFitsTheGrowthAndShowsTheExponent)
+{
+    const auto window = StartedMainWindow();
+    Trigger(*window, "aAddNearby");
+    Trigger(*window, "aSeparationPlot");
+    TSeparationPlot& plot = window->SeparationPlot();
+    ASSERT_TRUE(plot.isVisible());
+    ASSERT_EQ(plot.Series().size(), 1u);
+    ASSERT_TRUE(plot.Fits()[0].has_value());
+    // Two Lorenz trajectories 1e-6 apart part at about the largest exponent
+    // (0.906 per unit time); one finite stretch fits it only roughly.
+    const double lambda = plot.Fits()[0]->Slope * std::log(10.0);
+    EXPECT_GT(lambda, 0.6);
+    EXPECT_LT(lambda, 1.3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !plot.Summary().endsWith(QStringLiteral("…")); }, 30000));
+    EXPECT_TRUE(plot.Summary().contains(QStringLiteral("exponent: 0.9"))) << plot.Summary().toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Explore, StartsWithTheCommandLinesTrajectory)
+{
+    TTrajectoryRequest request;
+    request.System = "rossler";
+    request.Coloured = true;
+    TmainFrm window;
+    window.SetStartRequest(request);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.PointSet().Vectors.empty(); }, 10000));
+    EXPECT_EQ(Points(window.PointSet()), SingleRun(request));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Vortiq — Rössler"));
+    window.UpdateActions();
+    EXPECT_TRUE(FindAction(window, "aColouredLines")->isChecked());
+}
+
+}  // namespace
