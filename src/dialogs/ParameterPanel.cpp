@@ -31,10 +31,10 @@ TParameterPanel::TParameterPanel(QWidget* parent) : QDockWidget(QStringLiteral("
 {
     setObjectName(QStringLiteral("ParameterPanel"));
     m_body = new QWidget(this);
-    auto* column = new QVBoxLayout(m_body);
+    auto* rows = new QVBoxLayout(m_body);
     m_grid = new QGridLayout;
-    column->addLayout(m_grid);
-    column->addStretch();  // the rows at the top, however tall the dock
+    rows->addLayout(m_grid);
+    rows->addStretch();  // the rows at the top, however tall the dock
     const char* headers[] = {"", "", "Value", "Min", "Max"};
     for (int column = 0; column < 5; ++column)
         m_grid->addWidget(new QLabel(QString::fromLatin1(headers[column]), m_body), 0, column);

@@ -15,7 +15,7 @@
 #include "dialogs/ParametersDialog.h"
 #include "dialogs/SeparationPlot.h"
 #include "simulation/Lyapunov.h"
-#include "main/MainScene.h"
+#include "recording/MainScene.h"
 #include "main/MainWindow.h"
 #include "main/Trajectories.h"
 #include "main/VortiqApplication.h"

@@ -13,7 +13,7 @@
 #include "common/NuTypes.h"
 #include "main/BallAnimation.h"
 #include "main/MainActions.h"
-#include "main/MainScene.h"
+#include "recording/MainScene.h"
 #include "main/TrajectoryInputs.h"
 #include "recording/SceneState.h"
 

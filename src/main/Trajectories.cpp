@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "main/MainScene.h"
+#include "recording/MainScene.h"
 
 TColor NearbyColour(int k)
 {

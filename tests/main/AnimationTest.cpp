@@ -196,7 +196,7 @@ TEST(AnimationAfterARecompute, TheBallMovesOntoTheNewCurveAtOnce)
     ASSERT_EQ(window->Scene().FrameIndex, 0);
     Trigger(*window, "aParameters");
     EXPECT_TRUE(answers.AllAnswered());
-    EXPECT_EQ(window->Trajectory().Sigma, 12);
+    EXPECT_EQ(window->Trajectory().Parameter("sigma"), 12);
     EXPECT_EQ(ball.Vector1, pointAt(0));
 }
 

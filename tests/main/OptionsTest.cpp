@@ -206,11 +206,11 @@ TEST(Options, BallColourComesFromTheColourDialog)
     const auto ballColour = [&] { return window->View().DrawJobs[2].Style.Color; };
     EXPECT_EQ(ballColour(), 255u);
     const auto pick = [](TColor colour, bool ok) {
-        return [=](QWidget* window) {
-            auto* dialog = qobject_cast<TclrDlg*>(window);
+        return [=](QWidget* shown) {
+            auto* dialog = qobject_cast<TclrDlg*>(shown);
             if (!dialog) {
-                ADD_FAILURE() << "not the colour dialog: " << window->metaObject()->className();
-                window->close();
+                ADD_FAILURE() << "not the colour dialog: " << shown->metaObject()->className();
+                shown->close();
                 return;
             }
             dialog->ShowColor(colour);
