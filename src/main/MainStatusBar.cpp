@@ -42,8 +42,10 @@ TMainStatusBar::TMainStatusBar(QWidget* parent) : QStatusBar(parent)
     addPanel(m_progressPanel, 2, 200);
     m_hint = label();
     addPanel(m_hint, 3, 50);
+    // The system's name takes only the room it needs, so the design's four
+    // panels keep theirs at the window's start width.
     m_system = label();
-    addPanel(m_system, 4, 200);
+    addPanel(m_system, 4, 0);
     m_memory->setText(QStringLiteral("Memory usage:"));
 
     m_progress = new QProgressBar(this);

@@ -259,7 +259,12 @@ TEST(InputBoxes, LayoutFollowsThePromptEditAndButtonRules)
             EXPECT_EQ(edit.left(), 8);
             EXPECT_EQ(edit.width(), clientWidth - 16);
             EXPECT_EQ(edit.top(), prompt.top() + prompt.height() + 8);
-            EXPECT_EQ(cancel.top(), edit.top() + edit.height() + 16);
+            // The accepted range is stated 4 pixels under the edit; the buttons keep 16 below it.
+            const QLabel* range = box.Form.findChild<QLabel*>(QStringLiteral("RangeLabel"));
+            ASSERT_NE(range, nullptr);
+            EXPECT_EQ(range->text(), QStringLiteral("A whole number from 1 to 10000."));
+            EXPECT_EQ(range->geometry().top(), edit.top() + edit.height() + 4);
+            EXPECT_EQ(cancel.top(), range->geometry().bottom() + 1 + 16);
             EXPECT_EQ(cancel.left() + cancel.width(), clientWidth - 8);
             EXPECT_EQ(ok.top(), cancel.top());
             EXPECT_EQ(ok.left() + ok.width(), cancel.left() - 4);
