@@ -42,7 +42,7 @@ TMainStatusBar::TMainStatusBar(QWidget* parent) : QStatusBar(parent)
     addPanel(m_progressPanel, 2, 200);
     m_hint = label();
     addPanel(m_hint, 3, 50);
-    // The system's name takes only the room it needs, so the design's four
+    // The system's name takes only the room it needs, so the four classic
     // panels keep theirs at the window's start width.
     m_system = label();
     addPanel(m_system, 4, 0);

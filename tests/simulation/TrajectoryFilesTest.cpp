@@ -33,7 +33,7 @@ std::vector<std::string> Fields(const std::string& line)
 
 TNuR Read(const std::string& text) { return std::strtold(text.c_str(), nullptr); }
 
-// The default run saved under any name but .csv is the design's data file.
+// The default run saved under any name but .csv is the program's point-set data file.
 TEST(TrajectoryFiles, DefaultRunWritesTheKnownDataFile)
 {
     TempDir dir;
