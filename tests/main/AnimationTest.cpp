@@ -142,21 +142,6 @@ TEST_F(Animation, GoToFrameShowsTheBallAndPausesAPlayingAnimation)
     EXPECT_EQ(ball().Vector1, PointAt(10));
 }
 
-// Types sigma into the parameters dialog and confirms it.
-TModalAnswer SetSigma(const char* sigma)
-{
-    return [=](QWidget* window) {
-        auto* dialog = qobject_cast<TparamsFrm*>(window);
-        if (!dialog) {
-            ADD_FAILURE() << "not the parameters dialog: " << window->metaObject()->className();
-            window->close();
-            return;
-        }
-        dialog->eSigma.SetText(QString::fromLatin1(sigma));
-        QTimer::singleShot(0, dialog, [dialog] { dialog->done(ModalResults::mrOk); });
-    };
-}
-
 // In a window of its own: the parameters dialog shows beta rounded, so
 // confirming it changes the curve for good.
 TEST(AnimationAfterARecompute, TheBallMovesOntoTheNewCurveAtOnce)
@@ -187,7 +172,7 @@ TEST(AnimationAfterARecompute, TheBallMovesOntoTheNewCurveAtOnce)
     Trigger(*window, "aPlay");
     goTo(1234);
     const TNuRArray before = ball.Vector1;
-    TModalAnswers answers({SetSigma("11"), SetSigma("12")});
+    TModalAnswers answers({SetParameters(QStringLiteral("11")), SetParameters(QStringLiteral("12"))});
     Trigger(*window, "aParameters");
     EXPECT_EQ(window->Scene().FrameIndex, 1234);
     EXPECT_EQ(ball.Vector1, pointAt(1234));

@@ -15,9 +15,11 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <vector>
 
+#include "dialogs/ParametersDialog.h"
 #include "main/MainWindow.h"
 
 // Qt's file dialog remembers its folders in the user's settings: the tests keep
@@ -114,6 +116,31 @@ inline TModalAnswer SaveAs(const QString& fileName, const QString& filter = {})
         }
         dialog->selectFile(fileName);
         static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+    };
+}
+
+// Fills the parameters dialog (given texts; an empty optional leaves a field
+// as shown) and confirms it with OK; `shown` receives the texts it opened with.
+inline TModalAnswer SetParameters(std::optional<QString> sigma, std::optional<QString> rho = {},
+                                  std::optional<QString> beta = {}, QStringList* shown = nullptr)
+{
+    return [=](QWidget* window) {
+        auto* dialog = qobject_cast<TparamsFrm*>(window);
+        if (!dialog) {
+            ADD_FAILURE() << "not the parameters dialog: " << window->metaObject()->className();
+            window->close();
+            return;
+        }
+        if (shown)
+            *shown = {dialog->eSigma.Text(), dialog->eRho.Text(), dialog->eBeta.Text()};
+        if (sigma)
+            dialog->eSigma.SetText(*sigma);
+        if (rho)
+            dialog->eRho.SetText(*rho);
+        if (beta)
+            dialog->eBeta.SetText(*beta);
+        // Confirmed after this answer returns, so that an error box it raises gets answered in turn.
+        QTimer::singleShot(0, dialog, [dialog] { dialog->done(ModalResults::mrOk); });
     };
 }
 

@@ -100,26 +100,6 @@ TEST(Options, InitialPointInputs)
     EXPECT_EQ(shown, QStringLiteral("(1, 1, 1)"));
 }
 
-// Sets the three texts of the parameters dialog and confirms it with OK.
-TModalAnswer SetParameters(const QString& sigma, const QString& rho, const QString& beta, QStringList* shown = nullptr)
-{
-    return [=](QWidget* window) {
-        auto* dialog = qobject_cast<TparamsFrm*>(window);
-        if (!dialog) {
-            ADD_FAILURE() << "not the parameters dialog: " << window->metaObject()->className();
-            window->close();
-            return;
-        }
-        if (shown)
-            *shown = {dialog->eSigma.Text(), dialog->eRho.Text(), dialog->eBeta.Text()};
-        dialog->eSigma.SetText(sigma);
-        dialog->eRho.SetText(rho);
-        dialog->eBeta.SetText(beta);
-        // Confirmed after this answer returns, so that an error box it raises gets answered in turn.
-        QTimer::singleShot(0, dialog, [dialog] { dialog->done(ModalResults::mrOk); });
-    };
-}
-
 TEST(Options, SystemParametersAreAppliedAllOrNothing)
 {
     QLocale::setDefault(QLocale::c());

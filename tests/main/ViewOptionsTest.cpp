@@ -132,22 +132,6 @@ QRect LitPixels(TmainFrm& window)
     return box;
 }
 
-// Types the system parameters into their dialog and confirms it.
-TModalAnswer SetParameters(const char* sigma, const char* rho)
-{
-    return [=](QWidget* window) {
-        auto* dialog = qobject_cast<TparamsFrm*>(window);
-        if (!dialog) {
-            ADD_FAILURE() << "not the parameters dialog: " << window->metaObject()->className();
-            window->close();
-            return;
-        }
-        dialog->eSigma.SetText(QString::fromLatin1(sigma));
-        dialog->eRho.SetText(QString::fromLatin1(rho));
-        QTimer::singleShot(0, dialog, [dialog] { dialog->done(ModalResults::mrOk); });
-    };
-}
-
 // Home, F, + and − through real key presses; the fit judged on the picture.
 TEST(ViewCamera, ResetFitAndZoomFromTheKeyboard)
 {
@@ -176,7 +160,7 @@ TEST(ViewCamera, ResetFitAndZoomFromTheKeyboard)
     EXPECT_EQ(view.Azimuth, -45);
 
     // A curve far larger than the start view, then the default one.
-    TModalAnswers answers({SetParameters("10", "99.96"), SetParameters("10", "28")});
+    TModalAnswers answers({SetParameters(QStringLiteral("10"), QStringLiteral("99.96")), SetParameters(QStringLiteral("10"), QStringLiteral("28"))});
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         Trigger(*window, "aParameters");
