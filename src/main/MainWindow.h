@@ -206,6 +206,7 @@ private:
     void aExitExecute();
     // Help and demo
     void aAboutExecute();
+    void aUserGuideExecute();
     void aDemoModeExecute();
     void HideDemoLabel();
     void stDemoClick();

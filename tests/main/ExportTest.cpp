@@ -207,9 +207,40 @@ TEST_F(Export, AWriteThatFailsLeavesTheTargetAsItWasAndNoTemporaryFile)
     EXPECT_EQ(FilesInFolder(), 1u);
 }
 
-// The program run with DISPLAY unset draws through a surfaceless context the
-// pixels the window's "Export as bitmap..." writes for the same scene and size
-// (the size of the window's view, whose width sets the tick length).
+// The window's "Export as bitmap..." at the size of its view (whose width
+// sets the tick length) and the program run with DISPLAY unset, drawing
+// through a surfaceless context with `options`, write the same pixels.
+void ExpectHeadlessExportEqualsWindows(TmainFrm& window, const TempDir& dir, const std::string& name,
+                                       const QStringList& options)
+{
+    const int width = window.View().ClientPixelWidth();
+    const int height = window.View().ClientPixelHeight();
+    const QString windowFile = QString::fromStdString(dir.File(name + "-window.bmp"));
+    const QString headlessFile = QString::fromStdString(dir.File(name + "-headless.png"));
+    TModalAnswers answers(
+        {TypeIntoBox(QString::number(width)), TypeIntoBox(QString::number(height)), SaveAs(windowFile)});
+    Trigger(window, "aExportAsBitmap");
+    ASSERT_TRUE(answers.AllAnswered());
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(VORTIQ_EXECUTABLE),
+                  QStringList{QStringLiteral("--export"), headlessFile, QStringLiteral("--size"),
+                              QStringLiteral("%1x%2").arg(width).arg(height)} +
+                      options);
+    ASSERT_TRUE(program.waitForFinished(120000));
+    ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+
+    QImage fromWindow, withoutDisplay;
+    ASSERT_TRUE(fromWindow.load(windowFile, "bmp"));
+    ASSERT_TRUE(withoutDisplay.load(headlessFile, "png"));
+    EXPECT_EQ(withoutDisplay.size(), QSize(width, height));
+    EXPECT_TRUE(SamePixels(fromWindow, withoutDisplay));
+}
+
 TEST_F(Export, PictureWithoutADisplayEqualsTheWindowsExport)
 {
     const struct {
@@ -224,37 +255,40 @@ TEST_F(Export, PictureWithoutADisplayEqualsTheWindowsExport)
          {"aThickLines", "aColouredLines", "aAxes"},
          {QStringLiteral("--thick"), QStringLiteral("--coloured"), QStringLiteral("--no-axes")}},
     };
-    const int width = window().View().ClientPixelWidth();
-    const int height = window().View().ClientPixelHeight();
-    const QString size = QStringLiteral("%1x%2").arg(width).arg(height);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         for (const char* action : c.Actions)
             Trigger(window(), action);
-        const QString windowFile = File((std::string(c.Name) + "-window.bmp").c_str());
-        const QString headlessFile = File((std::string(c.Name) + "-headless.png").c_str());
-        TModalAnswers answers({TypeIntoBox(QString::number(width)), TypeIntoBox(QString::number(height)),
-                               SaveAs(windowFile)});
-        Trigger(window(), "aExportAsBitmap");
-        ASSERT_TRUE(answers.AllAnswered());
+        ExpectHeadlessExportEqualsWindows(window(), m_dir, c.Name, c.Options);
         for (const char* action : c.Actions)
             Trigger(window(), action);
+    }
+}
 
-        QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("DISPLAY"));
-        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(VORTIQ_EXECUTABLE),
-                      QStringList{QStringLiteral("--export"), headlessFile, QStringLiteral("--size"), size} + c.Options);
-        ASSERT_TRUE(program.waitForFinished(120000));
-        ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
-
-        QImage fromWindow, withoutDisplay;
-        ASSERT_TRUE(fromWindow.load(windowFile, "bmp"));
-        ASSERT_TRUE(withoutDisplay.load(headlessFile, "png"));
-        EXPECT_EQ(withoutDisplay.size(), QSize(width, height));
-        EXPECT_TRUE(SamePixels(fromWindow, withoutDisplay));
+// Another system has a box, ticks, camera and ball size of its own; typed
+// equations are framed around their points.
+TEST(ExportOtherSystems, PictureWithoutADisplayFramesTheSystemAsTheWindowDoes)
+{
+    const struct {
+        const char* Name;
+        TTrajectoryRequest Request;
+        QStringList Options;
+    } cases[] = {
+        {"rossler", [] { TTrajectoryRequest r; r.System = "rossler"; return r; }(),
+         {QStringLiteral("--system"), QStringLiteral("rossler")}},
+        {"typed", [] { TTrajectoryRequest r; r.Equations = "dx = -y - z; dy = x + 0.2*y; dz = 0.2 + z*(x - 5.7)"; return r; }(),
+         {QStringLiteral("--equations"), QStringLiteral("dx = -y - z; dy = x + 0.2*y; dz = 0.2 + z*(x - 5.7)")}},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TmainFrm window;
+        window.SetStartRequest(c.Request);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.PointSet().Vectors.empty(); }, 10000));
+        Trigger(window, "aShowBall");
+        ExpectHeadlessExportEqualsWindows(window, dir, c.Name, c.Options + QStringList{QStringLiteral("--ball")});
     }
 }
 
