@@ -20,8 +20,8 @@ void OpenUserGuide(QWidget* owner)
     const QString file = UserGuideFile();
     QString problem;
     if (!QFileInfo(file).isFile())
-        problem = QStringLiteral("The user guide was not found: there is no file %1. It is installed with Vortiq, in "
-                                 "share/vortiq/guide beside the folder of the program.")
+        problem = QStringLiteral("The user guide was not found: there is no file %1. It is installed with Vortiq in "
+                                 "share/vortiq/guide, beside the program's bin folder.")
                       .arg(QDir::toNativeSeparators(file));
     else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
         problem = QStringLiteral("No program could be started to show the user guide %1. Open that file in a web "

@@ -6,6 +6,7 @@
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -121,6 +122,33 @@ TEST(UserGuide, ListsEveryCommandInTheMenusOrderWithItsCaptionAndShortcuts)
             keys << key.toString(QKeySequence::NativeText);
         EXPECT_EQ(row.Keys.join(QStringLiteral(", ")).toStdString(), keys.join(QStringLiteral(", ")).toStdString());
     }
+}
+
+// The built guide holds every picture the page shows, and the page reaches
+// nothing outside itself (it is read without a network).
+TEST(UserGuide, PicturesAndLinksStayInsideTheBuiltGuide)
+{
+    QFile file(kBuiltGuide + QStringLiteral("/index.html"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(file.readAll());
+    static const QRegularExpression reference(QStringLiteral(R"re((src|href)="([^"]*)")re"));
+    static const QRegularExpression anchor(QStringLiteral(R"re(id="([^"]*)")re"));
+    QStringList anchors;
+    for (const QRegularExpressionMatch& match : anchor.globalMatch(page))
+        anchors << match.captured(1);
+    int pictures = 0;
+    for (const QRegularExpressionMatch& match : reference.globalMatch(page)) {
+        const QString target = match.captured(2);
+        SCOPED_TRACE(target.toStdString());
+        if (target.startsWith(u'#')) {
+            EXPECT_TRUE(anchors.contains(target.mid(1)));
+            continue;
+        }
+        EXPECT_FALSE(target.contains(u':') || target.startsWith(u'/') || target.contains(QStringLiteral("..")));
+        EXPECT_TRUE(QFileInfo(kBuiltGuide + u'/' + target).size() > 0);
+        pictures += target.endsWith(QStringLiteral(".png"));
+    }
+    EXPECT_GT(pictures, 0) << "the page shows no picture";
 }
 
 TEST(UserGuide, ShiftF1OpensTheGuideAndF1StaysTheLegend)
