@@ -269,21 +269,25 @@ TEST_F(Export, PictureWithoutADisplayEqualsTheWindowsExport)
 // equations are framed around their points.
 TEST(ExportOtherSystems, PictureWithoutADisplayFramesTheSystemAsTheWindowDoes)
 {
+    const std::string typed = "dx = -y - z; dy = x + 0.2*y; dz = 0.2 + z*(x - 5.7)";
     const struct {
         const char* Name;
-        TTrajectoryRequest Request;
+        const char* System;  // none: typed equations
         QStringList Options;
     } cases[] = {
-        {"rossler", [] { TTrajectoryRequest r; r.System = "rossler"; return r; }(),
-         {QStringLiteral("--system"), QStringLiteral("rossler")}},
-        {"typed", [] { TTrajectoryRequest r; r.Equations = "dx = -y - z; dy = x + 0.2*y; dz = 0.2 + z*(x - 5.7)"; return r; }(),
-         {QStringLiteral("--equations"), QStringLiteral("dx = -y - z; dy = x + 0.2*y; dz = 0.2 + z*(x - 5.7)")}},
+        {"rossler", "rossler", {QStringLiteral("--system"), QStringLiteral("rossler")}},
+        {"typed", nullptr, {QStringLiteral("--equations"), QString::fromStdString(typed)}},
     };
     TempDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
+        TTrajectoryRequest request;
+        if (c.System)
+            request.System = c.System;
+        else
+            request.Equations = typed;
         TmainFrm window;
-        window.SetStartRequest(c.Request);
+        window.SetStartRequest(request);
         window.show();
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window.PointSet().Vectors.empty(); }, 10000));
