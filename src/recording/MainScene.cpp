@@ -67,7 +67,6 @@ TNuR NiceStep(TNuR value)
     return 10 * power;
 }
 
-
 // A typed system has no box of its own: the points' extent with a margin.
 TAttractorBox BoxAround(const TNuSet& points)
 {
@@ -92,8 +91,6 @@ TAttractorBox BoxAround(const TNuSet& points)
             box.ZMax + margin};
 }
 
-}  // namespace
-
 TSystemFraming FramingFor(const TAttractorBox& box, bool lorenz)
 {
     TSystemFraming framing;
@@ -110,6 +107,8 @@ TSystemFraming FramingFor(const TAttractorBox& box, bool lorenz)
                       static_cast<double>((box.ZMin + box.ZMax) / 2)};
     return framing;
 }
+
+}  // namespace
 
 TSystemFraming SystemFraming(const TSystemDescriptor& system, const TNuSet& points)
 {

@@ -45,7 +45,6 @@ struct TSystemFraming {
     bool Lorenz = true;
     std::array<double, 3> Centre{0, 0, 20};
 };
-TSystemFraming FramingFor(const TAttractorBox& box, bool lorenz);
 // The framing of `system` drawn from `points`: a built-in system's own box;
 // typed equations, which have none, the points' extent with a margin.
 TSystemFraming SystemFraming(const TSystemDescriptor& system, const TNuSet& points);
