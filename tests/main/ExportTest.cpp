@@ -286,13 +286,10 @@ TEST(ExportOtherSystems, PictureWithoutADisplayFramesTheSystemAsTheWindowDoes)
             request.System = c.System;
         else
             request.Equations = typed;
-        TmainFrm window;
-        window.SetStartRequest(request);
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.PointSet().Vectors.empty(); }, 10000));
-        Trigger(window, "aShowBall");
-        ExpectHeadlessExportEqualsWindows(window, dir, c.Name, c.Options + QStringList{QStringLiteral("--ball")});
+        const auto window = StartedMainWindow(request);
+        ASSERT_FALSE(window->PointSet().Vectors.empty());
+        Trigger(*window, "aShowBall");
+        ExpectHeadlessExportEqualsWindows(*window, dir, c.Name, c.Options + QStringList{QStringLiteral("--ball")});
     }
 }
 
