@@ -98,9 +98,10 @@ int LargestViewportSide()
 // At most 2^21 pixels a tile: 8 MB of colour and as much depth, and still
 // one tile for a picture of 1920 × 1080.
 constexpr int kTilePixels = 1 << 21;
+constexpr int kTileAlignment = 64;
 
 // Tiles of at most tileSize (and what a renderbuffer can hold) a side and
-// kTilePixels pixels, in rows from the top of the picture.
+// kTilePixels pixels, in rows from the bottom of the picture.
 struct TTileGrid {
     int TileWidth = 0;
     int TileHeight = 0;
@@ -125,6 +126,14 @@ TTileGrid TileGrid(TPaintSize size, int tileSize)
     TTileGrid grid;
     grid.TileWidth = std::min(side, size.Width);
     grid.TileHeight = std::min({side, size.Height, std::max(1, kTilePixels / grid.TileWidth)});
+    // Mesa's software rasteriser works in blocks of 64 × 64 pixels from the
+    // frame's corner and interpolates colour, depth and coverage from there:
+    // tiles that start on that grid of the picture round as a single pass
+    // does (tiles off it differed in hundreds of anti-aliased pixels).
+    if (grid.TileWidth < size.Width && grid.TileWidth >= kTileAlignment)
+        grid.TileWidth -= grid.TileWidth % kTileAlignment;
+    if (grid.TileHeight < size.Height && grid.TileHeight >= kTileAlignment)
+        grid.TileHeight -= grid.TileHeight % kTileAlignment;
     grid.Columns = (size.Width + grid.TileWidth - 1) / grid.TileWidth;
     grid.Rows = (size.Height + grid.TileHeight - 1) / grid.TileHeight;
     return grid;
@@ -197,13 +206,15 @@ void TTiledPicture::RenderNextTile()
 {
     if (Done())
         return;
+    // OpenGL counts rows from the bottom.
     const int left = m_done % m_columns * m_tileWidth;
-    const int top = m_done / m_columns * m_tileHeight;
+    const int bottom = m_done / m_columns * m_tileHeight;
     const int width = std::min(m_tileWidth, m_size.Width - left);
-    const int height = std::min(m_tileHeight, m_size.Height - top);
+    const int height = std::min(m_tileHeight, m_size.Height - bottom);
+    const int top = m_size.Height - bottom - height;
     TPaintSize tile = m_size;
     tile.Left = left;
-    tile.Bottom = m_size.Height - top - height;  // OpenGL counts rows from the bottom
+    tile.Bottom = bottom;
 
     // Every tile starts from the state the picture started with. All but the
     // last give back the state they found, so frames drawn in between see
@@ -237,7 +248,7 @@ void PaintFirstTile(TScenePainter& painter, const TSceneView3D& scene, TPaintSiz
 {
     const TTileGrid grid = TileGrid(size, kPictureTileSize);
     size.Left = 0;
-    size.Bottom = size.Height - grid.TileHeight;
+    size.Bottom = 0;
     TOffscreenFrame frame(grid.TileWidth, grid.TileHeight, 0);
     PaintTile(painter, scene, size, antiAliasing, frame);
 }
