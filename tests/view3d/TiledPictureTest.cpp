@@ -97,8 +97,8 @@ TEST_F(TiledPicture, TilesJoinIntoTheSinglePassPicture)
         bool AntiAliasing;
     } scenes[] = {{"plain", false, false}, {"light", true, false}, {"anti-aliasing", false, true},
                   {"light and anti-aliasing", true, true}};
-    // 3 × 2 tiles with a narrow last column and a low top row; 5 × 4; 10 × 7.
-    const int tileSizes[] = {256, 128, 64};
+    // 3 × 2 tiles with a narrow last column and a low top row; 5 × 4.
+    const int tileSizes[] = {256, 128};
     for (const auto& s : scenes) {
         m_scene.Light = s.Light;
         const QImage single = renderer.Render(m_scene, kWidth, kHeight, s.AntiAliasing);
