@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <vector>
+
+#include "ImageDifference.h"
 
 #include "common/Exceptions.h"
 #include "common/Vectors.h"
@@ -38,7 +38,12 @@ class TiledPicture : public testing::Test {
 protected:
     void SetUp() override
     {
-        ComputeLorenzTrajectory(MakeVector3(1, 1, 1), &m_curve, true, 10, 28, 8.0L / 3, false);
+        // The first 20 time units of the program's curve: dense enough to
+        // cross every tile border many times, quicker to draw than all 100.
+        TNuSet whole;
+        ComputeLorenzTrajectory(MakeVector3(1, 1, 1), &whole, true, 10, 28, 8.0L / 3, false);
+        for (std::size_t i = 0; i < 20000; ++i)
+            m_curve.Vectors.StoreNext(i, whole.Vectors[i]);
         TDrawJob3D curve = Job(di3ColoredLineStrip, 0xFFFFFF, "lorenz");
         curve.Style.Size = 3;
         TDrawJob3D ball = Job(di3Sphere, 255);
@@ -58,31 +63,6 @@ protected:
     TNuSet m_curve;
     TSceneView3D m_scene;
 };
-
-struct TDifference {
-    int Pixels = 0;    // that differ in any channel
-    int Largest = 0;   // channel difference
-    double PSNR = 0;   // dB over every channel; infinite when equal
-};
-
-TDifference Compare(const QImage& a, const QImage& b)
-{
-    TDifference d;
-    double squares = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            const int channels[] = {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)};
-            for (const int c : channels) {
-                squares += c * c;
-                d.Largest = std::max(d.Largest, std::abs(c));
-            }
-            d.Pixels += p != q;
-        }
-    const double mean = squares / (3.0 * a.width() * a.height());
-    d.PSNR = mean > 0 ? 10 * std::log10(255.0 * 255.0 / mean) : INFINITY;
-    return d;
-}
 
 // Tiles start on multiples of 64 pixels, as every picture's tiles do. What
 // still differs is rounding, not seams: a colour interpolated along a line a
@@ -106,10 +86,10 @@ TEST_F(TiledPicture, TilesJoinIntoTheSinglePassPicture)
         for (const int tileSize : tileSizes) {
             SCOPED_TRACE(std::string(s.Name) + ", tiles of " + std::to_string(tileSize));
             const QImage tiled = renderer.Render(m_scene, kWidth, kHeight, s.AntiAliasing, {}, tileSize);
-            const TDifference d = Compare(tiled, single);
+            const TImageDifference d = CompareImages(tiled, single);
             EXPECT_LE(d.Pixels, s.AntiAliasing ? kWidth * kHeight / 10000 : 2);
             EXPECT_LE(d.Largest, s.AntiAliasing ? 64 : 1);
-            EXPECT_GT(d.PSNR, 50);
+            EXPECT_GT(d.Psnr, 50);
         }
     }
 }
