@@ -128,8 +128,9 @@ TTileGrid TileGrid(TPaintSize size, int tileSize)
     grid.TileHeight = std::min({side, size.Height, std::max(1, kTilePixels / grid.TileWidth)});
     // Mesa's software rasteriser works in blocks of 64 × 64 pixels from the
     // frame's corner and interpolates colour, depth and coverage from there:
-    // tiles that start on that grid of the picture round as a single pass
-    // does (tiles off it differed in hundreds of anti-aliased pixels).
+    // tiles that start on that grid of the picture round nearly as a single
+    // pass does (a few pixels differ, against hundreds with anti-aliasing
+    // for tiles off the grid).
     if (grid.TileWidth < size.Width && grid.TileWidth >= kTileAlignment)
         grid.TileWidth -= grid.TileWidth % kTileAlignment;
     if (grid.TileHeight < size.Height && grid.TileHeight >= kTileAlignment)
