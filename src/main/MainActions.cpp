@@ -78,6 +78,7 @@ std::vector<TActionSpec> ActionSpecs()
         {A::RemoveNearby, "aRemoveNearby", "&Remove nearby trajectories", "Options", {}, false},
         {A::SetPerturbation, "aSetPerturbation", "Set &perturbation...", "Options", {}, false},
         {A::SeparationPlot, "aSeparationPlot", "Sep&aration plot", "View", {}, true},
+        {A::ResetSettings, "aResetSettings", "R&eset settings", "Options", {}, false},
     };
 }
 
@@ -97,7 +98,7 @@ const std::vector<TMenuLayout>& MainMenuLayout()
           A::Legend, separator, A::StatusBar, A::ParameterPanel, A::SeparationPlot, separator, A::Fullscreen,
           A::Repaint, separator, A::ResetView, A::FitView, A::ZoomIn, A::ZoomOut}},
         {"&Options", {A::Parameters, A::InitialPoint, A::SkipInitial, separator, A::System, separator, A::AddNearby,
-                      A::RemoveNearby, A::SetPerturbation}},
+                      A::RemoveNearby, A::SetPerturbation, separator, A::ResetSettings}},
         {"&Animate",
          {A::Play, A::Pause, A::Stop, separator, A::ShowBall, A::BallColour, A::SetSpeed, A::Reverse, A::Goto,
           A::BallSize, separator, A::AutoRotate, A::SetRotSpeed, separator, A::GIF, A::EndGIF}},

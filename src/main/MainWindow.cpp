@@ -53,6 +53,8 @@ TmainFrm::TmainFrm(QWidget* parent) : QMainWindow(parent)
     frmLegend = new TfrmLegend(this);
     CreateExplorePanels();
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    m_startSize = size();
+    m_startDockState = saveState();
 }
 
 TmainFrm::~TmainFrm() = default;
@@ -184,6 +186,7 @@ void TmainFrm::ConnectActions()
         {A::RemoveNearby, &TmainFrm::aRemoveNearbyExecute},
         {A::SetPerturbation, &TmainFrm::aSetPerturbationExecute},
         {A::SeparationPlot, &TmainFrm::aSeparationPlotExecute},
+        {A::ResetSettings, &TmainFrm::aResetSettingsExecute},
     };
     static_assert(std::size(handlers) == kMainActionCount);
     for (const auto& [id, execute] : handlers)
@@ -204,6 +207,7 @@ void TmainFrm::RunAction(THandler execute)
     } catch (const std::exception& error) {
         ShowErrorBox(this, ErrorText(error));
     }
+    StoreSettings();
     UpdateActions();
 }
 
@@ -250,6 +254,9 @@ void TmainFrm::closeEvent(QCloseEvent* event)
     // open, they are modal and the end step finishes first.)
     if (FGIF && !m_gifEnding)
         EndGIFRecording(true);
+    StoreSettings();
+    if (!m_settingsFile.isEmpty())
+        WriteWindowLayout(m_settingsFile, *this);
     QMainWindow::closeEvent(event);
 }
 
