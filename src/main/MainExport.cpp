@@ -106,7 +106,8 @@ void TmainFrm::aExportAsBitmapExecute()
 
 void TmainFrm::aNRDExecute()
 {
-    const QString fileName = AskSaveFileName(TFolderKind::DataFile, QStringLiteral("nrd"), {QStringLiteral("Numira data (*.nrd)")});
+    const QString fileName =
+        AskSaveFileName(TFolderKind::DataFile, QStringLiteral("nrd"), {QStringLiteral("Numira data (*.nrd)")});
     if (fileName.isEmpty())
         return;
     SaveNumiraFile(FPointSet, fileName.toStdString());
