@@ -11,7 +11,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -50,91 +49,82 @@ void ReportIgnored(const QSettings& file, const QStringList& keys)
                      qUtf8Printable(file.fileName()), qUtf8Printable(keys.join(QStringLiteral(", "))));
 }
 
-// Every value the reader looked at and refused, named once at the end.
+// Each reading of a stored value: the value, or none when it is not one.
+std::optional<bool> SwitchValue(const QVariant& stored)
+{
+    // The file holds text; only the two words written for a switch count
+    // (QVariant would take any other text for true). A value written in this
+    // run keeps its type.
+    if (stored.typeId() == QMetaType::Bool)
+        return stored.toBool();
+    const QString text = stored.typeId() == QMetaType::QString ? stored.toString() : QString();
+    if (text == QLatin1String("true") || text == QLatin1String("false"))
+        return text == QLatin1String("true");
+    return std::nullopt;
+}
+
+// What the dialogs' digit-only edits take: a whole number from 0.
+std::optional<int> DigitsValue(const QVariant& stored)
+{
+    bool ok = false;
+    const int read = stored.toString().toInt(&ok);
+    return ok && read >= 0 ? std::optional(read) : std::nullopt;
+}
+
+std::optional<TNuR> RealValue(const QVariant& stored)
+{
+    const std::string text = stored.toString().toStdString();
+    TNuR read = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), read);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(read))
+        return std::nullopt;
+    return read;
+}
+
+std::optional<TColor> ColourValue(const QVariant& stored)
+{
+    static const QRegularExpression pattern(QStringLiteral("^#[0-9a-fA-F]{6}$"));
+    const QString text = stored.toString();
+    if (!pattern.match(text).hasMatch())
+        return std::nullopt;
+    // #rrggbb to $00BBGGRR.
+    const unsigned rgb = text.mid(1).toUInt(nullptr, 16);
+    return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+}
+
+std::optional<QString> FolderValue(const QVariant& stored)
+{
+    // A folder that is gone now may come back (a drive plugged in again): the
+    // dialog checks it when it opens. A file or a relative path never was a
+    // folder the program remembered.
+    const QString path = stored.toString();
+    const QFileInfo info(path);
+    if (path.isEmpty() || !QDir::isAbsolutePath(path) || (info.exists() && !info.isDir()))
+        return std::nullopt;
+    return path;
+}
+
+std::optional<QByteArray> BytesValue(const QVariant& stored)
+{
+    if (stored.typeId() != QMetaType::QByteArray)
+        return std::nullopt;
+    return stored.toByteArray();
+}
+
+// Takes the values the file holds; every one it refused is named once at the end.
 class TReader {
 public:
     explicit TReader(QSettings& file) : m_file(file) {}
     ~TReader() { ReportIgnored(m_file, m_ignored); }
 
-    void Bool(const QString& key, bool& value)
+    // `value` keeps its default when the key is missing or `read` refuses it.
+    template <typename T, typename Read>
+    void Take(const QString& key, T& value, Read read)
     {
-        if (!Present(key))
+        if (!m_file.contains(key))
             return;
-        // The file holds text; only the two words written for a switch count
-        // (QVariant would take any other text for true). A value written in
-        // this run keeps its type.
-        const QVariant stored = m_file.value(key);
-        const QString text = stored.typeId() == QMetaType::QString ? stored.toString() : QString();
-        if (stored.typeId() == QMetaType::Bool)
-            value = stored.toBool();
-        else if (text == QLatin1String("true") || text == QLatin1String("false"))
-            value = text == QLatin1String("true");
-        else
-            Refuse(key);
-    }
-
-    void Int(const QString& key, int minimum, int maximum, int& value)
-    {
-        if (!Present(key))
-            return;
-        bool ok = false;
-        const int read = m_file.value(key).toString().toInt(&ok);
-        if (ok && read >= minimum && read <= maximum)
-            value = read;
-        else
-            Refuse(key);
-    }
-
-    void Real(const QString& key, TNuR& value)
-    {
-        if (!Present(key))
-            return;
-        const std::string text = m_file.value(key).toString().toStdString();
-        TNuR read = 0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), read);
-        if (!text.empty() && error == std::errc() && end == text.data() + text.size() && std::isfinite(read))
-            value = read;
-        else
-            Refuse(key);
-    }
-
-    void Colour(const QString& key, TColor& value)
-    {
-        if (!Present(key))
-            return;
-        static const QRegularExpression pattern(QStringLiteral("^#[0-9a-fA-F]{6}$"));
-        const QString text = m_file.value(key).toString();
-        if (!pattern.match(text).hasMatch()) {
-            Refuse(key);
-            return;
-        }
-        // #rrggbb to $00BBGGRR.
-        const unsigned rgb = text.mid(1).toUInt(nullptr, 16);
-        value = ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
-    }
-
-    void Folder(const QString& key, QString& value)
-    {
-        if (!Present(key))
-            return;
-        // A folder that is gone now may come back (a drive plugged in again):
-        // the dialog checks it when it opens. A file or a relative path never
-        // was a folder the program remembered.
-        const QString path = m_file.value(key).toString();
-        const QFileInfo info(path);
-        if (!path.isEmpty() && QDir::isAbsolutePath(path) && (!info.exists() || info.isDir()))
-            value = path;
-        else
-            Refuse(key);
-    }
-
-    void Bytes(const QString& key, QByteArray& value)
-    {
-        if (!Present(key))
-            return;
-        const QVariant stored = m_file.value(key);
-        if (stored.typeId() == QMetaType::QByteArray)
-            value = stored.toByteArray();
+        if (const std::optional<T> stored = read(m_file.value(key)))
+            value = *stored;
         else
             Refuse(key);
     }
@@ -146,8 +136,6 @@ public:
     }
 
 private:
-    bool Present(const QString& key) const { return m_file.contains(key); }
-
     QSettings& m_file;
     QStringList m_ignored;
 };
@@ -284,25 +272,24 @@ TStoredSettings ReadStoredSettings(const QString& fileName)
           {Key::LargeLabels, &s.LargeLabels}, {Key::ThickLines, &s.Scene.ThickLines},
           {Key::ColouredLines, &s.Scene.ColouredLines}, {Key::StatusBar, &s.StatusBar},
           {Key::ChangedAreasOnly, &s.Recording.ChangedAreasOnly}})
-        read.Bool(key, *value);
-    constexpr int kIntMax = std::numeric_limits<int>::max();
-    // The recording dialog's edits take any number of digits for the ball:
-    // the widest rule of the dialogs that set these values.
-    read.Colour(Key::BallColour, s.Scene.BallColour);
-    read.Int(Key::BallSize, 0, kIntMax, s.Scene.BallSize);
-    read.Int(Key::BallSpeed, 0, kIntMax, s.Scene.BallSpeed);
-    read.Int(Key::RotSpeed, 0, kIntMax, s.Scene.RotSpeed);
-    read.Int(Key::Width, 0, kIntMax, s.Recording.Width);
-    read.Int(Key::Height, 0, kIntMax, s.Recording.Height);
-    read.Int(Key::Delay, 0, kIntMax, s.Recording.Delay);
-    read.Real(Key::Turns, s.Recording.Turns);
+        read.Take(key, *value, SwitchValue);
+    // The recording dialog's edits take any number of digits for the ball;
+    // the sizes, delay, speed and turns are checked below as the dialog does.
+    read.Take(Key::BallColour, s.Scene.BallColour, ColourValue);
+    read.Take(Key::BallSize, s.Scene.BallSize, DigitsValue);
+    read.Take(Key::BallSpeed, s.Scene.BallSpeed, DigitsValue);
+    read.Take(Key::RotSpeed, s.Scene.RotSpeed, DigitsValue);
+    read.Take(Key::Width, s.Recording.Width, DigitsValue);
+    read.Take(Key::Height, s.Recording.Height, DigitsValue);
+    read.Take(Key::Delay, s.Recording.Delay, DigitsValue);
+    read.Take(Key::Turns, s.Recording.Turns, RealValue);
     // The frame total depends on the rotation speed: both are checked together.
     s.Recording.Scene.RotSpeed = s.Scene.RotSpeed;
     KeepRecordableValues(s.Recording, read);
     s.Scene.RotSpeed = s.Recording.Scene.RotSpeed;
     s.Recording.Scene = TSceneState{};
     for (std::size_t k = 0; k < kFolderKindCount; ++k)
-        read.Folder(Key::Folders[k], s.Folders[k]);
+        read.Take(Key::Folders[k], s.Folders[k], FolderValue);
     return s;
 }
 
@@ -312,8 +299,8 @@ void RestoreWindowLayout(const QString& fileName, QMainWindow& window)
     QByteArray geometry, dockState;
     {
         TReader read(file);
-        read.Bytes(Key::Geometry, geometry);
-        read.Bytes(Key::DockState, dockState);
+        read.Take(Key::Geometry, geometry, BytesValue);
+        read.Take(Key::DockState, dockState, BytesValue);
     }
     // Both check what they are given and change nothing when it is not theirs;
     // a frame off every screen is moved onto one.
