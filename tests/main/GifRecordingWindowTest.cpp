@@ -230,6 +230,10 @@ TEST_F(GifRecordingWindow, StartShowsTheWindowsStateAndTakesTheSettingsBack)
     TGIFSettings shownSecond = first;
     shownSecond.Scene.BallSize = 2;
     shownSecond.Scene.FrameIndex = 0;  // the end of the first recording stopped the animation
+    // The output values confirmed last time are offered again.
+    shownSecond.Width = 16;
+    shownSecond.Height = 12;
+    shownSecond.Delay = 5;
     const TStart starts[] = {
         {idle, false, first, {16, 12, 5, "1", 30}, 120},
         {shownSecond, true, second, {20, 10, 0, "1.5", 7}, 771},

@@ -317,7 +317,8 @@ TEST(Settings, AWindowStartsQuietlyWithDefaultsFromADamagedFile)
     }
     {
         std::ofstream(home.SettingsFile().toStdString(), std::ios::app)
-            << "[View]\nLight=on\n[Recording]\nWidth=1e9\n\x01\x02\x03garbage\n";
+            << "[View]\nLight=on\n[Recording]\nWidth=1e9\n\x01\x02\x03garbage\n"
+            << "[Folders]\nDataFile=" << home.Folder().toStdString() << "/gone\nPicture=/proc/self\n";
     }
     std::unique_ptr<TmainFrm> window;
     {
@@ -331,6 +332,9 @@ TEST(Settings, AWindowStartsQuietlyWithDefaultsFromADamagedFile)
     const QRect screen = window->screen()->availableGeometry();
     EXPECT_TRUE(screen.intersects(window->geometry())) << "put back on the screen";
     EXPECT_EQ(RecordingDialogShows(*window).Width, 512);
+    // A remembered folder that is gone, or one of the kernel's, is not where a dialog opens.
+    EXPECT_EQ(StartFolderOf(*window, "aNRD"), QDir::currentPath());
+    EXPECT_EQ(StartFolderOf(*window, "aSave"), QDir::currentPath());
 }
 
 TEST(Settings, AFolderThatCannotBeWrittenKeepsNothingAndStopsNothing)
