@@ -97,16 +97,25 @@ inline TModalAnswer ConfirmUnchanged(QString* shown = nullptr)
     };
 }
 
+// `window` as the file dialog it should be; null, with a test failure and
+// the window closed, when it is another window.
+inline QFileDialog* ExpectFileDialog(QWidget* window)
+{
+    auto* dialog = qobject_cast<QFileDialog*>(window);
+    if (!dialog) {
+        ADD_FAILURE() << "not a file dialog: " << window->metaObject()->className();
+        window->close();
+    }
+    return dialog;
+}
+
 // Chooses `fileName` in the save dialog (after choosing `filter`, when given) and saves.
 inline TModalAnswer SaveAs(const QString& fileName, const QString& filter = {})
 {
     return [=](QWidget* window) {
-        auto* dialog = qobject_cast<QFileDialog*>(window);
-        if (!dialog) {
-            ADD_FAILURE() << "not a file dialog: " << window->metaObject()->className();
-            window->close();
+        QFileDialog* dialog = ExpectFileDialog(window);
+        if (!dialog)
             return;
-        }
         if (!filter.isEmpty()) {
             // As a user does: the file type box, moved down to the filter.
             auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));

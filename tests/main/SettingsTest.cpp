@@ -77,12 +77,9 @@ const std::map<std::string, bool> kStartChecks = {
 TModalAnswer LookWhereItOpens(QString* folder)
 {
     return [=](QWidget* window) {
-        auto* dialog = qobject_cast<QFileDialog*>(window);
-        if (!dialog) {
-            ADD_FAILURE() << "not a file dialog: " << window->metaObject()->className();
-            window->close();
+        QFileDialog* dialog = ExpectFileDialog(window);
+        if (!dialog)
             return;
-        }
         *folder = dialog->directory().absolutePath();
         dialog->reject();
     };
