@@ -184,6 +184,16 @@ void TGIFfrm::ShowContent(const TSceneState& scene)
     CheckCanCreate();
 }
 
+void TGIFfrm::ShowOutput(const TGIFSettings& settings)
+{
+    eWidth.setText(QString::number(settings.Width));
+    eHeight.setText(QString::number(settings.Height));
+    eDelay.setText(QString::number(settings.Delay));
+    // In the user's number format, as the field is read.
+    eNumRots.setText(ParameterToText(settings.Turns));
+    cbChangedAreasOnly.setChecked(settings.ChangedAreasOnly);
+}
+
 TGIFSettings TGIFfrm::Settings() const
 {
     TGIFSettings s;

@@ -35,6 +35,9 @@ public:
     // Fills the content controls (ball to axes) and applies CheckCanCreate;
     // the output edits keep what they hold.
     void ShowContent(const TSceneState& scene);
+    // Fills the output controls (size, delay, rotations, changed areas) from
+    // `settings`; its scene is not shown.
+    void ShowOutput(const TGIFSettings& settings);
     // Every field converted, in the order ball size, ball speed, begin at,
     // rotation speed, rotations, width, height, delay. Raises EConvertError
     // for the first text that is not a number ("''%s'' is not a valid integer

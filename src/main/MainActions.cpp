@@ -80,6 +80,7 @@ std::vector<TActionSpec> ActionSpecs()
         {A::SeparationPlot, "aSeparationPlot", "Sep&aration plot", "View", {}, true},
         // F1 is the legend's.
         {A::UserGuide, "aUserGuide", "&User guide", "Help", {K(Qt::SHIFT | Qt::Key_F1)}, false},
+        {A::ResetSettings, "aResetSettings", "R&eset settings", "Options", {}, false},
     };
 }
 
@@ -99,7 +100,7 @@ const std::vector<TMenuLayout>& MainMenuLayout()
           A::Legend, separator, A::StatusBar, A::ParameterPanel, A::SeparationPlot, separator, A::Fullscreen,
           A::Repaint, separator, A::ResetView, A::FitView, A::ZoomIn, A::ZoomOut}},
         {"&Options", {A::Parameters, A::InitialPoint, A::SkipInitial, separator, A::System, separator, A::AddNearby,
-                      A::RemoveNearby, A::SetPerturbation}},
+                      A::RemoveNearby, A::SetPerturbation, separator, A::ResetSettings}},
         {"&Animate",
          {A::Play, A::Pause, A::Stop, separator, A::ShowBall, A::BallColour, A::SetSpeed, A::Reverse, A::Goto,
           A::BallSize, separator, A::AutoRotate, A::SetRotSpeed, separator, A::GIF, A::EndGIF}},

@@ -59,8 +59,9 @@ enum class TMainAction {
     SetPerturbation,
     SeparationPlot,
     UserGuide,
+    ResetSettings,
 };
-inline constexpr std::size_t kMainActionCount = static_cast<std::size_t>(TMainAction::UserGuide) + 1;
+inline constexpr std::size_t kMainActionCount = static_cast<std::size_t>(TMainAction::ResetSettings) + 1;
 
 class TMainActions {
 public:

@@ -65,13 +65,13 @@ bool ExportPicture(QWidget* parent, TVisualizationControl3D& view, int width, in
 
 }  // namespace
 
-QString TmainFrm::AskSaveFileName(const QString& defaultSuffix, const QStringList& filters, QString* chosenFilter)
+QString TmainFrm::AskSaveFileName(TFolderKind kind, const QString& defaultSuffix, const QStringList& filters,
+                                  QString* chosenFilter)
 {
     // Qt's own dialog: it works the same with or without a desktop portal. It
-    // opens in the folder of the last file saved in this run, else the working
-    // folder; never in a folder that Qt remembered from an earlier run, nor in
-    // one where a save just failed or that holds the kernel's pseudo-files.
-    QFileDialog dialog(this, QString(), SafeStartFolder(m_saveFolder));
+    // opens in our own choice of folder, never in one that Qt remembered, nor
+    // in one where a save just failed or that holds the kernel's pseudo-files.
+    QFileDialog dialog(this, QString(), StartFolder(kind));
     dialog.setObjectName(QStringLiteral("SaveDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     NeverReadFiles(dialog);
@@ -92,21 +92,27 @@ QString TmainFrm::AskSaveFileName(const QString& defaultSuffix, const QStringLis
     return dialog.selectedFiles().constFirst();
 }
 
-void TmainFrm::SavedInto(const QString& fileName)
+QString TmainFrm::StartFolder(TFolderKind kind) const
 {
-    m_saveFolder = QFileInfo(fileName).absolutePath();
+    return SafeStartFolder({m_folders[static_cast<std::size_t>(kind)], m_lastFolder});
+}
+
+void TmainFrm::RememberFolder(TFolderKind kind, const QString& fileName)
+{
+    m_lastFolder = QFileInfo(fileName).absolutePath();
+    m_folders[static_cast<std::size_t>(kind)] = m_lastFolder;
 }
 
 void TmainFrm::aSaveExecute()
 {
-    const QString fileName = AskSaveFileName(QStringLiteral("bmp"), {kBitmapFilter, kPngFilter});
+    const QString fileName = AskSaveFileName(TFolderKind::Picture, QStringLiteral("bmp"), {kBitmapFilter, kPngFilter});
     if (fileName.isEmpty())
         return;
     const QImage bitmap = VisualizationControl3D1->GetClientBitmap();
     if (bitmap.isNull())
         throw EInOutError(fileName.toStdString() + ": the view has not been drawn yet, so there is no picture to save.");
     SavePictureFile(bitmap, fileName, PictureFormatFor(fileName));
-    SavedInto(fileName);
+    RememberFolder(TFolderKind::Picture, fileName);
 }
 
 void TmainFrm::aCopyPictureExecute()
@@ -133,20 +139,21 @@ void TmainFrm::aExportAsBitmapExecute()
                                      .arg(height));
         return;
     }
-    const QString fileName = AskSaveFileName(QStringLiteral("bmp"), {kBitmapFilter, kPngFilter});
+    const QString fileName = AskSaveFileName(TFolderKind::Picture, QStringLiteral("bmp"), {kBitmapFilter, kPngFilter});
     if (fileName.isEmpty())
         return;
     if (ExportPicture(this, *VisualizationControl3D1, width, height, fileName))
-        SavedInto(fileName);
+        RememberFolder(TFolderKind::Picture, fileName);
 }
 
 void TmainFrm::aNRDExecute()
 {
-    const QString fileName = AskSaveFileName(QStringLiteral("nrd"), {QStringLiteral("Numira data (*.nrd)")});
+    const QString fileName =
+        AskSaveFileName(TFolderKind::DataFile, QStringLiteral("nrd"), {QStringLiteral("Numira data (*.nrd)")});
     if (fileName.isEmpty())
         return;
     SaveNumiraFile(FPointSet, fileName.toStdString());
-    SavedInto(fileName);
+    RememberFolder(TFolderKind::DataFile, fileName);
 }
 
 void TmainFrm::aExitExecute()

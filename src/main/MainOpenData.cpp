@@ -21,7 +21,7 @@ QString TmainFrm::IdleCaption() const
 
 void TmainFrm::aOpenPointSetExecute()
 {
-    QFileDialog dialog(this, QString(), SafeStartFolder(m_saveFolder));
+    QFileDialog dialog(this, QString(), StartFolder(TFolderKind::OpenPointSet));
     dialog.setObjectName(QStringLiteral("OpenDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     NeverReadFiles(dialog);
@@ -31,7 +31,7 @@ void TmainFrm::aOpenPointSetExecute()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString fileName = dialog.selectedFiles().constFirst();
-    m_saveFolder = QFileInfo(fileName).absolutePath();
+    RememberFolder(TFolderKind::OpenPointSet, fileName);
 
     // Read completely before anything is replaced: a file that cannot be
     // shown raises here and the scene stays as it was.

@@ -28,6 +28,7 @@ constexpr int kAnimationInterval = 30;
 void TmainFrm::aGIFExecute()
 {
     TGIFfrm form;
+    form.ShowOutput(m_recordingOutput);
     form.ShowContent(m_scene);
     if (form.exec() != ModalResults::mrOk)
         return;
@@ -39,6 +40,7 @@ void TmainFrm::aGIFExecute()
     auto recording = std::make_unique<TGIFRecording>(plan);
 
     m_scene = plan.Settings.Scene;
+    m_recordingOutput = plan.Settings;
     ShowScene();
     // The colouring may have changed. The first point is taken as given,
     // also beyond the curve's end (it counts on modulo the point count).
@@ -111,14 +113,16 @@ void TmainFrm::EndGIFRecording(bool askBeforeSaving)
     bool save = !askBeforeSaving || (FGIF->HasFrames() && AskToSaveRecordedFrames(this, FGIF->FrameCount()));
     while (save && FGIF->HasFrames()) {
         QString filter;
-        const QString fileName = AskSaveFileName(QString::fromLatin1(kGIFDefaultSuffix), RecordingSaveFilters(), &filter);
+        const QString fileName = AskSaveFileName(TFolderKind::Recording, QString::fromLatin1(kGIFDefaultSuffix),
+                                                 RecordingSaveFilters(), &filter);
         if (fileName.isEmpty()) {
             save = AskToSaveRecordedFrames(this, FGIF->FrameCount());
             continue;
         }
         try {
             SaveRecording(*FGIF, fileName, RecordingOutputFor(fileName, filter));
-            SavedInto(fileName);
+            RememberFolder(TFolderKind::Recording, fileName);
+            StoreSettings();
             break;
         } catch (const std::exception& error) {
             // Nothing half-written was left and the frames are kept: the user

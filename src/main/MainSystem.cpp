@@ -85,5 +85,7 @@ void TmainFrm::SetStartRequest(const TTrajectoryRequest& request)
     // The window always names its initial point.
     if (!request.InitialPoint)
         m_trajectory.Request.InitialPoint = ResolveSystem(request).InitialPoint;
-    m_scene.ColouredLines = request.Coloured;
+    // Asked for, the colours win over the kept setting; not asked for, it stays.
+    if (request.Coloured)
+        m_scene.ColouredLines = true;
 }

@@ -53,6 +53,8 @@ TmainFrm::TmainFrm(QWidget* parent) : QMainWindow(parent)
     frmLegend = new TfrmLegend(this);
     CreateExplorePanels();
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    m_startSize = size();
+    m_startDockState = saveState();
 }
 
 TmainFrm::~TmainFrm() = default;
@@ -185,6 +187,7 @@ void TmainFrm::ConnectActions()
         {A::SetPerturbation, &TmainFrm::aSetPerturbationExecute},
         {A::SeparationPlot, &TmainFrm::aSeparationPlotExecute},
         {A::UserGuide, &TmainFrm::aUserGuideExecute},
+        {A::ResetSettings, &TmainFrm::aResetSettingsExecute},
     };
     static_assert(std::size(handlers) == kMainActionCount);
     for (const auto& [id, execute] : handlers)
@@ -205,6 +208,7 @@ void TmainFrm::RunAction(THandler execute)
     } catch (const std::exception& error) {
         ShowErrorBox(this, ErrorText(error));
     }
+    StoreSettings();
     UpdateActions();
 }
 
@@ -251,6 +255,9 @@ void TmainFrm::closeEvent(QCloseEvent* event)
     // open, they are modal and the end step finishes first.)
     if (FGIF && !m_gifEnding)
         EndGIFRecording(true);
+    StoreSettings();
+    if (!m_settingsFile.isEmpty())
+        WriteWindowLayout(m_settingsFile, *this);
     QMainWindow::closeEvent(event);
 }
 

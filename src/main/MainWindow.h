@@ -5,6 +5,7 @@
 // label.
 
 #include <QMainWindow>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "common/NuTypes.h"
 #include "main/BallAnimation.h"
 #include "main/MainActions.h"
+#include "main/StoredSettings.h"
 #include "recording/MainScene.h"
 #include "main/TrajectoryInputs.h"
 #include "recording/SceneState.h"
@@ -50,6 +52,11 @@ public:
     void SetStartRequest(const TTrajectoryRequest& request);
     // Recomputes every action's check mark and enabled state from the state.
     void UpdateActions();
+    // Takes the settings kept in `fileName` (UserSettingsFile() for the
+    // program) and from now on writes every change of them there, the
+    // window's frame and docks when it closes. Call before show(). A window
+    // never given a file keeps nothing.
+    void KeepSettingsIn(const QString& fileName);
 
     TVisualizationControl3D& View() const { return *VisualizationControl3D1; }
     TfrmLegend& Legend() const { return *frmLegend; }
@@ -123,9 +130,14 @@ private:
     void RotateStep(int speed);
     void Beep();
     bool AskInteger(const QString& prompt, int minimum, int maximum, int& value);
-    QString AskSaveFileName(const QString& defaultSuffix, const QStringList& filters, QString* chosenFilter = nullptr);
-    // The next save dialog opens where a file was last saved, never where a save failed.
-    void SavedInto(const QString& fileName);
+    QString AskSaveFileName(TFolderKind kind, const QString& defaultSuffix, const QStringList& filters,
+                            QString* chosenFilter = nullptr);
+    // Where a dialog for this kind of file opens: its kind's last folder, else
+    // the last folder of any kind in this run, else the working folder.
+    QString StartFolder(TFolderKind kind) const;
+    // The next dialog of this kind opens in the folder of `fileName`: called
+    // once a file was saved there or chosen to be opened, never where a save failed.
+    void RememberFolder(TFolderKind kind, const QString& fileName);
 
     void VisualizationControl3D1PointSetRequest(const std::string& SetName, PNuSet& PointSet);
 
@@ -171,6 +183,12 @@ private:
     void aSkipInitialExecute();
     void aBallColourExecute();
     void aSystemExecute();
+    // Settings: all back to the start, with an empty settings file.
+    void aResetSettingsExecute();
+    TStoredSettings KeptSettings() const;
+    void ApplySettings(const TStoredSettings& settings);
+    // Writes the kept settings when they differ from those last written.
+    void StoreSettings();
     // The parameter panel: made hidden; its changes recompute once the events
     // queued meanwhile are handled, from the latest values.
     void CreateExplorePanels();
@@ -239,7 +257,15 @@ private:
     QMetaObject::Connection m_viewMouseDown;
     QMetaObject::Connection m_viewMouseMove;
     int m_demoMouseMoves = 0;
-    QString m_saveFolder;
+    std::array<QString, kFolderKindCount> m_folders;
+    QString m_lastFolder;
+    // The recording dialog's output values last confirmed.
+    TGIFSettings m_recordingOutput;
+    QString m_settingsFile;  // empty: nothing is kept
+    TStoredSettings m_writtenSettings;
+    // The frame's size and the docks as the window was made, for "Reset settings".
+    QSize m_startSize;
+    QByteArray m_startDockState;
     // Says where the trajectory overflows; empty while it stays finite.
     QString m_boundsText;
     int m_beepCount = 0;
@@ -248,8 +274,7 @@ private:
     // memory timer and the stop command must not start a second end step.
     bool m_gifEnding = false;
 
-    // The window starts with the ball hidden, the curve white and the camera still.
-    TSceneState m_scene{.Ball = false, .AutoRotate = false, .ColouredLines = false};
+    TSceneState m_scene = kWindowStartScene;
     TPlayback m_playback;
     TTrajectoryInputs m_trajectory;
     bool FWasMaximized = false;

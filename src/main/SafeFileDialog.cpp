@@ -46,10 +46,11 @@ private:
 
 }  // namespace
 
-QString SafeStartFolder(const QString& wanted)
+QString SafeStartFolder(const QStringList& wanted)
 {
-    if (Usable(wanted))
-        return wanted;
+    for (const QString& folder : wanted)
+        if (Usable(folder))
+            return folder;
     if (Usable(QDir::currentPath()))
         return QDir::currentPath();
     return QDir::homePath();

@@ -5,13 +5,14 @@
 // dialog that looks into files to name their types would wait forever.
 
 #include <QString>
+#include <QStringList>
 
 class QFileDialog;
 
-// The folder to open a save dialog in: `wanted`, unless it is missing, is not
-// writable or lies in a pseudo-file folder; then the working folder under the
-// same rule, else the home folder.
-QString SafeStartFolder(const QString& wanted);
+// The folder to open a file dialog in: the first of `wanted` that exists, is
+// writable and lies outside the pseudo-file folders; else the working folder
+// under the same rule, else the home folder.
+QString SafeStartFolder(const QStringList& wanted);
 
 // File types and icons from names and stat() alone: no file is opened.
 void NeverReadFiles(QFileDialog& dialog);

@@ -26,6 +26,8 @@ int main(int argc, char** argv)
 
     // The main window creates the hidden legend window after itself and owns it.
     TmainFrm mainFrm;
+    // The command line's choices come after the kept settings and win.
+    mainFrm.KeepSettingsIn(UserSettingsFile());
     mainFrm.SetStartRequest(line.Request);
     mainFrm.show();
     // Without a window manager nothing activates a new window; the first

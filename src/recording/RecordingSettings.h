@@ -25,6 +25,8 @@ struct TGIFSettings {
     bool ChangedAreasOnly = false;
     // Content: what the animation shows while it is recorded.
     TSceneState Scene;
+
+    bool operator==(const TGIFSettings&) const = default;
 };
 
 // Frames for the given turns: round(turns × 3600 / rotSpeed) in extended

@@ -37,32 +37,6 @@ struct TOutput {
     int RotSpeed = 10;
 };
 
-// Answers the settings dialog: `shown` receives what it showed and
-// `okEnabled` whether "Create GIF" could be pressed; then `edit` changes it
-// and OK (or Cancel) closes it.
-TModalAnswer AnswerSettings(std::function<void(TGIFfrm&)> edit, bool ok = true, TGIFSettings* shown = nullptr,
-                            bool* okEnabled = nullptr)
-{
-    return [=](QWidget* window) {
-        auto* form = dynamic_cast<TGIFfrm*>(window);
-        if (!form) {
-            ADD_FAILURE() << "not the settings dialog: " << window->metaObject()->className();
-            window->close();
-            return;
-        }
-        if (shown)
-            *shown = form->Settings();
-        if (okEnabled)
-            *okEnabled = form->btnOk.isEnabled();
-        if (edit)
-            edit(*form);
-        // Pressed once this answer has returned: a refusal opens a message
-        // box of its own, which the next answer must be free to take.
-        QPushButton* button = ok ? &form->btnOk : &form->btnCancel;
-        QTimer::singleShot(0, button, [button] { button->click(); });
-    };
-}
-
 std::function<void(TGIFfrm&)> TypeOutput(const TOutput& output)
 {
     return [=](TGIFfrm& form) {
@@ -71,17 +45,6 @@ std::function<void(TGIFfrm&)> TypeOutput(const TOutput& output)
         form.eDelay.setText(QString::number(output.Delay));
         form.eNumRots.setText(QString::fromLatin1(output.Turns));
         form.eRotSpeed.setText(QString::number(output.RotSpeed));
-    };
-}
-
-// A window that should not open; it is closed so the test goes on.
-TModalAnswer Unexpected(const char* when)
-{
-    return [=](QWidget* window) {
-        QString text;
-        Dismiss(nullptr, &text)(window);
-        ADD_FAILURE() << "a " << window->metaObject()->className() << " opened " << when << ": "
-                      << text.toStdString();
     };
 }
 
@@ -267,6 +230,10 @@ TEST_F(GifRecordingWindow, StartShowsTheWindowsStateAndTakesTheSettingsBack)
     TGIFSettings shownSecond = first;
     shownSecond.Scene.BallSize = 2;
     shownSecond.Scene.FrameIndex = 0;  // the end of the first recording stopped the animation
+    // The output values confirmed last time are offered again.
+    shownSecond.Width = 16;
+    shownSecond.Height = 12;
+    shownSecond.Delay = 5;
     const TStart starts[] = {
         {idle, false, first, {16, 12, 5, "1", 30}, 120},
         {shownSecond, true, second, {20, 10, 0, "1.5", 7}, 771},

@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "dialogs/GifSettingsDialog.h"
 #include "dialogs/ParametersDialog.h"
 #include "main/MainWindow.h"
 
@@ -96,16 +97,25 @@ inline TModalAnswer ConfirmUnchanged(QString* shown = nullptr)
     };
 }
 
+// `window` as the file dialog it should be; null, with a test failure and
+// the window closed, when it is another window.
+inline QFileDialog* ExpectFileDialog(QWidget* window)
+{
+    auto* dialog = qobject_cast<QFileDialog*>(window);
+    if (!dialog) {
+        ADD_FAILURE() << "not a file dialog: " << window->metaObject()->className();
+        window->close();
+    }
+    return dialog;
+}
+
 // Chooses `fileName` in the save dialog (after choosing `filter`, when given) and saves.
 inline TModalAnswer SaveAs(const QString& fileName, const QString& filter = {})
 {
     return [=](QWidget* window) {
-        auto* dialog = qobject_cast<QFileDialog*>(window);
-        if (!dialog) {
-            ADD_FAILURE() << "not a file dialog: " << window->metaObject()->className();
-            window->close();
+        QFileDialog* dialog = ExpectFileDialog(window);
+        if (!dialog)
             return;
-        }
         if (!filter.isEmpty()) {
             // As a user does: the file type box, moved down to the filter.
             auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
@@ -155,6 +165,43 @@ inline TModalAnswer Dismiss(QString* title = nullptr, QString* text = nullptr)
                     *text += value.toString() + u'\n';
         }
         qobject_cast<QDialog*>(window) ? qobject_cast<QDialog*>(window)->reject() : (void)window->close();
+    };
+}
+
+// Answers the settings dialog: `shown` receives what it showed and
+// `okEnabled` whether "Create GIF" could be pressed; then `edit` changes it
+// and OK (or Cancel) closes it.
+inline TModalAnswer AnswerSettings(std::function<void(TGIFfrm&)> edit, bool ok = true,
+                                   TGIFSettings* shown = nullptr, bool* okEnabled = nullptr)
+{
+    return [=](QWidget* window) {
+        auto* form = dynamic_cast<TGIFfrm*>(window);
+        if (!form) {
+            ADD_FAILURE() << "not the settings dialog: " << window->metaObject()->className();
+            window->close();
+            return;
+        }
+        if (shown)
+            *shown = form->Settings();
+        if (okEnabled)
+            *okEnabled = form->btnOk.isEnabled();
+        if (edit)
+            edit(*form);
+        // Pressed once this answer has returned: a refusal opens a message
+        // box of its own, which the next answer must be free to take.
+        QPushButton* button = ok ? &form->btnOk : &form->btnCancel;
+        QTimer::singleShot(0, button, [button] { button->click(); });
+    };
+}
+
+// A window that should not open; it is closed so the test goes on.
+inline TModalAnswer Unexpected(const char* when)
+{
+    return [=](QWidget* window) {
+        QString text;
+        Dismiss(nullptr, &text)(window);
+        ADD_FAILURE() << "a " << window->metaObject()->className() << " opened " << when << ": "
+                      << text.toStdString();
     };
 }
 

@@ -167,6 +167,7 @@ TEST(MainWindowActions, CaptionsCategoriesAndShortcuts)
         {"aSetPerturbation", "Set &perturbation...", "Options", ""},
         {"aSeparationPlot", "Sep&aration plot", "View", ""},
         {"aUserGuide", "&User guide", "Help", "Shift+F1"},
+        {"aResetSettings", "R&eset settings", "Options", ""},
     };
     for (const auto& expected : actions) {
         const QAction* action = FindAction(window, expected.Name);
@@ -203,7 +204,8 @@ TEST(MainWindowActions, MenuItemsInOrderWithTheirSeparators)
                          "&Coloured lines | Show l&egend | - | &Status bar | &Parameter panel | Sep&aration plot | - | "
                          "&Fullscreen | &Repaint | - | Reset &view | F&it view | &Zoom in | Zoom &out",
                          "&Options: &System parameters... | Set &initial point... | S&kip initial region | - | "
-                         "S&ystem... | - | &Add nearby trajectory | &Remove nearby trajectories | Set &perturbation...",
+                         "S&ystem... | - | &Add nearby trajectory | &Remove nearby trajectories | Set &perturbation... | "
+                         "- | R&eset settings",
                          "&Animate: &Play | P&ause | S&top | - | Show &ball | Set ball &colour... | Set ball &speed... | "
                          "&Reverse | Go to &frame... | Set ball si&ze... | - | A&utomatic rotation | "
                          "Set r&otation speed... | - | Record &GIF movie... | Stop recording GIF &movie",

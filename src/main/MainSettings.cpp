@@ -1,0 +1,71 @@
+// The settings the window keeps between runs (StoredSettings.h): taken at
+// start, written when one of them changes and, with the frame and docks,
+// when the window closes; "Reset settings" brings them all back to the start.
+
+#include "main/MainStatusBar.h"
+#include "main/MainWindow.h"
+#include "view3d/VisualizationControl3D.h"
+
+void TmainFrm::KeepSettingsIn(const QString& fileName)
+{
+    m_settingsFile = fileName;
+    ApplySettings(ReadStoredSettings(fileName));
+    RestoreWindowLayout(fileName, *this);
+    m_writtenSettings = KeptSettings();
+}
+
+TStoredSettings TmainFrm::KeptSettings() const
+{
+    TStoredSettings kept;
+    CopyKeptScene(m_scene, kept.Scene);
+    CopyKeptRecording(m_recordingOutput, kept.Recording);
+    kept.AntiAliasing = VisualizationControl3D1->GetAntiAliasing();
+    kept.LargeLabels = VisualizationControl3D1->LargeLabels();
+    kept.StatusBar = StatusBar1->isVisibleTo(this);
+    kept.Folders = m_folders;
+    return kept;
+}
+
+void TmainFrm::ApplySettings(const TStoredSettings& settings)
+{
+    const bool recolour = settings.Scene.ColouredLines != m_scene.ColouredLines;
+    CopyKeptScene(settings.Scene, m_scene);
+    CopyKeptRecording(settings.Recording, m_recordingOutput);
+    VisualizationControl3D1->SetAntiAliasing(settings.AntiAliasing);
+    VisualizationControl3D1->SetLargeLabels(settings.LargeLabels);
+    StatusBar1->setVisible(settings.StatusBar);
+    m_folders = settings.Folders;
+    ShowScene();
+    // Before the first computation there is no curve to colour yet.
+    if (recolour && !FPointSet.Vectors.empty())
+        RefreshTrajectory();
+    Redraw();
+}
+
+void TmainFrm::StoreSettings()
+{
+    if (m_settingsFile.isEmpty())
+        return;
+    const TStoredSettings kept = KeptSettings();
+    if (kept == m_writtenSettings)
+        return;
+    // Taken as written even when the file could not be saved: the next
+    // change tries again, and the failure was reported once.
+    WriteStoredSettings(m_settingsFile, kept);
+    m_writtenSettings = kept;
+}
+
+void TmainFrm::aResetSettingsExecute()
+{
+    ApplySettings(TStoredSettings{});
+    m_lastFolder.clear();
+    if (isFullScreen() || isMaximized())
+        showNormal();
+    FWasMaximized = false;
+    resize(m_startSize);
+    restoreState(m_startDockState);
+    if (!m_settingsFile.isEmpty())
+        ClearStoredSettings(m_settingsFile);
+    // The file is empty: nothing is written until a setting changes again.
+    m_writtenSettings = KeptSettings();
+}
