@@ -1,13 +1,15 @@
 // Recording the animation as a looping GIF: the start with its settings
-// dialog, the frame taken on every tick, the end step with the save dialog,
-// and the memory watchdog.
+// dialog, the frame taken on every tick, the end step with the save dialog
+// and the save with its progress, and the memory watchdog.
 
 #include <QApplication>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QTimer>
+#include <atomic>
 
 #include "controls/QtHelpers.h"
+#include "main/BackgroundWork.h"
 #include "dialogs/GifSettingsDialog.h"
 #include "main/DiscardQuestion.h"
 #include "recording/GifRecording.h"
@@ -117,7 +119,7 @@ void TmainFrm::EndGIFRecording(bool askBeforeSaving)
             continue;
         }
         try {
-            SaveRecording(*FGIF, fileName, RecordingOutputFor(fileName, filter));
+            SaveRecordedFrames(fileName, RecordingOutputFor(fileName, filter));
             SavedInto(fileName);
             break;
         } catch (const std::exception& error) {
@@ -126,6 +128,25 @@ void TmainFrm::EndGIFRecording(bool askBeforeSaving)
             ShowErrorBox(this, ErrorText(error));
         }
     }
+}
+
+void TmainFrm::SaveRecordedFrames(const QString& fileName, TRecordingOutput output)
+{
+    // The output is made from the kept frames now, on a worker thread; the
+    // progress bar and panel 1 count the frames done.
+    const int total = FGIF->Rendered().Count();
+    std::atomic<int> done = 0;
+    QProgressBar& progress = StatusBar1->Progress();
+    progress.setRange(0, total);
+    const auto showProgress = [&] {
+        StatusBar1->RecordingPanel().setText(GIFSavingFrameText(done, total));
+        progress.setValue(done);
+    };
+    showProgress();
+    m_savingRecording = true;
+    const auto saved = qScopeGuard([this] { m_savingRecording = false; });
+    RunInBackground([&] { SaveRecording(*FGIF, fileName, output, [&done](int frames) { done = frames; }); },
+                    showProgress);
 }
 
 void TmainFrm::ReturnToIdleAfterRecording()

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -424,7 +425,13 @@ TEST_F(GifRecordingWindow, EightFramesWithCaptionsProgressAndTheFileReadByGiflib
                                      "Vortiq [Recording GIF (38%)]", "Vortiq [Recording GIF (50%)]",
                                      "Vortiq [Recording GIF (62%)]", "Vortiq [Recording GIF (75%)]",
                                      "Vortiq [Recording GIF (88%)]", "Vortiq [Recording GIF (100%)]", "Vortiq"}));
-    EXPECT_EQ(progress, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 0}));
+    // The recording's frames, then the save's (from 0, rising, to all 8),
+    // then the idle state.
+    ASSERT_GE(progress.size(), 11u);
+    EXPECT_EQ(std::vector<int>(progress.begin(), progress.begin() + 9), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 0}));
+    EXPECT_TRUE(std::is_sorted(progress.begin() + 8, progress.end() - 1));
+    EXPECT_EQ(progress.end()[-2], 8);
+    EXPECT_EQ(progress.back(), 0);
     EXPECT_TRUE(ending.Hourglass);
     EXPECT_TRUE(ending.Recording);
     EXPECT_FALSE(ending.TimerActive);
@@ -790,6 +797,47 @@ TEST_F(GifRecordingWindow, VideoAndPngFramesFromTheSaveDialogHoldTheRenderedFram
             EXPECT_GE(Psnr(rendered[n], decoded, 162), 35) << "frame " << n;
         }
     }
+}
+
+TEST_F(GifRecordingWindow, SaveRunsBesideTheEventLoopAndShowsItsProgress)
+{
+    // 120 frames of 256 x 256: the GIF is made from them at the save.
+    Start({256, 256, 3, "1", 30});
+    struct TSeen {
+        int Value;
+        QString Panel;
+    };
+    std::vector<TSeen> seen;
+    QObject::connect(&Progress(window()), &QProgressBar::valueChanged,
+                     [&](int value) { seen.push_back({value, Panel(window(), 1)}); });
+    // A timer of the window's thread counts its ticks while the save runs.
+    int ticksWhileSaving = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (Panel(window(), 1).startsWith(QStringLiteral("Saving frame")))
+            ++ticksWhileSaving;
+    });
+    ticker.start();
+    TModalAnswers answers({SaveAs(File("movie.gif")), Unexpected("after the save")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window().Recording(); }, 120000));
+    ticker.stop();
+    ExpectIdle();
+
+    std::vector<int> saving;
+    for (const TSeen& s : seen)
+        if (s.Panel.startsWith(QStringLiteral("Saving frame"))) {
+            saving.push_back(s.Value);
+            EXPECT_EQ(s.Panel, QStringLiteral("Saving frame %1 of 120...").arg(s.Value));
+        }
+    ASSERT_FALSE(saving.empty()) << "no progress shown while saving";
+    EXPECT_TRUE(std::is_sorted(saving.begin(), saving.end()));
+    EXPECT_EQ(saving.back(), 120);
+    // Progress between the first and the last frame, and timer ticks, came
+    // while the frames were being encoded: the event loop ran meanwhile.
+    EXPECT_TRUE(std::any_of(saving.begin(), saving.end(), [](int v) { return v > 0 && v < 120; }));
+    EXPECT_GE(ticksWhileSaving, 2);
+    EXPECT_EQ(ReadWithGiflib(m_folder.File("movie.gif")).Frames.size(), 120u);
 }
 
 }  // namespace
