@@ -144,7 +144,13 @@ void TmainFrm::SaveRecordedFrames(const QString& fileName, TRecordingOutput outp
     };
     showProgress();
     m_savingRecording = true;
-    const auto saved = qScopeGuard([this] { m_savingRecording = false; });
+    // After a failed save the dialog comes back over the recording's own state.
+    const auto saved = qScopeGuard([this, &progress] {
+        m_savingRecording = false;
+        progress.setRange(0, FGIF->FrameTotal());
+        progress.setValue(FGIF->FrameCount());
+        StatusBar1->RecordingPanel().setText(GIFRecordingFrameText(FGIF->FrameCount(), FGIF->FrameTotal()));
+    });
     RunInBackground([&] { SaveRecording(*FGIF, fileName, output, [&done](int frames) { done = frames; }); },
                     showProgress);
 }

@@ -60,19 +60,14 @@ TGIFEncoding DefaultGIFEncoding()
 
 TGIFRecording::TGIFRecording(int width, int height, int delay, int frameTotal, TGIFEncoding encoding,
                              int paletteRefinement)
-    : m_width(width), m_height(height), m_delay(delay), m_frameTotal(frameTotal), m_encoding(encoding),
-      m_refinement(paletteRefinement)
+    : m_width(width), m_height(height), m_delay(delay), m_frameTotal(frameTotal), m_refinement(paletteRefinement)
 {
     if (width < 1 || width > 65535 || height < 1 || height > 65535 || delay < 0 || delay > 65535 || frameTotal < 1)
         throw EInvalidArgument("A GIF recording needs a size of 1 to 65535 pixels, a delay of 0 to 65535 and at "
                                "least one frame.");
     if (encoding == TGIFEncoding::WhileRecording) {
-        m_image = std::make_unique<TGIFImage>();
-        m_image->SetPlayOnDraw(true);
-        m_image->PaletteRefinement = m_refinement;
+        m_image = NewImage();
         m_encoder = MakeEncoder(*m_image, {});
-    } else {
-        m_worker = std::thread(&TGIFRecording::CompressLoop, this);
     }
 }
 
@@ -83,22 +78,15 @@ TGIFRecording::TGIFRecording(const TGIFRecordingPlan& plan, TGIFEncoding encodin
     m_changedAreasOnly = plan.Settings.ChangedAreasOnly;
 }
 
-TGIFRecording::~TGIFRecording()
-{
-    StopWorker();
-}
+TGIFRecording::~TGIFRecording() = default;
 
-void TGIFRecording::StopWorker()
+std::unique_ptr<TGIFImage> TGIFRecording::NewImage() const
 {
-    if (!m_worker.joinable())
-        return;
-    {
-        const std::lock_guard lock(m_mutex);
-        m_pending.clear();
-        m_stop = true;
-    }
-    m_changed.notify_all();
-    m_worker.join();
+    auto image = std::make_unique<TGIFImage>();
+    // Only drawing the image on screen plays it; the file is not affected.
+    image->SetPlayOnDraw(true);
+    image->PaletteRefinement = m_refinement;
+    return image;
 }
 
 std::unique_ptr<TGIFParallelEncoder> TGIFRecording::MakeEncoder(TGIFImage& image, const TProgress& progress) const
@@ -119,50 +107,6 @@ void TGIFRecording::NoteEncoder(const TGIFParallelEncoder& encoder)
     m_frameLimit = encoder.FrameLimit();
 }
 
-void TGIFRecording::CompressLoop()
-{
-    std::unique_lock lock(m_mutex);
-    for (;;) {
-        m_changed.wait(lock, [&] { return m_stop || !m_pending.empty(); });
-        if (m_stop)
-            return;
-        QImage image = std::move(m_pending.front());
-        m_pending.pop_front();
-        m_compressing = true;
-        lock.unlock();
-        m_changed.notify_all();  // room for the next picture
-        std::exception_ptr error;
-        try {
-            m_rendered.Append(image);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        image = QImage();
-        lock.lock();
-        m_compressing = false;
-        if (error) {
-            // Later frames would leave a gap; the recording stops taking them.
-            m_error = error;
-            m_pending.clear();
-        }
-        m_changed.notify_all();
-    }
-}
-
-void TGIFRecording::ThrowPendingError()
-{
-    std::exception_ptr error;
-    {
-        const std::lock_guard lock(m_mutex);
-        if (m_error && !m_errorRaised) {
-            error = m_error;
-            m_errorRaised = true;
-        }
-    }
-    if (error)
-        std::rethrow_exception(error);
-}
-
 void TGIFRecording::RecordFrame(TVisualizationControl3D& view)
 {
     AppendImage(view.RenderToBitmap(m_width, m_height));
@@ -172,29 +116,15 @@ void TGIFRecording::AppendImage(const QImage& image)
 {
     if (m_finished)
         throw std::logic_error("TGIFRecording::AppendImage after Finish");
-    ThrowPendingError();
     // A picture of another size would change the logical screen, and a null
     // one would make a frame without pixels.
     if (image.width() != m_width || image.height() != m_height)
         throw EInvalidArgument("The view gave no picture of " + std::to_string(m_width) + " × " +
                                std::to_string(m_height) + " pixels to record.");
-    if (m_encoder) {
-        if (m_encoder->Append(ImageToBitmap(image))) {
-            m_rendered.Append(image);
-            ++m_frameCount;
-        }
+    if (m_encoder && !m_encoder->Append(ImageToBitmap(image)))
         return;
-    }
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_error || static_cast<int>(m_pending.size()) < kGIFPendingFrames; });
-        if (!m_error) {
-            m_pending.push_back(image);
-            ++m_frameCount;
-        }
-    }
-    m_changed.notify_all();
-    ThrowPendingError();
+    m_rendered.Append(image);
+    ++m_frameCount;
 }
 
 void TGIFRecording::Finish()
@@ -202,26 +132,20 @@ void TGIFRecording::Finish()
     if (m_finished)
         return;
     m_finished = true;
-    if (m_worker.joinable()) {
-        {
-            std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [&] { return m_pending.empty() && !m_compressing; });
-        }
-        StopWorker();
+    if (!m_encoder)
+        return;
+    const std::unique_ptr<TGIFParallelEncoder> encoder = std::move(m_encoder);
+    std::exception_ptr error;
+    try {
+        encoder->Finish();
+    } catch (...) {
+        error = std::current_exception();
     }
-    if (m_encoder) {
-        try {
-            m_encoder->Finish();
-        } catch (...) {
-            if (!m_error)
-                m_error = std::current_exception();
-        }
-        NoteEncoder(*m_encoder);
-        m_encoder.reset();
-        if (m_image->Frames.Count() > 0)
-            CompleteImage(*m_image);
-    }
-    ThrowPendingError();
+    NoteEncoder(*encoder);
+    if (m_image->Frames.Count() > 0)
+        CompleteImage(*m_image);
+    if (error)
+        std::rethrow_exception(error);
 }
 
 bool TGIFRecording::HasFrames() const
@@ -249,10 +173,7 @@ void TGIFRecording::MakeImage(const TProgress& progress)
 {
     if (m_image)
         return;
-    auto image = std::make_unique<TGIFImage>();
-    // Only drawing the image on screen plays it; the file is not affected.
-    image->SetPlayOnDraw(true);
-    image->PaletteRefinement = m_refinement;
+    std::unique_ptr<TGIFImage> image = NewImage();
     {
         const std::unique_ptr<TGIFParallelEncoder> encoder = MakeEncoder(*image, progress);
         // A worker unpacks the picture it reduces, so at most the encoder's

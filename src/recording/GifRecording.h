@@ -7,28 +7,22 @@
 // A recording does not know its output (GIF, video, PNG frames) until the
 // save at its end, so it keeps every picture once, as rendered and losslessly
 // compressed (TRenderedFrames), and makes the output from them when saving.
-// The compression runs on a worker thread while the next frame renders; a
-// tick waits only when kGIFPendingFrames pictures are still waiting for it.
-// A GIF is made at its first save: the pictures are reduced and LZW-packed on
-// one worker per core (TGIFParallelEncoder), in order and byte for byte the
-// file that AppendFrame on one thread writes.
+// The compression runs on the calling thread: on a worker thread it made the
+// recording no faster here (the renderer already keeps every core busy). A
+// GIF is made at its first save: the pictures are unpacked, reduced and
+// LZW-packed on one worker per core (TGIFParallelEncoder), in order and byte
+// for byte the file that AppendFrame on one thread writes.
 //
 // TGIFEncoding::WhileRecording is the road of before, kept so that
 // benchmarks can measure the two in one build: every picture is also reduced
-// and packed for the GIF while the recording runs, and compressed on the
-// calling thread. The environment variable VORTIQ_GIF_ENCODING=while-recording
-// picks it for a recording made from a plan.
+// and packed for the GIF while the recording runs. The environment variable
+// VORTIQ_GIF_ENCODING=while-recording picks it for a recording made from a plan.
 
 #include <QImage>
 #include <QString>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 #include "gif/GifModel.h"
 #include "gif/GifParallelEncoder.h"
@@ -45,8 +39,6 @@ inline constexpr const char* kGIFSaveFilter = "GIF animation (*.gif)";
 inline constexpr const char* kGIFDefaultSuffix = "gif";
 // A recording ends when the resident memory exceeds this many MB (2^20 bytes).
 inline constexpr std::uint64_t kGIFMemoryLimitMB = 1400;
-// Rendered pictures that may wait for the compression worker.
-inline constexpr int kGIFPendingFrames = 2;
 // k-means passes over the octree palette when a recording refines its palettes.
 inline constexpr int kGIFRefinePasses = 4;
 
@@ -81,7 +73,7 @@ public:
                   int paletteRefinement = 0);
     // The plan's settings, its palette refinement and changed areas included.
     explicit TGIFRecording(const TGIFRecordingPlan& plan, TGIFEncoding encoding = DefaultGIFEncoding());
-    // Stops the workers; the frames are discarded.
+    // Stops the encoder's workers; the frames are discarded.
     ~TGIFRecording();
     TGIFRecording(const TGIFRecording&) = delete;
     TGIFRecording& operator=(const TGIFRecording&) = delete;
@@ -90,7 +82,7 @@ public:
     int Height() const { return m_height; }
     int Delay() const { return m_delay; }
     int FrameTotal() const { return m_frameTotal; }
-    // Frames taken so far (some may still be in the worker's hands).
+    // Frames taken so far (on the road of before, some may still be in the encoder's hands).
     int FrameCount() const { return m_frameCount; }
     int Percent() const { return GIFPercent(m_frameCount, m_frameTotal); }
     bool Complete() const { return m_frameCount >= m_frameTotal; }
@@ -98,14 +90,14 @@ public:
     // The recording step: renders the view off screen at the recording's size
     // and appends the picture.
     void RecordFrame(TVisualizationControl3D& view);
-    // Appends one picture of the recording's size as the next frame. Raises
-    // an error of an earlier frame's compression once; after an error no
-    // further frame is taken.
+    // Appends one picture of the recording's size as the next frame. On the
+    // road of before, raises an error of an earlier frame's encoding once;
+    // after an error no further frame is taken.
     void AppendImage(const QImage& image);
 
-    // Ends the taking of frames and waits for the workers. Raises an error
-    // not raised before; the frames taken before it stay. Further calls do
-    // nothing.
+    // Ends the taking of frames (on the road of before, waits for the encoder
+    // and raises an error not raised before; the frames taken before it
+    // stay). Further calls do nothing.
     void Finish();
     // True when a frame was kept; only these recordings are saved.
     bool HasFrames() const;
@@ -131,9 +123,7 @@ public:
     int FrameLimit() const { return m_frameLimit; }
 
 private:
-    void CompressLoop();
-    void ThrowPendingError();
-    void StopWorker();
+    std::unique_ptr<TGIFImage> NewImage() const;
     std::unique_ptr<TGIFParallelEncoder> MakeEncoder(TGIFImage& image, const TProgress& progress) const;
     // Builds the GIF from the kept pictures, unless it exists.
     void MakeImage(const TProgress& progress);
@@ -145,26 +135,15 @@ private:
     const int m_height;
     const int m_delay;
     const int m_frameTotal;
-    const TGIFEncoding m_encoding;
     const int m_refinement;
     bool m_changedAreasOnly = false;
     int m_frameCount = 0;
     bool m_finished = false;
     int m_peakInFlight = 0;
     int m_frameLimit = 0;
-    // Written by the compression worker until Finish.
+    // Every frame as rendered; the outputs are made from these.
     TRenderedFrames m_rendered;
     // The GIF, once made (from the start on the road of before).
     std::unique_ptr<TGIFImage> m_image;
     std::unique_ptr<TGIFParallelEncoder> m_encoder;  // the road of before, until Finish
-
-    // Compression worker state, guarded by m_mutex.
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<QImage> m_pending;
-    bool m_compressing = false;
-    bool m_stop = false;
-    std::exception_ptr m_error;
-    bool m_errorRaised = false;
-    std::thread m_worker;
 };
