@@ -133,12 +133,13 @@ void TmainFrm::EndGIFRecording(bool askBeforeSaving)
 void TmainFrm::SaveRecordedFrames(const QString& fileName, TRecordingOutput output)
 {
     // The output is made from the kept frames now, on a worker thread; the
-    // progress bar and panel 1 count the frames done.
+    // caption, the progress bar and panel 1 count the frames done.
     const int total = FGIF->Rendered().Count();
     std::atomic<int> done = 0;
     QProgressBar& progress = StatusBar1->Progress();
     progress.setRange(0, total);
     const auto showProgress = [&] {
+        setWindowTitle(GIFSavingCaption(WindowCaption(), GIFPercent(done, total)));
         StatusBar1->RecordingPanel().setText(GIFSavingFrameText(done, total));
         progress.setValue(done);
     };
@@ -147,6 +148,7 @@ void TmainFrm::SaveRecordedFrames(const QString& fileName, TRecordingOutput outp
     // After a failed save the dialog comes back over the recording's own state.
     const auto saved = qScopeGuard([this, &progress] {
         m_savingRecording = false;
+        setWindowTitle(GIFRecordingCaption(WindowCaption(), FGIF->Percent()));
         progress.setRange(0, FGIF->FrameTotal());
         progress.setValue(FGIF->FrameCount());
         StatusBar1->RecordingPanel().setText(GIFRecordingFrameText(FGIF->FrameCount(), FGIF->FrameTotal()));

@@ -28,6 +28,11 @@ QString GIFRecordingFrameText(int count, int total)
     return QStringLiteral("Recording frame %1 of %2...").arg(count).arg(total);
 }
 
+QString GIFSavingCaption(const QString& title, int percent)
+{
+    return title + QStringLiteral(" [Saving (%1%)]").arg(percent);
+}
+
 QString GIFSavingFrameText(int done, int total)
 {
     return QStringLiteral("Saving frame %1 of %2...").arg(done).arg(total);

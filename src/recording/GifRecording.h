@@ -48,6 +48,8 @@ QString GIFRecordingCaption(const QString& title);
 QString GIFRecordingCaption(const QString& title, int percent);
 // "Recording frame 3 of 8...".
 QString GIFRecordingFrameText(int count, int total);
+// "Vortiq [Saving (38%)]" while the output is made from the frames.
+QString GIFSavingCaption(const QString& title, int percent);
 // "Saving frame 3 of 8..." while the output is made from the frames.
 QString GIFSavingFrameText(int done, int total);
 // "Press Shift+Ctrl+A to abort." with the shortcut's display text.

@@ -421,10 +421,16 @@ TEST_F(GifRecordingWindow, EightFramesWithCaptionsProgressAndTheFileReadByGiflib
                            Unexpected("after the save")});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window().Recording(); }, 60000));
 
-    EXPECT_EQ(captions, (QStringList{"Vortiq [Recording GIF (12%)]", "Vortiq [Recording GIF (25%)]",
-                                     "Vortiq [Recording GIF (38%)]", "Vortiq [Recording GIF (50%)]",
-                                     "Vortiq [Recording GIF (62%)]", "Vortiq [Recording GIF (75%)]",
-                                     "Vortiq [Recording GIF (88%)]", "Vortiq [Recording GIF (100%)]", "Vortiq"}));
+    // The recording's captions, the save's from 0 % (the frames done at each
+    // look, rising), the recording's again, and the idle caption.
+    ASSERT_GE(captions.size(), 12);
+    EXPECT_EQ(captions.mid(0, 9), (QStringList{"Vortiq [Recording GIF (12%)]", "Vortiq [Recording GIF (25%)]",
+                                               "Vortiq [Recording GIF (38%)]", "Vortiq [Recording GIF (50%)]",
+                                               "Vortiq [Recording GIF (62%)]", "Vortiq [Recording GIF (75%)]",
+                                               "Vortiq [Recording GIF (88%)]", "Vortiq [Recording GIF (100%)]",
+                                               "Vortiq [Saving (0%)]"}));
+    EXPECT_EQ(captions.mid(captions.size() - 3),
+              (QStringList{"Vortiq [Saving (100%)]", "Vortiq [Recording GIF (100%)]", "Vortiq"}));
     // The recording's frames, then the save's (from 0, rising, to all 8),
     // then the idle state.
     ASSERT_GE(progress.size(), 11u);
@@ -808,6 +814,8 @@ TEST_F(GifRecordingWindow, SaveRunsBesideTheEventLoopAndShowsItsProgress)
         QString Panel;
     };
     std::vector<TSeen> seen;
+    QStringList captions;
+    QObject::connect(&window(), &QWidget::windowTitleChanged, [&](const QString& title) { captions << title; });
     QObject::connect(&Progress(window()), &QProgressBar::valueChanged,
                      [&](int value) { seen.push_back({value, Panel(window(), 1)}); });
     // A timer of the window's thread counts its ticks while the save runs.
@@ -838,6 +846,12 @@ TEST_F(GifRecordingWindow, SaveRunsBesideTheEventLoopAndShowsItsProgress)
     EXPECT_TRUE(std::any_of(saving.begin(), saving.end(), [](int v) { return v > 0 && v < 90; }));
     EXPECT_GE(ticksWhileSaving, 2);
     EXPECT_EQ(ReadWithGiflib(m_folder.File("movie.gif")).Frames.size(), 90u);
+    // The caption showed the save's percentage, the last 100 %.
+    EXPECT_TRUE(captions.contains(QStringLiteral("Vortiq [Saving (100%)]"))) << captions.join('\n').toStdString();
+    EXPECT_TRUE(std::any_of(captions.begin(), captions.end(), [](const QString& caption) {
+        return caption.startsWith(QStringLiteral("Vortiq [Saving (")) && caption != QStringLiteral("Vortiq [Saving (0%)]") &&
+               caption != QStringLiteral("Vortiq [Saving (100%)]");
+    }));
 }
 
 }  // namespace
