@@ -1,7 +1,6 @@
 #include "dialogs/AboutBox.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -12,17 +11,17 @@
 
 #include "common/FileVersion.h"
 #include "dialogs/AppSettings.h"
+#include "dialogs/UserGuide.h"
 
 namespace {
 
 QString ContentText(const QString& executablePath)
 {
     const QString version = QString::fromStdString(FileVersionText(executablePath.toStdString()));
-    const QString address = QString::fromUtf8(AppSettings::kWebAddress);
-    const QString escapedAddress = address.toHtmlEscaped();
     return QStringLiteral("File version:") + u' ' + version + QStringLiteral("<br><br>") +
            QString::fromUtf8(AppSettings::kNoticeLine).toHtmlEscaped() + QStringLiteral("<br><br>") +
-           QStringLiteral("<a href=\"%1\">%1</a>").arg(escapedAddress);
+           QStringLiteral("<a href=\"%1\">User guide</a>")
+               .arg(QUrl::fromLocalFile(UserGuideFile()).toString(QUrl::FullyEncoded).toHtmlEscaped());
 }
 
 // The application's own icon; the information icon when it has none.
@@ -57,11 +56,10 @@ std::unique_ptr<QDialog> CreateAboutBox(QWidget* owner, const QString& executabl
     content->setObjectName(QStringLiteral("ContentLabel"));
     content->setTextFormat(Qt::RichText);
     content->setTextInteractionFlags(Qt::TextBrowserInteraction);
-    // The link goes to the user's default browser; the program itself never
-    // connects to the address.
+    // The link shows the guide in the user's browser, or says where it was looked for.
     content->setOpenExternalLinks(false);
-    QObject::connect(content, &QLabel::linkActivated, box.get(),
-                     [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
+    QDialog* shown = box.get();
+    QObject::connect(content, &QLabel::linkActivated, shown, [shown] { OpenUserGuide(shown); });
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, box.get());
     QObject::connect(buttons, &QDialogButtonBox::rejected, box.get(), &QDialog::reject);

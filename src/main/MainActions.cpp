@@ -78,6 +78,8 @@ std::vector<TActionSpec> ActionSpecs()
         {A::RemoveNearby, "aRemoveNearby", "&Remove nearby trajectories", "Options", {}, false},
         {A::SetPerturbation, "aSetPerturbation", "Set &perturbation...", "Options", {}, false},
         {A::SeparationPlot, "aSeparationPlot", "Sep&aration plot", "View", {}, true},
+        // F1 is the legend's.
+        {A::UserGuide, "aUserGuide", "&User guide", "Help", {K(Qt::SHIFT | Qt::Key_F1)}, false},
     };
 }
 
@@ -101,7 +103,7 @@ const std::vector<TMenuLayout>& MainMenuLayout()
         {"&Animate",
          {A::Play, A::Pause, A::Stop, separator, A::ShowBall, A::BallColour, A::SetSpeed, A::Reverse, A::Goto,
           A::BallSize, separator, A::AutoRotate, A::SetRotSpeed, separator, A::GIF, A::EndGIF}},
-        {"&Help", {A::About}},
+        {"&Help", {A::UserGuide, A::About}},
     };
     return layout;
 }

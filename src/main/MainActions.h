@@ -58,8 +58,9 @@ enum class TMainAction {
     RemoveNearby,
     SetPerturbation,
     SeparationPlot,
+    UserGuide,
 };
-inline constexpr std::size_t kMainActionCount = static_cast<std::size_t>(TMainAction::SeparationPlot) + 1;
+inline constexpr std::size_t kMainActionCount = static_cast<std::size_t>(TMainAction::UserGuide) + 1;
 
 class TMainActions {
 public:

@@ -1,9 +1,10 @@
-// The demo label and demo mode, and the About box.
+// The demo label and demo mode, the About box and the user guide.
 
 #include <QAction>
 #include <QTimer>
 
 #include "dialogs/AboutBox.h"
+#include "dialogs/UserGuide.h"
 #include "main/DemoLabel.h"
 #include "main/MainWindow.h"
 
@@ -76,4 +77,9 @@ void TmainFrm::aDemoModeExecute()
 void TmainFrm::aAboutExecute()
 {
     ShowAboutBox(this);
+}
+
+void TmainFrm::aUserGuideExecute()
+{
+    OpenUserGuide(this);
 }

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <algorithm>
-#include <cmath>
 
 #include "controls/QtHelpers.h"
 #include "dialogs/LegendWindow.h"
@@ -12,34 +11,6 @@
 #include "main/MainStatusBar.h"
 #include "main/MainWindow.h"
 #include "view3d/VisualizationControl3D.h"
-
-namespace {
-
-// A typed system has no box of its own: the points' extent with a margin.
-TAttractorBox BoxAround(const TNuSet& points)
-{
-    TAttractorBox box{0, 0, 0, 0, 0, 0};
-    bool first = true;
-    for (const auto& p : points.Vectors) {
-        if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
-            continue;
-        if (first) {
-            box = {p[0], p[0], p[1], p[1], p[2], p[2]};
-            first = false;
-        }
-        box.XMin = std::min(box.XMin, p[0]);
-        box.XMax = std::max(box.XMax, p[0]);
-        box.YMin = std::min(box.YMin, p[1]);
-        box.YMax = std::max(box.YMax, p[1]);
-        box.ZMin = std::min(box.ZMin, p[2]);
-        box.ZMax = std::max(box.ZMax, p[2]);
-    }
-    const TNuR margin = std::max({box.XMax - box.XMin, box.YMax - box.YMin, box.ZMax - box.ZMin, 1.0L}) / 10;
-    return {box.XMin - margin, box.XMax + margin, box.YMin - margin, box.YMax + margin, box.ZMin - margin,
-            box.ZMax + margin};
-}
-
-}  // namespace
 
 QString TmainFrm::WindowCaption() const
 {
@@ -74,8 +45,7 @@ void TmainFrm::ShowSystem(const TTrajectoryResult& result)
     m_shownSystem = system;
     if (newSystem) {
         // A new system is framed afresh; the same system keeps the camera where the user put it.
-        const TAttractorBox box = system.Name == "custom" ? BoxAround(FPointSet) : system.Box;
-        m_framing = FramingFor(box, m_trajectory.IsLorenz());
+        m_framing = SystemFraming(system, FPointSet);
         FrameScene(*VisualizationControl3D1, m_framing);
         ShowScene();
         TVisualizationControl3D& view = *VisualizationControl3D1;

@@ -184,6 +184,7 @@ void TmainFrm::ConnectActions()
         {A::RemoveNearby, &TmainFrm::aRemoveNearbyExecute},
         {A::SetPerturbation, &TmainFrm::aSetPerturbationExecute},
         {A::SeparationPlot, &TmainFrm::aSeparationPlotExecute},
+        {A::UserGuide, &TmainFrm::aUserGuideExecute},
     };
     static_assert(std::size(handlers) == kMainActionCount);
     for (const auto& [id, execute] : handlers)
@@ -340,9 +341,7 @@ TDrawJob3D& TmainFrm::BallJob() const { return VisualizationControl3D1->DrawJobs
 
 void TmainFrm::ShowScene()
 {
-    ShowSceneState(m_scene, *VisualizationControl3D1);
-    // Another system's box scales the ball with it.
-    BallJob().Radius = m_scene.BallSize * m_framing.Scale;
+    ShowSceneState(m_scene, m_framing, *VisualizationControl3D1);
     ShowNearby();
 }
 

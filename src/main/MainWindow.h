@@ -208,6 +208,7 @@ private:
     void aExitExecute();
     // Help and demo
     void aAboutExecute();
+    void aUserGuideExecute();
     void aDemoModeExecute();
     void HideDemoLabel();
     void stDemoClick();

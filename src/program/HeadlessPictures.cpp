@@ -24,7 +24,8 @@ void PlaceBall(TSceneView3D& scene, const TNuSet& points, int frameIndex)
 
 // One animation tick after another, as the window's recording takes them:
 // the camera turns, the ball moves, the frame is drawn and appended.
-void Record(const TCommandLine& line, THeadlessRenderer& renderer, TSceneView3D& scene, const TNuSet& points)
+void Record(const TCommandLine& line, THeadlessRenderer& renderer, TSceneView3D& scene, TNuR distance,
+            const TNuSet& points)
 {
     const TGIFRecordingPlan plan = PlanGIFRecording(line.Recording);
     TSceneState state = plan.Settings.Scene;
@@ -36,7 +37,7 @@ void Record(const TCommandLine& line, THeadlessRenderer& renderer, TSceneView3D&
     while (!recording.Complete()) {
         if (state.AutoRotate) {
             azimuth += static_cast<TNuR>(state.RotSpeed) / 10;
-            scene.Eye = EyeFromAngles(kStartDistance, kStartPolar, azimuth);
+            scene.Eye = EyeFromAngles(distance, kStartPolar, azimuth);
         }
         if (n > 0) {
             StepBall(state.FrameIndex, direction, state.BallSpeed, n);
@@ -66,15 +67,27 @@ void Record(const TCommandLine& line, THeadlessRenderer& renderer, TSceneView3D&
 void MakeHeadlessPictures(const TCommandLine& line, TTrajectoryResult& trajectories)
 {
     TNuSet& points = trajectories.Trajectories.front().Points;
-    TSceneView3D scene = StartScene(line.Recording.Scene);
+    // Framed as the window frames the system when it first shows it.
+    const TSystemFraming framing = SystemFraming(trajectories.System.Descriptor, points);
+    TSceneView3D scene = StartScene(line.Recording.Scene, framing);
     scene.OnPointSetRequest = [&points](const std::string&, PNuSet& set) { set = &points; };
     PlaceBall(scene, points, line.Recording.Scene.FrameIndex);
     THeadlessRenderer renderer;
     if (!line.PictureFile.empty()) {
         const QString fileName = QString::fromStdString(line.PictureFile);
-        const QImage picture = renderer.Render(scene, line.PictureWidth, line.PictureHeight, line.AntiAliasing);
+        // Tile by tile, with the progress on a terminal as the recording shows it.
+        bool shown = false;
+        const auto progress = [&shown](int done, int total) {
+            shown = total > 1;
+            if (shown)
+                std::fprintf(stderr, "\rRendering the picture: tile %d of %d (%d%%)", done, total, done * 100 / total);
+        };
+        const QImage picture = renderer.Render(scene, line.PictureWidth, line.PictureHeight, line.AntiAliasing,
+                                               isatty(STDERR_FILENO) == 1 ? TTileProgress(progress) : TTileProgress());
+        if (shown)
+            std::fputc('\n', stderr);
         SavePictureFile(picture, fileName, PictureFormatFor(fileName));
     }
     if (!line.RecordingFile.empty())
-        Record(line, renderer, scene, points);
+        Record(line, renderer, scene, framing.Distance, points);
 }

@@ -31,25 +31,26 @@ void LookAtMainScene(TVisualizationControl3D& view)
     view.SetLookAt(static_cast<double>(halfRoot2), static_cast<double>(halfRoot2), 1, 0, 0, 20, 0, 0, 1);
 }
 
-void ShowSceneState(const TSceneState& state, TSceneView3D& scene)
+void ShowSceneState(const TSceneState& state, const TSystemFraming& framing, TSceneView3D& scene)
 {
     scene.DrawJobs[kAxesJob].Kind = state.Axes ? di3Axes : di3None;
     scene.DrawJobs[kCurveJob].Style.Size = state.ThickLines ? 2 : 1;
     TDrawJob3D& ball = scene.DrawJobs[kBallJob];
     ball.Kind = state.Ball ? di3Sphere : di3None;
     ball.Style.Color = state.BallColour;
-    ball.Radius = state.BallSize;
+    ball.Radius = state.BallSize * framing.Scale;
     scene.Light = state.Light;
 }
 
-TSceneView3D StartScene(const TSceneState& state)
+TSceneView3D StartScene(const TSceneState& state, const TSystemFraming& framing)
 {
     TSceneView3D scene;
     scene.DrawJobs = MainSceneJobs();
-    ShowSceneState(state, scene);
-    scene.View = kMainSceneBox;
-    scene.Eye = EyeFromAngles(kStartDistance, kStartPolar, kStartAzimuth);
-    scene.Center = {0, 0, 20};
+    ShowSceneState(state, framing, scene);
+    FrameSceneBox(scene, framing);
+    scene.Eye = EyeFromAngles(framing.Distance, kStartPolar, kStartAzimuth);
+    const auto& c = framing.Centre;
+    scene.Center = {static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2])};
     scene.Up = {0, 0, 1};
     return scene;
 }
@@ -66,7 +67,29 @@ TNuR NiceStep(TNuR value)
     return 10 * power;
 }
 
-}  // namespace
+// A typed system has no box of its own: the points' extent with a margin.
+TAttractorBox BoxAround(const TNuSet& points)
+{
+    TAttractorBox box{0, 0, 0, 0, 0, 0};
+    bool first = true;
+    for (const auto& p : points.Vectors) {
+        if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
+            continue;
+        if (first) {
+            box = {p[0], p[0], p[1], p[1], p[2], p[2]};
+            first = false;
+        }
+        box.XMin = std::min(box.XMin, p[0]);
+        box.XMax = std::max(box.XMax, p[0]);
+        box.YMin = std::min(box.YMin, p[1]);
+        box.YMax = std::max(box.YMax, p[1]);
+        box.ZMin = std::min(box.ZMin, p[2]);
+        box.ZMax = std::max(box.ZMax, p[2]);
+    }
+    const TNuR margin = std::max({box.XMax - box.XMin, box.YMax - box.YMin, box.ZMax - box.ZMin, 1.0L}) / 10;
+    return {box.XMin - margin, box.XMax + margin, box.YMin - margin, box.YMax + margin, box.ZMin - margin,
+            box.ZMax + margin};
+}
 
 TSystemFraming FramingFor(const TAttractorBox& box, bool lorenz)
 {
@@ -85,16 +108,28 @@ TSystemFraming FramingFor(const TAttractorBox& box, bool lorenz)
     return framing;
 }
 
-void FrameScene(TVisualizationControl3D& view, const TSystemFraming& framing)
+}  // namespace
+
+TSystemFraming SystemFraming(const TSystemDescriptor& system, const TNuSet& points)
 {
-    view.View = framing.Box;
-    for (auto [axis, defaults] : {std::pair{&view.XAxis, DefaultXAxis3D()}, std::pair{&view.YAxis, DefaultYAxis3D()},
-                                  std::pair{&view.ZAxis, DefaultZAxis3D()}}) {
+    return FramingFor(system.Name == "custom" ? BoxAround(points) : system.Box, system.Name == "lorenz");
+}
+
+void FrameSceneBox(TSceneView3D& scene, const TSystemFraming& framing)
+{
+    scene.View = framing.Box;
+    for (auto [axis, defaults] : {std::pair{&scene.XAxis, DefaultXAxis3D()}, std::pair{&scene.YAxis, DefaultYAxis3D()},
+                                  std::pair{&scene.ZAxis, DefaultZAxis3D()}}) {
         axis->TickSpacing = defaults.TickSpacing * framing.Scale;
         axis->LabelSpacing = defaults.LabelSpacing * framing.Scale;
         axis->ArrowRadius = defaults.ArrowRadius * framing.Scale;
         axis->ArrowLength = defaults.ArrowLength * framing.Scale;
     }
+}
+
+void FrameScene(TVisualizationControl3D& view, const TSystemFraming& framing)
+{
+    FrameSceneBox(view, framing);
     if (framing.Lorenz) {
         LookAtMainScene(view);
         return;

@@ -35,14 +35,6 @@ inline constexpr TNuR kStartDistance = 50;
 inline constexpr TNuR kStartPolar = 60;
 inline constexpr TNuR kStartAzimuth = -45;
 
-// The jobs of MainSceneJobs and the view's light as the state shows them:
-// axes or none, the curve 1 or 2 pixels wide, the ball or none in its colour
-// and size.
-void ShowSceneState(const TSceneState& state, TSceneView3D& scene);
-
-// The whole start scene without a window: the jobs as the state shows them,
-// the box, and the camera at the start angles looking at (0, 0, 20).
-TSceneView3D StartScene(const TSceneState& state);
 // How the scene frames a system other than Lorenz: its box, a camera that
 // sees all of it from the start's direction, and axes, ticks and ball sized
 // to the box. Lorenz keeps the start's box and camera exactly.
@@ -53,7 +45,22 @@ struct TSystemFraming {
     bool Lorenz = true;
     std::array<double, 3> Centre{0, 0, 20};
 };
-TSystemFraming FramingFor(const TAttractorBox& box, bool lorenz);
+// The framing of `system` drawn from `points`: a built-in system's own box;
+// typed equations, which have none, the points' extent with a margin.
+TSystemFraming SystemFraming(const TSystemDescriptor& system, const TNuSet& points);
+
+// The jobs of MainSceneJobs and the view's light as the state shows them:
+// axes or none, the curve 1 or 2 pixels wide, the ball or none in its colour
+// and size (scaled with the framing's box).
+void ShowSceneState(const TSceneState& state, const TSystemFraming& framing, TSceneView3D& scene);
+
+// The view box and the axes' ticks and arrows of the framing.
+void FrameSceneBox(TSceneView3D& scene, const TSystemFraming& framing);
 // Sets the view box, the axes' ticks and arrows and the look-at; the camera
 // distance is the caller's (it goes with the angles).
 void FrameScene(TVisualizationControl3D& view, const TSystemFraming& framing);
+
+// The whole start scene without a window, as the window first shows the
+// framed system: the jobs as the state shows them, the box, and the camera
+// at the start angles and the framing's distance looking at its centre.
+TSceneView3D StartScene(const TSceneState& state, const TSystemFraming& framing = {});

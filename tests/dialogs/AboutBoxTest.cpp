@@ -1,14 +1,11 @@
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryFile>
-#include <QTest>
 #include <QTextDocument>
 #include <QTimer>
-#include <QUrl>
 #include <gtest/gtest.h>
 
 #include "common/FileVersion.h"
@@ -20,15 +17,6 @@
 VORTIQ_VERSION_STAMP(2, 7, 18, 28);
 
 namespace {
-
-// Collects the addresses the program asks the desktop to open.
-class TOpenedUrls : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> Urls;
-public slots:
-    void Open(const QUrl& url) { Urls.append(url); }
-};
 
 // The content as the user reads it, one paragraph per line.
 QString ShownContent(const QDialog& box)
@@ -45,7 +33,7 @@ QString ExpectedContent(const QString& versionText)
 {
     return QStringLiteral("File version: ") + versionText + QStringLiteral("\n\n") +
            QString::fromUtf8(AppSettings::kNoticeLine) + QStringLiteral("\n\n") +
-           QString::fromUtf8(AppSettings::kWebAddress);
+           QStringLiteral("User guide");
 }
 
 }  // namespace
@@ -90,24 +78,3 @@ TEST(AboutBox, AnExecutableWithoutVersionShowsZeros)
     const auto box = CreateAboutBox(nullptr, unversioned.fileName());
     EXPECT_EQ(ShownContent(*box), ExpectedContent(QStringLiteral("0.0.0.0")));
 }
-
-TEST(AboutBox, TheLinkOpensTheWebAddressInTheDefaultBrowser)
-{
-    const QUrl address(QString::fromUtf8(AppSettings::kWebAddress));
-    ASSERT_TRUE(address.isValid());
-    TOpenedUrls opened;
-    QDesktopServices::setUrlHandler(address.scheme(), &opened, "Open");
-    const auto box = CreateAboutBox(nullptr, QCoreApplication::applicationFilePath());
-    box->show();
-    auto* content = box->findChild<QLabel*>(QStringLiteral("ContentLabel"));
-    ASSERT_NE(content, nullptr);
-    // From the keyboard: Tab selects the link, Enter follows it.
-    content->setFocus();
-    QTest::keyClick(content, Qt::Key_Tab);
-    QTest::keyClick(content, Qt::Key_Return);
-    QDesktopServices::unsetUrlHandler(address.scheme());
-    EXPECT_EQ(opened.Urls, QList<QUrl>{address});
-    EXPECT_TRUE(box->isVisible()) << "following the link leaves the box open";
-}
-
-#include "AboutBoxTest.moc"

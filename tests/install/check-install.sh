@@ -4,7 +4,9 @@
 #             validators without a single message
 #   install   `cmake --install` into a temporary prefix holds every data file
 #   package   the Debian package built by cpack holds them too, and the program
-#             runs from its extracted tree (exit 77 while it holds no program)
+#             runs from its extracted tree, printing its version and drawing
+#             without a display the picture the build drew for the user guide
+#             (exit 77 while it holds no program)
 set -euo pipefail
 mode=$1 src=$2 build=$3 version=$4
 app=org.vortiq.Vortiq
@@ -29,6 +31,10 @@ check_data_files() {
     "icons/hicolor/scalable/apps/$app.svg"
     "man/man1/vortiq.1.gz"
   )
+  local guide=(index.html guide.css lorenz.png lorenz-coloured.png lorenz-light.png rossler.png)
+  for f in "${guide[@]}"; do
+    expected+=("vortiq/guide/$f")
+  done
   for size in 16 32 48 64 128 256; do
     expected+=("icons/hicolor/${size}x${size}/apps/$app.png")
   done
@@ -42,7 +48,7 @@ check_data_files() {
   done
   # Nothing else in the folders a desktop reads (a stray icon name or size).
   local unexpected
-  unexpected=$(cd "$share" && find applications metainfo icons man -type f | sort |
+  unexpected=$(cd "$share" && find applications metainfo icons man vortiq -type f | sort |
     comm -23 - <(printf '%s\n' "${expected[@]}" | sort))
   [ -z "$unexpected" ] || fail "unexpected files under $share: $unexpected"
   zgrep -q "^\.TH VORTIQ 1 .*Vortiq $version" "$share/man/man1/vortiq.1.gz" ||
@@ -84,6 +90,19 @@ package)
   out=$(env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME="$tmp/config" timeout 60 "$program" --version 2>&1) ||
     fail "vortiq --version from the package exited with $?: $out"
   [[ $out == *"$version"* ]] || fail "vortiq --version printed '$out', not the version $version"
+  # A picture without a display, from the package's program: the one the
+  # build tree's program drew for the guide, pixel for pixel, and not blank.
+  picture=$tmp/lorenz.png
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME="$tmp/config" timeout 120 \
+    "$program" --export "$picture" --size 640x400 2>&1) ||
+    fail "vortiq --export from the package exited with $?: $out"
+  [ "$(identify -format '%wx%h' "$picture")" = 640x400 ] ||
+    fail "the package's picture is $(identify -format '%wx%h' "$picture"), not 640x400"
+  colours=$(identify -format '%k' "$picture")
+  [ "$colours" -gt 2 ] || fail "the package's picture is blank ($colours colours)"
+  differing=$(compare -metric AE "$picture" "$tmp/root/usr/share/vortiq/guide/lorenz.png" null: 2>&1) || true
+  [ "$differing" = 0 ] || fail "the package's picture differs from the build's in $differing pixels"
+  echo "the package's program drew $picture without a display: $colours colours, as the build's"
   ;;
 *)
   fail "unknown mode $mode"

@@ -2,7 +2,8 @@
 # Runs the built program as a user would, on the display this script is given:
 # waits for its window, checks a screenshot of it, saves the point set with the
 # keyboard through the real save dialog, checks the file, records a few GIF
-# frames and saves them, and leaves with Alt+F4.
+# frames and saves them, opens the user guide found beside the program, and
+# leaves with Alt+F4.
 # Usage: EndToEnd.sh <vortiq executable> <scratch folder>
 set -euo pipefail
 program=$1
@@ -17,7 +18,13 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # Pixels of one exact colour in a picture.
 count_colour() { convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" -format '%[fx:round(mean*w*h)]' info:; }
 
-"$program" &
+# The desktop's opener, as Qt calls it for a file address: a stand-in that
+# notes what it was asked to open.
+mkdir -p "$out/bin"
+printf '#!/bin/sh\necho "$@" >> "%s/opened"\n' "$out" > "$out/bin/xdg-open"
+chmod +x "$out/bin/xdg-open"
+
+PATH="$out/bin:$PATH" "$program" &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
 
@@ -87,6 +94,15 @@ echo "movie.gif: $frames frames"
 [ "$frames" -ge 1 ] || fail "the GIF holds no frame"
 for _ in $(seq 300); do [ "$(xdotool getwindowname "$window")" = Vortiq ] && break; sleep 0.1; done
 [ "$(xdotool getwindowname "$window")" = Vortiq ] || fail "the caption did not return to Vortiq"
+
+# Help → User guide (Shift+F1): the guide built beside the program, in the
+# place an install gives it relative to bin/vortiq.
+guide=$(realpath "$(dirname "$program")/../share/vortiq/guide/index.html")
+xdotool windowfocus --sync "$window"
+xdotool key shift+F1
+for _ in $(seq 100); do [ -s "$out/opened" ] && break; sleep 0.1; done
+echo "Shift+F1 opened: $(cat "$out/opened" 2>/dev/null)"
+[ "$(cat "$out/opened" 2>/dev/null)" = "file://$guide" ] || fail "Shift+F1 did not open file://$guide"
 
 # Alt+F4 is the program's own Exit command.
 xdotool windowfocus --sync "$window"

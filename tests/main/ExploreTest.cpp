@@ -290,11 +290,9 @@ TEST(Explore, StartsWithTheCommandLinesTrajectory)
     TTrajectoryRequest request;
     request.System = "rossler";
     request.Coloured = true;
-    TmainFrm window;
-    window.SetStartRequest(request);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.PointSet().Vectors.empty(); }, 10000));
+    const auto started = StartedMainWindow(request);
+    TmainFrm& window = *started;
+    ASSERT_FALSE(window.PointSet().Vectors.empty());
     EXPECT_EQ(Points(window.PointSet()), SingleRun(request));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Vortiq — Rössler"));
     window.UpdateActions();

@@ -7,8 +7,12 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <fstream>
 #include <filesystem>
+#include <set>
 #include <gtest/gtest.h>
 
 #include "MainTestSupport.h"
@@ -115,6 +119,81 @@ TEST_F(Export, ExportProposes1920By1080AndRendersTheChosenSize)
     EXPECT_TRUE(SamePixels(small, window().View().RenderToBitmap(320, 200)));
 }
 
+// The export's progress dialog, when it is the active modal window.
+QProgressDialog* ExportProgress()
+{
+    auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+    return progress && progress->objectName() == QStringLiteral("ExportProgress") ? progress : nullptr;
+}
+
+// 2100 × 1100 pixels take 2 × 2 tiles. Between them the window's timers run:
+// one here turns the camera and redraws, as the animation would; the picture
+// still shows the scene as it was when the export began, light included.
+TEST_F(Export, ALargeExportShowsItsProgressAndKeepsTheWindowRunning)
+{
+    TVisualizationControl3D& view = window().View();
+    Trigger(window(), "aLight");
+    const TNuR azimuth = view.Azimuth;
+    const QImage expected = view.RenderToBitmap(2100, 1100);
+    std::set<int> tilesSeen;
+    QTimer turner;
+    turner.setInterval(0);
+    QObject::connect(&turner, &QTimer::timeout, [&] {
+        if (QProgressDialog* progress = ExportProgress()) {
+            tilesSeen.insert(progress->value());
+            view.Azimuth += 5;
+            view.UpdateEye();
+            view.DrawScene();
+            view.SwapFrame();
+        }
+    });
+    turner.start();
+    TModalAnswers answers({TypeIntoBox(QStringLiteral("2100")), TypeIntoBox(QStringLiteral("1100")),
+                           SaveAs(File("large.bmp"))});
+    Trigger(window(), "aExportAsBitmap");
+    turner.stop();
+    ASSERT_TRUE(answers.AllAnswered());
+    const bool turned = view.Azimuth != azimuth;
+    view.Azimuth = azimuth;
+    view.UpdateEye();
+    Trigger(window(), "aLight");
+
+    EXPECT_TRUE(turned);
+    for (const int done : {1, 2, 3})
+        EXPECT_TRUE(tilesSeen.count(done)) << "no timer between tile " << done << " and the next";
+    EXPECT_EQ(ExportProgress(), nullptr);
+    ExpectBitmap32(File("large.bmp"), 2100, 1100);
+    QImage written;
+    ASSERT_TRUE(written.load(File("large.bmp"), "bmp"));
+    EXPECT_TRUE(SamePixels(written, expected));
+}
+
+TEST_F(Export, CancelDuringALargeExportWritesNothing)
+{
+    int tilesAtCancel = -1;
+    QTimer canceller;
+    canceller.setInterval(0);
+    QObject::connect(&canceller, &QTimer::timeout, [&] {
+        QProgressDialog* progress = ExportProgress();
+        if (progress && progress->value() >= 1 && tilesAtCancel < 0) {
+            tilesAtCancel = progress->value();
+            QPushButton* cancel = progress->findChild<QPushButton*>();
+            ASSERT_NE(cancel, nullptr);
+            cancel->click();
+        }
+    });
+    canceller.start();
+    TModalAnswers answers({TypeIntoBox(QStringLiteral("2100")), TypeIntoBox(QStringLiteral("1100")),
+                           SaveAs(File("cancelled.bmp"))});
+    Trigger(window(), "aExportAsBitmap");
+    canceller.stop();
+    ASSERT_TRUE(answers.AllAnswered());
+    EXPECT_GE(tilesAtCancel, 1);
+    EXPECT_LT(tilesAtCancel, 4);
+    EXPECT_EQ(ExportProgress(), nullptr);
+    EXPECT_EQ(FilesInFolder(), 0u);
+}
+
 TEST_F(Export, NothingIsWrittenForAnEmptySizeOrACancel)
 {
     QString title, text;
@@ -207,9 +286,40 @@ TEST_F(Export, AWriteThatFailsLeavesTheTargetAsItWasAndNoTemporaryFile)
     EXPECT_EQ(FilesInFolder(), 1u);
 }
 
-// The program run with DISPLAY unset draws through a surfaceless context the
-// pixels the window's "Export as bitmap..." writes for the same scene and size
-// (the size of the window's view, whose width sets the tick length).
+// The window's "Export as bitmap..." at the size of its view (whose width
+// sets the tick length) and the program run with DISPLAY unset, drawing
+// through a surfaceless context with `options`, write the same pixels.
+void ExpectHeadlessExportEqualsWindows(TmainFrm& window, const TempDir& dir, const std::string& name,
+                                       const QStringList& options)
+{
+    const int width = window.View().ClientPixelWidth();
+    const int height = window.View().ClientPixelHeight();
+    const QString windowFile = QString::fromStdString(dir.File(name + "-window.bmp"));
+    const QString headlessFile = QString::fromStdString(dir.File(name + "-headless.png"));
+    TModalAnswers answers(
+        {TypeIntoBox(QString::number(width)), TypeIntoBox(QString::number(height)), SaveAs(windowFile)});
+    Trigger(window, "aExportAsBitmap");
+    ASSERT_TRUE(answers.AllAnswered());
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(VORTIQ_EXECUTABLE),
+                  QStringList{QStringLiteral("--export"), headlessFile, QStringLiteral("--size"),
+                              QStringLiteral("%1x%2").arg(width).arg(height)} +
+                      options);
+    ASSERT_TRUE(program.waitForFinished(120000));
+    ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+
+    QImage fromWindow, withoutDisplay;
+    ASSERT_TRUE(fromWindow.load(windowFile, "bmp"));
+    ASSERT_TRUE(withoutDisplay.load(headlessFile, "png"));
+    EXPECT_EQ(withoutDisplay.size(), QSize(width, height));
+    EXPECT_TRUE(SamePixels(fromWindow, withoutDisplay));
+}
+
 TEST_F(Export, PictureWithoutADisplayEqualsTheWindowsExport)
 {
     const struct {
@@ -224,37 +334,41 @@ TEST_F(Export, PictureWithoutADisplayEqualsTheWindowsExport)
          {"aThickLines", "aColouredLines", "aAxes"},
          {QStringLiteral("--thick"), QStringLiteral("--coloured"), QStringLiteral("--no-axes")}},
     };
-    const int width = window().View().ClientPixelWidth();
-    const int height = window().View().ClientPixelHeight();
-    const QString size = QStringLiteral("%1x%2").arg(width).arg(height);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         for (const char* action : c.Actions)
             Trigger(window(), action);
-        const QString windowFile = File((std::string(c.Name) + "-window.bmp").c_str());
-        const QString headlessFile = File((std::string(c.Name) + "-headless.png").c_str());
-        TModalAnswers answers({TypeIntoBox(QString::number(width)), TypeIntoBox(QString::number(height)),
-                               SaveAs(windowFile)});
-        Trigger(window(), "aExportAsBitmap");
-        ASSERT_TRUE(answers.AllAnswered());
+        ExpectHeadlessExportEqualsWindows(window(), m_dir, c.Name, c.Options);
         for (const char* action : c.Actions)
             Trigger(window(), action);
+    }
+}
 
-        QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("DISPLAY"));
-        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(VORTIQ_EXECUTABLE),
-                      QStringList{QStringLiteral("--export"), headlessFile, QStringLiteral("--size"), size} + c.Options);
-        ASSERT_TRUE(program.waitForFinished(120000));
-        ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
-
-        QImage fromWindow, withoutDisplay;
-        ASSERT_TRUE(fromWindow.load(windowFile, "bmp"));
-        ASSERT_TRUE(withoutDisplay.load(headlessFile, "png"));
-        EXPECT_EQ(withoutDisplay.size(), QSize(width, height));
-        EXPECT_TRUE(SamePixels(fromWindow, withoutDisplay));
+// Another system has a box, ticks, camera and ball size of its own; typed
+// equations are framed around their points.
+TEST(ExportOtherSystems, PictureWithoutADisplayFramesTheSystemAsTheWindowDoes)
+{
+    const std::string typed = "dx = -y - z; dy = x + 0.2*y; dz = 0.2 + z*(x - 5.7)";
+    const struct {
+        const char* Name;
+        const char* System;  // none: typed equations
+        QStringList Options;
+    } cases[] = {
+        {"rossler", "rossler", {QStringLiteral("--system"), QStringLiteral("rossler")}},
+        {"typed", nullptr, {QStringLiteral("--equations"), QString::fromStdString(typed)}},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTrajectoryRequest request;
+        if (c.System)
+            request.System = c.System;
+        else
+            request.Equations = typed;
+        const auto window = StartedMainWindow(request);
+        ASSERT_FALSE(window->PointSet().Vectors.empty());
+        Trigger(*window, "aShowBall");
+        ExpectHeadlessExportEqualsWindows(*window, dir, c.Name, c.Options + QStringList{QStringLiteral("--ball")});
     }
 }
 

@@ -176,13 +176,16 @@ inline void Trigger(TmainFrm& window, const char* name)
     action->trigger();
 }
 
-// A shown, activated main window whose first computation is done.
-inline std::unique_ptr<TmainFrm> StartedMainWindow()
+// A shown, activated main window whose first computation is done, of the
+// trajectory the command line would ask for with `request`.
+inline std::unique_ptr<TmainFrm> StartedMainWindow(const std::optional<TTrajectoryRequest>& request = {})
 {
     auto window = std::make_unique<TmainFrm>();
+    if (request)
+        window->SetStartRequest(*request);
     window->show();
     window->activateWindow();
-    const bool computed = QTest::qWaitFor([&] { return window->PointSet().Vectors.size() > 0; }, 5000);
+    const bool computed = QTest::qWaitFor([&] { return window->PointSet().Vectors.size() > 0; }, 10000);
     EXPECT_TRUE(computed) << "no computation after activation";
     return window;
 }

@@ -166,6 +166,7 @@ TEST(MainWindowActions, CaptionsCategoriesAndShortcuts)
         {"aRemoveNearby", "&Remove nearby trajectories", "Options", ""},
         {"aSetPerturbation", "Set &perturbation...", "Options", ""},
         {"aSeparationPlot", "Sep&aration plot", "View", ""},
+        {"aUserGuide", "&User guide", "Help", "Shift+F1"},
     };
     for (const auto& expected : actions) {
         const QAction* action = FindAction(window, expected.Name);
@@ -206,7 +207,7 @@ TEST(MainWindowActions, MenuItemsInOrderWithTheirSeparators)
                          "&Animate: &Play | P&ause | S&top | - | Show &ball | Set ball &colour... | Set ball &speed... | "
                          "&Reverse | Go to &frame... | Set ball si&ze... | - | A&utomatic rotation | "
                          "Set r&otation speed... | - | Record &GIF movie... | Stop recording GIF &movie",
-                         "&Help: &About",
+                         "&Help: &User guide | &About",
                      }));
     for (const QAction* menuAction : window.menuBar()->actions()) {
         QSet<QChar> keys;
