@@ -2,8 +2,9 @@
 // end to end — every tick redraws the window, renders the frame off screen and
 // hands it to the recording; then the end step and the save — against the bare
 // off-screen render rate of the same ticks measured in the same run. Timed are
-// the engine on its own, pipelined (colour reduction on a worker) and
-// synchronous, and the main window itself: "Record GIF movie..." with its
+// the engine on its own, keeping the frames and making the GIF at the save
+// (today's road) and also reducing every frame for the GIF while recording
+// (the road of before), and the main window itself: "Record GIF movie..." with its
 // settings dialog answered, the frames taken by its 1 ms timer, the save
 // dialog answered. The variants alternate round by round so drift hits them
 // alike. Peak memory is the process's resident peak during each variant;
@@ -158,8 +159,8 @@ int main(int argc, char** argv)
     const std::filesystem::path file = std::filesystem::temp_directory_path() / "vortiq-bench-recording.gif";
 
     Result bare{"bare off-screen render", {}, {}, {}};
-    Result pipelined{"recording, pipelined", {}, {}, {}};
-    Result synchronous{"recording, synchronous", {}, {}, {}};
+    Result atSave{"recording, GIF at save", {}, {}, {}};
+    Result whileRecording{"recording, GIF before", {}, {}, {}};
     Result windowed{"main window recording", {}, {}, {}};
     bool failed = false;
     const auto run = [&](Result& result, int mode) {
@@ -184,7 +185,7 @@ int main(int argc, char** argv)
             }
         } else {
             TGIFRecording recording(kSize, kSize, 3, frames,
-                                    mode == 1 ? TGIFEncoding::Pipelined : TGIFEncoding::Synchronous);
+                                    mode == 1 ? TGIFEncoding::AtSave : TGIFEncoding::WhileRecording);
             while (!recording.Complete()) {
                 scene.Tick();
                 recording.RecordFrame(scene.view);
@@ -199,8 +200,8 @@ int main(int argc, char** argv)
     };
     for (int round = 0; round < rounds; ++round) {
         run(bare, 0);
-        run(pipelined, 1);
-        run(synchronous, 2);
+        run(atSave, 1);
+        run(whileRecording, 2);
         run(windowed, 3);
     }
     if (failed) {
@@ -210,7 +211,7 @@ int main(int argc, char** argv)
 
     std::printf("Recording of %d frames at %d x %d, %d round(s), medians:\n", frames, kSize, kSize, rounds);
     const double bareFps = frames / Median(bare.seconds);
-    for (const Result* r : {&bare, &pipelined, &synchronous, &windowed}) {
+    for (const Result* r : {&bare, &atSave, &whileRecording, &windowed}) {
         const double fps = frames / Median(r->seconds);
         std::printf("  %-24s %7.2f s  %6.1f frames/s  ratio to bare %.2f  peak %6.1f MB (from %.1f MB)", r->name,
                     Median(r->seconds), fps, fps / bareFps, Max(r->peakMB), Max(r->startMB));
@@ -218,7 +219,7 @@ int main(int argc, char** argv)
             std::printf("  file %.1f MB", static_cast<double>(r->fileBytes) / (1 << 20));
         std::printf("\n");
     }
-    for (const Result* r : {&pipelined, &windowed}) {
+    for (const Result* r : {&atSave, &windowed}) {
         const double ratio = frames / Median(r->seconds) / bareFps;
         std::printf("target, %s: >= 0.70 of bare (%.2f: %s); the recording added %.1f MB to the resident peak\n",
                     r->name, ratio, ratio >= 0.7 ? "met" : "NOT met", Max(r->peakMB) - Max(r->startMB));

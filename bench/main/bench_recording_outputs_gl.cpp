@@ -1,18 +1,20 @@
 // The outputs of one recording, measured in the same run:
 //
-// 1. Frame rate of each output path from the first frame to the finished
-//    file: the recording engine takes the rendered pictures (colour reduction
-//    and the kept pictures), then the end step writes the GIF, the MP4 or the
-//    WebM. The pictures are rendered once beforehand, so that every path
-//    gets the same ones and rendering (the same for all) is left out.
-// 2. The size of "Store changed areas only" against the plain GIF and
+// 1. A default-sized recording (512 × 512, the camera turning) from its first
+//    frame to the finished file, rendering included, saved as GIF and as MP4:
+//    the frames are kept compressed while recording and the output is made
+//    at the save (today's road), against the road of before, which also
+//    reduced and packed every frame for the GIF while recording
+//    (TGIFEncoding::WhileRecording). Reported: video / GIF and new / old.
+// 2. The engine alone on pictures rendered beforehand (rendering, the same
+//    for every path, left out), GIF, MP4 and WebM, camera still and turning.
+// 3. The size of "Store changed areas only" against the plain GIF and
 //    against gifsicle -O3 run on the plain GIF, with their times.
 //
-// The scene is the main window's at 512 × 512 with the ball moving and the
-// camera still (the case the changed-areas option is for), and, for the
-// frame rates, also with the camera turning.
+// The variants alternate round by round so that drift hits them alike;
+// medians are reported.
 //
-// Usage: bench_recording_outputs_gl [frames] [rounds]   (default 90 frames, 3 rounds)
+// Usage: bench_recording_outputs_gl [frames] [rounds]   (default 90 frames, 5 rounds)
 
 #include <QApplication>
 #include <QProcess>
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,21 +47,28 @@ std::vector<QImage> Render(Scene& scene, int frames)
     return pictures;
 }
 
-// Records the pictures and saves them as `output`; returns the file's size.
-std::uintmax_t RecordAndSave(const std::vector<QImage>& pictures, const QString& file, TRecordingOutput output,
-                             bool changedAreasOnly = false)
+// Records `frames` pictures from `next` and saves them as `output`; returns the file's size.
+std::uintmax_t RecordAndSave(const std::function<QImage(int)>& next, int frames, const QString& file,
+                             TRecordingOutput output, TGIFEncoding encoding, bool changedAreasOnly = false)
 {
     TGIFRecordingPlan plan;
     plan.Settings.Width = kSize;
     plan.Settings.Height = kSize;
     plan.Settings.Delay = kDelay;
     plan.Settings.ChangedAreasOnly = changedAreasOnly;
-    plan.FrameTotal = static_cast<int>(pictures.size());
-    TGIFRecording recording(plan);
-    for (const QImage& picture : pictures)
-        recording.AppendImage(picture);
+    plan.FrameTotal = frames;
+    TGIFRecording recording(plan, encoding);
+    for (int i = 0; i < frames; ++i)
+        recording.AppendImage(next(i));
     SaveRecording(recording, file, output);
     return std::filesystem::file_size(QFile::encodeName(file).toStdString());
+}
+
+std::uintmax_t RecordAndSave(const std::vector<QImage>& pictures, const QString& file, TRecordingOutput output,
+                             TGIFEncoding encoding = TGIFEncoding::AtSave, bool changedAreasOnly = false)
+{
+    return RecordAndSave([&](int i) { return pictures[static_cast<std::size_t>(i)]; },
+                         static_cast<int>(pictures.size()), file, output, encoding, changedAreasOnly);
 }
 
 }  // namespace
@@ -68,7 +78,7 @@ int main(int argc, char** argv)
     SetFloatingPointEnvironment();
     QApplication app(argc, argv);
     const int frames = argc > 1 ? std::max(2, std::atoi(argv[1])) : 90;
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     Scene scene;
     if (!scene.view.IsGLReady()) {
         std::fprintf(stderr, "no OpenGL context: run through scripts/with-xvfb.sh\n");
@@ -77,17 +87,60 @@ int main(int argc, char** argv)
     QTemporaryDir folder;
     const auto file = [&](const char* name) { return folder.filePath(QString::fromLatin1(name)); };
 
+    // 1. Rendering included: every variant records the same ticks from the start.
+    {
+        scene.rotate = true;
+        const auto rendered = [&](int i) {
+            if (i == 0) {
+                scene.frameIndex = 0;
+                scene.view.Azimuth = kStartAzimuth;
+                scene.view.UpdateEye();
+            }
+            scene.Tick();
+            return scene.view.RenderToBitmap(kSize, kSize);
+        };
+        constexpr auto atSave = TGIFEncoding::AtSave;
+        constexpr auto before = TGIFEncoding::WhileRecording;
+        std::uintmax_t sizes[4] = {};
+        std::vector<Variant> variants = {
+            {"GIF", [&] { sizes[0] = RecordAndSave(rendered, frames, file("r.gif"), TRecordingOutput::Gif, atSave); }, {}},
+            {"MP4", [&] { sizes[1] = RecordAndSave(rendered, frames, file("r.mp4"), TRecordingOutput::Mp4, atSave); }, {}},
+            {"GIF, before", [&] { sizes[2] = RecordAndSave(rendered, frames, file("o.gif"), TRecordingOutput::Gif, before); }, {}},
+            {"MP4, before", [&] { sizes[3] = RecordAndSave(rendered, frames, file("o.mp4"), TRecordingOutput::Mp4, before); }, {}},
+        };
+        RunInterleaved(variants, rounds);
+        std::printf("%d frames of %d x %d, camera turning, rendering included, %d round(s), medians from the first "
+                    "frame to the finished file:\n",
+                    frames, kSize, kSize, rounds);
+        for (std::size_t i = 0; i < variants.size(); ++i)
+            std::printf("  %-12s %7.1f frames/s  %9ju bytes\n", variants[i].Name, frames / variants[i].Median(), sizes[i]);
+        const auto rate = [&](std::size_t i) { return frames / variants[i].Median(); };
+        std::printf("  video / GIF %.2f (target >= 1: %s); new / old: GIF %.2f, MP4 %.2f; video / GIF before %.2f\n",
+                    rate(1) / rate(0), rate(1) >= rate(0) ? "met" : "NOT met", rate(0) / rate(2), rate(1) / rate(3),
+                    rate(3) / rate(2));
+        std::printf("  the GIFs of both roads are %s\n",
+                    std::filesystem::file_size(QFile::encodeName(file("r.gif")).toStdString()) ==
+                                std::filesystem::file_size(QFile::encodeName(file("o.gif")).toStdString())
+                        ? "the same size"
+                        : "NOT the same size");
+    }
+
+    // 2. The engine alone.
     for (const bool rotate : {false, true}) {
         scene.rotate = rotate;
         const std::vector<QImage> pictures = Render(scene, frames);
-        std::uintmax_t sizes[3] = {};
+        std::uintmax_t sizes[4] = {};
         std::vector<Variant> variants = {
             {"GIF", [&] { sizes[0] = RecordAndSave(pictures, file("a.gif"), TRecordingOutput::Gif); }, {}},
             {"MP4 (H.264)", [&] { sizes[1] = RecordAndSave(pictures, file("a.mp4"), TRecordingOutput::Mp4); }, {}},
             {"WebM (VP9)", [&] { sizes[2] = RecordAndSave(pictures, file("a.webm"), TRecordingOutput::WebM); }, {}},
+            {"GIF, before",
+             [&] { sizes[3] = RecordAndSave(pictures, file("b.gif"), TRecordingOutput::Gif, TGIFEncoding::WhileRecording); },
+             {}},
         };
         RunInterleaved(variants, rounds);
-        std::printf("%d frames of %d x %d, camera %s, %d round(s), medians from first frame to finished file:\n",
+        std::printf("%d frames of %d x %d, camera %s, engine alone (rendered beforehand), %d round(s), medians from "
+                    "the first frame to the finished file:\n",
                     frames, kSize, kSize, rotate ? "turning" : "still", rounds);
         const double gif = variants[0].Median();
         for (std::size_t i = 0; i < variants.size(); ++i)
@@ -100,7 +153,10 @@ int main(int argc, char** argv)
         std::uintmax_t changed = 0;
         std::vector<Variant> optimisers = {
             {"changed areas only",
-             [&] { changed = RecordAndSave(pictures, file("changed.gif"), TRecordingOutput::Gif, true); }, {}},
+             [&] {
+                 changed = RecordAndSave(pictures, file("changed.gif"), TRecordingOutput::Gif, TGIFEncoding::AtSave, true);
+             },
+             {}},
             {"plain + gifsicle -O3",
              [&] {
                  RecordAndSave(pictures, file("plain.gif"), TRecordingOutput::Gif);

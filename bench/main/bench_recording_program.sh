@@ -3,15 +3,16 @@
 # started, the curve drawn, "Record GIF movie..." (Ctrl+A) opened, Auto rotate
 # ticked (Alt+R) and the dialog confirmed with its defaults (512 × 512, one
 # turn at speed 10: 360 frames); when the save dialog appears every frame has
-# been taken. Reports the frames per second from confirming the dialog to the
-# save dialog and the process's resident peak (VmHWM) at that moment, which is
-# the recording's peak: the frames are all held, nothing is written yet. Then
-# the file is saved and its frames counted.
+# been taken. Then the file name is typed and the GIF written. Reports the
+# frames per second from confirming the dialog to the save dialog and to the
+# file written, and the process's resident peak (VmHWM) at the save dialog
+# and after the save.
 #
-# The recording is made on the parallel encoding road (the default) and on
-# the one-worker road of before (VORTIQ_GIF_ENCODING=pipelined), in
-# BENCH_ROUNDS interleaved rounds (default 2); the medians and their ratio are
-# reported, and whether the two roads wrote the same file.
+# The recording is made on today's road (frames kept compressed, the GIF made
+# at the save) and on the road of before, which also reduced every frame for
+# the GIF while recording (VORTIQ_GIF_ENCODING=while-recording), in
+# BENCH_ROUNDS interleaved rounds (default 2); the medians and their ratios
+# are reported, and whether the two roads wrote the same file.
 #
 # Usage: bench_recording_program_gui <vortiq executable> (on an X display;
 # scripts/with-xvfb.sh gives one). MB are 2^20 bytes, as the program's own
@@ -83,36 +84,52 @@ end=$(date +%s%N)
 peak_kb=$(kb VmHWM)
 
 xdotool type --delay 15 "$out/movie"
+typed=$(date +%s%N)
 xdotool key Return
-# The one-worker road compresses every frame while it saves.
-for _ in $(seq 1200); do [ -s "$out/movie.gif" ] && ! xdotool search --onlyvisible --name '^Save As' >/dev/null 2>&1 && break; sleep 0.1; done
-[ -s "$out/movie.gif" ] || fail "no file written"
+# The file is renamed into place when complete; the caption turns back to
+# "Vortiq" when the end step is over.
+written=""
+for _ in $(seq 3000); do
+  if [ -s "$out/movie.gif" ] && xdotool search --onlyvisible --name '^Vortiq$' >/dev/null 2>&1; then written=1; break; fi
+  sleep 0.05
+done
+written_at=$(date +%s%N)
+[ -n "$written" ] || fail "no file written"
+save_peak_kb=$(kb VmHWM)
 frames=$(giftext "$out/movie.gif" | grep -c '^Image #')
 
 seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", (b - a) / 1e9 }')
 rate=$(awk -v n="$frames" -v s="$seconds" 'BEGIN { printf "%.1f", n / s }')
+# The typing of the name is left out of the total.
+total=$(awk -v a="$start" -v e="$end" -v t="$typed" -v b="$written_at" 'BEGIN { printf "%.2f", (b - a - (t - e)) / 1e9 }')
+total_rate=$(awk -v n="$frames" -v s="$total" 'BEGIN { printf "%.1f", n / s }')
 peak_mb=$((peak_kb / 1024))
-echo "  $road: $frames frames in $seconds s, $rate frames/s; resident before $((before_kb / 1024)) MB, peak $peak_mb MB; file $(stat -c %s "$out/movie.gif") bytes; load $(cut -d' ' -f1 /proc/loadavg)"
+save_peak_mb=$((save_peak_kb / 1024))
+echo "  $road: $frames frames recorded in $seconds s ($rate frames/s), to the file written $total s ($total_rate frames/s); resident before $((before_kb / 1024)) MB, peak at the save dialog $peak_mb MB, after the save $save_peak_mb MB; file $(stat -c %s "$out/movie.gif") bytes; load $(cut -d' ' -f1 /proc/loadavg)"
 [ "$frames" -eq "$frames_expected" ] || fail "the file holds $frames frames, not $frames_expected"
-echo "$rate $peak_mb" >>"$results/$road.txt"
+echo "$rate $total_rate $peak_mb $save_peak_mb" >>"$results/$road.txt"
 cp "$out/movie.gif" "$results/$road.gif"
 kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; pid=""
 cd /; rm -rf "$out"; out=""
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 rounds=${BENCH_ROUNDS:-2}
 for _ in $(seq "$rounds"); do
-  record_once pipelined
-  record_once parallel
+  record_once while-recording
+  record_once at-save
 done
-one=$(cut -d' ' -f1 "$results/pipelined.txt" | median)
-all=$(cut -d' ' -f1 "$results/parallel.txt" | median)
-peak=$(cut -d' ' -f2 "$results/parallel.txt" | sort -n | tail -1)
+column() { cut -d' ' -f"$2" "$results/$1.txt"; }
+old_rec=$(column while-recording 1 | median); new_rec=$(column at-save 1 | median)
+old_total=$(column while-recording 2 | median); new_total=$(column at-save 2 | median)
+old_peak=$(column while-recording 4 | sort -n | tail -1); new_peak=$(column at-save 4 | sort -n | tail -1)
 same=no
-cmp -s "$results/pipelined.gif" "$results/parallel.gif" && same=yes
-echo "default recording in the program (confirming the dialog to the save dialog, median of $rounds interleaved rounds):"
-echo "  one encoding worker $one frames/s; $(nproc) workers $all frames/s: $(awk -v a="$all" -v b="$one" 'BEGIN { printf "%.2f", a / b }')x; files identical: $same"
+cmp -s "$results/while-recording.gif" "$results/at-save.gif" && same=yes
+echo "default recording in the program (median of $rounds interleaved rounds; before = GIF reduced while recording):"
+echo "  recording (dialog confirmed to the save dialog): before $old_rec, now $new_rec frames/s: $(ratio "$new_rec" "$old_rec")x"
+echo "  to the file written: before $old_total, now $new_total frames/s: $(ratio "$new_total" "$old_total")x"
+echo "  files identical: $same"
 verdict=met
-[ "$peak" -le "$limit_mb" ] || verdict="NOT met"
-echo "  resident peak on the parallel road $peak MB; target <= $limit_mb MB: $verdict"
+[ "$new_peak" -le "$limit_mb" ] || verdict="NOT met"
+echo "  resident peak over recording and save: before $old_peak MB, now $new_peak MB; target <= $limit_mb MB: $verdict"

@@ -61,6 +61,12 @@ void TGIFParallelEncoder::ThrowPendingError()
 
 bool TGIFParallelEncoder::Append(std::unique_ptr<TBitmap> bitmap)
 {
+    // Held by the job until a worker takes it.
+    return Append([held = std::make_shared<std::unique_ptr<TBitmap>>(std::move(bitmap))] { return std::move(*held); });
+}
+
+bool TGIFParallelEncoder::Append(TBitmapSource source)
+{
     if (m_finished)
         throw std::logic_error("TGIFParallelEncoder::Append after Finish");
     ThrowPendingError();
@@ -69,7 +75,7 @@ bool TGIFParallelEncoder::Append(std::unique_ptr<TBitmap> bitmap)
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [&] { return m_error || m_inFlight < FrameLimit(); });
         if (!m_error) {
-            m_jobs.push_back({m_handedIn++, std::move(bitmap)});
+            m_jobs.push_back({m_handedIn++, std::move(source)});
             m_peakInFlight = std::max(m_peakInFlight, ++m_inFlight);
             taken = true;
         }
@@ -115,8 +121,10 @@ void TGIFParallelEncoder::WorkerLoop()
             own->DitherKind = m_ditherKind;
             own->ReductionDepth = m_depth;
             own->PaletteRefinement = m_refinement;
-            TGIFFrame* frame = own->AppendFrame(*job.Bitmap);
-            job.Bitmap.reset();
+            std::unique_ptr<TBitmap> bitmap = job.Source();
+            job.Source = nullptr;
+            TGIFFrame* frame = own->AppendFrame(*bitmap);
+            bitmap.reset();
             // The reduced picture serves only drawing on screen; the file is
             // written from the packed data, a fraction of the index buffer.
             frame->FreeBitmapAndMask();

@@ -55,6 +55,10 @@ public:
     // once; after an error no further frame is taken (false) and later frames
     // are discarded, so the image never has a gap.
     bool Append(std::unique_ptr<TBitmap> bitmap);
+    // The same for a frame that the worker makes itself (for instance by
+    // unpacking a stored picture), so that making it runs in parallel too.
+    using TBitmapSource = std::function<std::unique_ptr<TBitmap>()>;
+    bool Append(TBitmapSource source);
     // Waits until every frame handed in is in the image (or discarded after an
     // error) and stops the workers; raises an error not raised before.
     void Finish();
@@ -67,7 +71,7 @@ public:
 private:
     struct TJob {
         int Index;
-        std::unique_ptr<TBitmap> Bitmap;
+        TBitmapSource Source;
     };
     void WorkerLoop();
     // Appends the finished frames that are next in order; m_mutex is held.

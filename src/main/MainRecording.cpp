@@ -1,13 +1,15 @@
 // Recording the animation as a looping GIF: the start with its settings
-// dialog, the frame taken on every tick, the end step with the save dialog,
-// and the memory watchdog.
+// dialog, the frame taken on every tick, the end step with the save dialog
+// and the save with its progress, and the memory watchdog.
 
 #include <QApplication>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QTimer>
+#include <atomic>
 
 #include "controls/QtHelpers.h"
+#include "main/BackgroundWork.h"
 #include "dialogs/GifSettingsDialog.h"
 #include "main/DiscardQuestion.h"
 #include "recording/GifRecording.h"
@@ -120,7 +122,7 @@ void TmainFrm::EndGIFRecording(bool askBeforeSaving)
             continue;
         }
         try {
-            SaveRecording(*FGIF, fileName, RecordingOutputFor(fileName, filter));
+            SaveRecordedFrames(fileName, RecordingOutputFor(fileName, filter));
             RememberFolder(TFolderKind::Recording, fileName);
             StoreSettings();
             break;
@@ -130,6 +132,33 @@ void TmainFrm::EndGIFRecording(bool askBeforeSaving)
             ShowErrorBox(this, ErrorText(error));
         }
     }
+}
+
+void TmainFrm::SaveRecordedFrames(const QString& fileName, TRecordingOutput output)
+{
+    // The output is made from the kept frames now, on a worker thread; the
+    // caption, the progress bar and panel 1 count the frames done.
+    const int total = FGIF->Rendered().Count();
+    std::atomic<int> done = 0;
+    QProgressBar& progress = StatusBar1->Progress();
+    progress.setRange(0, total);
+    const auto showProgress = [&] {
+        setWindowTitle(GIFSavingCaption(WindowCaption(), GIFPercent(done, total)));
+        StatusBar1->RecordingPanel().setText(GIFSavingFrameText(done, total));
+        progress.setValue(done);
+    };
+    showProgress();
+    m_savingRecording = true;
+    // After a failed save the dialog comes back over the recording's own state.
+    const auto saved = qScopeGuard([this, &progress] {
+        m_savingRecording = false;
+        setWindowTitle(GIFRecordingCaption(WindowCaption(), FGIF->Percent()));
+        progress.setRange(0, FGIF->FrameTotal());
+        progress.setValue(FGIF->FrameCount());
+        StatusBar1->RecordingPanel().setText(GIFRecordingFrameText(FGIF->FrameCount(), FGIF->FrameTotal()));
+    });
+    RunInBackground([&] { SaveRecording(*FGIF, fileName, output, [&done](int frames) { done = frames; }); },
+                    showProgress);
 }
 
 void TmainFrm::ReturnToIdleAfterRecording()

@@ -252,7 +252,12 @@ void TmainFrm::closeEvent(QCloseEvent* event)
 {
     // Closing the window ends a running recording first; its frames are
     // saved or dropped as the user answers. (While the end step's dialogs are
-    // open, they are modal and the end step finishes first.)
+    // open, they are modal and the end step finishes first.) A save that is
+    // running finishes first as well.
+    if (m_savingRecording) {
+        event->ignore();
+        return;
+    }
     if (FGIF && !m_gifEnding)
         EndGIFRecording(true);
     StoreSettings();

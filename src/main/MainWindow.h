@@ -27,6 +27,7 @@ class TParameterPanel;
 class TSeparationPlot;
 class TMainStatusBar;
 class TVisualizationControl3D;
+enum class TRecordingOutput;
 struct TDrawJob3D;
 
 class TmainFrm : public QMainWindow {
@@ -161,6 +162,7 @@ private:
     void RecordGIFFrame();
     void GIFMemoryWatchdog(std::uint64_t usageBytes);
     void ReturnToIdleAfterRecording();
+    void SaveRecordedFrames(const QString& fileName, TRecordingOutput output);
     // View
     void aAxesExecute();
     void aLightExecute();
@@ -273,6 +275,8 @@ private:
     // The end step runs a save dialog with its own event loop; meanwhile the
     // memory timer and the stop command must not start a second end step.
     bool m_gifEnding = false;
+    // While the frames are written the window cannot close.
+    bool m_savingRecording = false;
 
     TSceneState m_scene = kWindowStartScene;
     TPlayback m_playback;

@@ -52,7 +52,14 @@ void Record(const TCommandLine& line, THeadlessRenderer& renderer, TSceneView3D&
     if (progress)
         std::fputc('\n', stderr);
     recording.Finish();
-    recording.SaveToFile(QString::fromStdString(line.RecordingFile));
+    // The GIF is made from the kept frames now.
+    const int total = recording.FrameCount();
+    recording.SaveToFile(QString::fromStdString(line.RecordingFile), [progress, total](int done) {
+        if (progress)
+            std::fprintf(stderr, "\r%s", GIFSavingFrameText(done, total).toLocal8Bit().constData());
+    });
+    if (progress)
+        std::fputc('\n', stderr);
 }
 
 }  // namespace

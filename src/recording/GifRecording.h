@@ -1,32 +1,28 @@
 #pragma once
 
-// Recording the animation as a looping animated GIF: the progress texts, the
-// memory limit, and TGIFRecording, which the main window owns while a
-// recording runs and feeds one rendered picture per animation tick.
+// Recording the animation: the progress texts, the memory limit, and
+// TGIFRecording, which the main window owns while a recording runs and feeds
+// one rendered picture per animation tick.
 //
-// Frames are appended strictly in the order they were rendered, and every
-// road writes the same file, byte for byte:
-// - TGIFEncoding::Parallel (the default) reduces and compresses the frames on
-//   one worker per core (TGIFParallelEncoder) while the next frame renders; a
-//   tick waits only when cores + 2 frames are in flight, and a frame is held
-//   as its compressed data, a fraction of the index buffer.
-// - TGIFEncoding::Pipelined reduces on one worker thread, with at most
-//   kGIFPendingFrames pictures waiting for it; compression waits for the save.
-// - TGIFEncoding::Synchronous does everything on the calling thread.
-// The environment variable VORTIQ_GIF_ENCODING (parallel, pipelined,
-// synchronous) picks the road of a recording made from a plan, so that a
-// benchmark can measure the roads against each other in one build.
+// A recording does not know its output (GIF, video, PNG frames) until the
+// save at its end, so it keeps every picture once, as rendered and losslessly
+// compressed (TRenderedFrames), and makes the output from them when saving.
+// The compression runs on the calling thread: on a worker thread it made the
+// recording no faster here (the renderer already keeps every core busy). A
+// GIF is made at its first save: the pictures are unpacked, reduced and
+// LZW-packed on one worker per core (TGIFParallelEncoder), in order and byte
+// for byte the file that AppendFrame on one thread writes.
+//
+// TGIFEncoding::WhileRecording is the road of before, kept so that
+// benchmarks can measure the two in one build: every picture is also reduced
+// and packed for the GIF while the recording runs. The environment variable
+// VORTIQ_GIF_ENCODING=while-recording picks it for a recording made from a plan.
 
 #include <QImage>
 #include <QString>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <exception>
+#include <functional>
 #include <memory>
-#include <mutex>
-#include <string>
-#include <thread>
 
 #include "gif/GifModel.h"
 #include "gif/GifParallelEncoder.h"
@@ -43,8 +39,6 @@ inline constexpr const char* kGIFSaveFilter = "GIF animation (*.gif)";
 inline constexpr const char* kGIFDefaultSuffix = "gif";
 // A recording ends when the resident memory exceeds this many MB (2^20 bytes).
 inline constexpr std::uint64_t kGIFMemoryLimitMB = 1400;
-// Rendered pictures that may wait for the encoding worker (the pipelined road).
-inline constexpr int kGIFPendingFrames = 2;
 // k-means passes over the octree palette when a recording refines its palettes.
 inline constexpr int kGIFRefinePasses = 4;
 
@@ -54,6 +48,10 @@ QString GIFRecordingCaption(const QString& title);
 QString GIFRecordingCaption(const QString& title, int percent);
 // "Recording frame 3 of 8...".
 QString GIFRecordingFrameText(int count, int total);
+// "Vortiq [Saving (38%)]" while the output is made from the frames.
+QString GIFSavingCaption(const QString& title, int percent);
+// "Saving frame 3 of 8..." while the output is made from the frames.
+QString GIFSavingFrameText(int done, int total);
 // "Press Shift+Ctrl+A to abort." with the shortcut's display text.
 QString GIFAbortHint(const QString& shortcutText);
 // round(count × 100 / total), the quotient in extended precision, ties to
@@ -62,18 +60,22 @@ int GIFPercent(int count, int total);
 // True above kGIFMemoryLimitMB whole megabytes (1401 MB and more).
 bool GIFMemoryExceeded(std::uint64_t usageBytes);
 
-enum class TGIFEncoding { Synchronous, Pipelined, Parallel };
-// Parallel, unless VORTIQ_GIF_ENCODING names another road.
+enum class TGIFEncoding { AtSave, WhileRecording };
+// AtSave, unless VORTIQ_GIF_ENCODING=while-recording.
 TGIFEncoding DefaultGIFEncoding();
 
 class TGIFRecording {
 public:
+    // Told the number of frames done so far while a save runs; called on
+    // whichever thread does the work.
+    using TProgress = std::function<void(int framesDone)>;
+
     // paletteRefinement: k-means passes over each frame's octree palette (0: none).
-    TGIFRecording(int width, int height, int delay, int frameTotal,
-                  TGIFEncoding encoding = TGIFEncoding::Parallel, int paletteRefinement = 0);
-    // The plan's settings, its palette refinement included.
+    TGIFRecording(int width, int height, int delay, int frameTotal, TGIFEncoding encoding = TGIFEncoding::AtSave,
+                  int paletteRefinement = 0);
+    // The plan's settings, its palette refinement and changed areas included.
     explicit TGIFRecording(const TGIFRecordingPlan& plan, TGIFEncoding encoding = DefaultGIFEncoding());
-    // Stops the worker; the frames are discarded.
+    // Stops the encoder's workers; the frames are discarded.
     ~TGIFRecording();
     TGIFRecording(const TGIFRecording&) = delete;
     TGIFRecording& operator=(const TGIFRecording&) = delete;
@@ -82,7 +84,7 @@ public:
     int Height() const { return m_height; }
     int Delay() const { return m_delay; }
     int FrameTotal() const { return m_frameTotal; }
-    // Frames taken so far (some may still be in the worker's hands).
+    // Frames taken so far (on the road of before, some may still be in the encoder's hands).
     int FrameCount() const { return m_frameCount; }
     int Percent() const { return GIFPercent(m_frameCount, m_frameTotal); }
     bool Complete() const { return m_frameCount >= m_frameTotal; }
@@ -90,64 +92,60 @@ public:
     // The recording step: renders the view off screen at the recording's size
     // and appends the picture.
     void RecordFrame(TVisualizationControl3D& view);
-    // Appends one picture of the recording's size as the next frame: colour
-    // reduction to 256 colours (octree, Floyd-Steinberg), the loop extension
-    // (loop forever) on the first frame, a Graphic Control Extension with the
-    // delay on every frame. Raises an error of an earlier frame's encoding
-    // once; after an error no further frame is taken.
+    // Appends one picture of the recording's size as the next frame. On the
+    // road of before, raises an error of an earlier frame's encoding once;
+    // after an error no further frame is taken.
     void AppendImage(const QImage& image);
 
-    // Ends the taking of frames: waits for the worker and, when a frame
-    // exists, adds the comment to the first frame (after its loop and control
-    // extensions) and, when the settings ask for it, stores the frames after
-    // the first as their changed areas (StoreChangedAreasOnly). Raises a worker error not raised before, after the image is
-    // complete; the frames appended before it stay. Further calls do nothing.
+    // Ends the taking of frames (on the road of before, waits for the encoder
+    // and raises an error not raised before; the frames taken before it
+    // stay). Further calls do nothing.
     void Finish();
-    // True when the image holds a frame; only these recordings are saved.
+    // True when a frame was kept; only these recordings are saved.
     bool HasFrames() const;
 
-    // Writes the finished image to the file through a temporary file in the
-    // same folder that replaces the target only when complete. On failure
-    // (EInOutError with the system's message, or a codec error) no new file is
-    // left behind and the frames stay, so the save can be tried again.
-    void SaveToFile(const QString& fileName);
-    void SaveToStream(TStream& stream);
-    // The image; while a worker runs it must not be touched, so only after Finish.
-    const TGIFImage& Image() const;
-    // The most frames in flight at once on the parallel road (0 on the others).
-    int PeakFramesInFlight() const { return m_parallel ? m_parallel->PeakFramesInFlight() : 0; }
-    int FrameLimit() const { return m_parallel ? m_parallel->FrameLimit() : 0; }
-    // The pictures as rendered, one per frame of the image, for the other
-    // outputs (video, PNG files); only after Finish.
+    // Writes the recording as a GIF: each picture reduced to 256 colours
+    // (octree, Floyd-Steinberg), the loop extension (loop forever) and the
+    // comment on the first frame, a Graphic Control Extension with the delay
+    // on every frame, and, when the settings ask for it, the frames after the
+    // first stored as their changed areas (StoreChangedAreasOnly). The file is
+    // written through a temporary file in the same folder that replaces the
+    // target only when complete. On failure (EInOutError with the system's
+    // message, or a codec error) no new file is left behind and the frames
+    // stay, so the save can be tried again. Finishes the recording first.
+    void SaveToFile(const QString& fileName, const TProgress& progress = {});
+    void SaveToStream(TStream& stream, const TProgress& progress = {});
+    // The pictures as rendered, one per frame, for the other outputs (video,
+    // PNG files); only after Finish.
     const TRenderedFrames& Rendered() const;
 
+    // The most frames in flight at once in the last GIF encoding, and the
+    // encoder's limit (0 before any).
+    int PeakFramesInFlight() const { return m_peakInFlight; }
+    int FrameLimit() const { return m_frameLimit; }
+
 private:
-    void Encode(const QImage& image);
-    void WorkerLoop();
-    void ThrowPendingError();
-    void StopWorker();
-    bool Encoding() const { return !m_finished && (m_worker.joinable() || m_parallel); }
+    std::unique_ptr<TGIFImage> NewImage() const;
+    std::unique_ptr<TGIFParallelEncoder> MakeEncoder(TGIFImage& image, const TProgress& progress) const;
+    // Builds the GIF from the kept pictures, unless it exists.
+    void MakeImage(const TProgress& progress);
+    // The comment and, when asked for, the changed areas, once every frame is in.
+    void CompleteImage(TGIFImage& image) const;
+    void NoteEncoder(const TGIFParallelEncoder& encoder);
 
     const int m_width;
     const int m_height;
     const int m_delay;
     const int m_frameTotal;
+    const int m_refinement;
+    bool m_changedAreasOnly = false;
     int m_frameCount = 0;
     bool m_finished = false;
-    bool m_changedAreasOnly = false;
+    int m_peakInFlight = 0;
+    int m_frameLimit = 0;
+    // Every frame as rendered; the outputs are made from these.
     TRenderedFrames m_rendered;
+    // The GIF, once made (from the start on the road of before).
     std::unique_ptr<TGIFImage> m_image;
-
-    // Worker state, guarded by m_mutex.
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<QImage> m_pending;
-    bool m_encoding = false;
-    bool m_stop = false;
-    std::exception_ptr m_error;
-    bool m_errorRaised = false;
-    std::thread m_worker;
-
-    // The parallel road; made after the image and gone before it.
-    std::unique_ptr<TGIFParallelEncoder> m_parallel;
+    std::unique_ptr<TGIFParallelEncoder> m_encoder;  // the road of before, until Finish
 };

@@ -56,18 +56,20 @@ TRecordingOutput RecordingOutputFor(const QString& fileName, const QString& filt
     return TRecordingOutput::Gif;
 }
 
-void SaveRecording(TGIFRecording& recording, const QString& fileName, TRecordingOutput output)
+void SaveRecording(TGIFRecording& recording, const QString& fileName, TRecordingOutput output,
+                   const TSaveProgress& progress)
 {
     recording.Finish();
     switch (output) {
-    case TRecordingOutput::Gif: recording.SaveToFile(fileName); break;
+    case TRecordingOutput::Gif: recording.SaveToFile(fileName, progress); break;
     case TRecordingOutput::Mp4:
-    case TRecordingOutput::WebM: SaveVideo(recording.Rendered(), recording.Delay(), fileName, output); break;
-    case TRecordingOutput::PngFrames: SavePngFrames(recording.Rendered(), fileName); break;
+    case TRecordingOutput::WebM: SaveVideo(recording.Rendered(), recording.Delay(), fileName, output, progress); break;
+    case TRecordingOutput::PngFrames: SavePngFrames(recording.Rendered(), fileName, progress); break;
     }
 }
 
-void SaveVideo(const TRenderedFrames& frames, int delay, const QString& fileName, TRecordingOutput output)
+void SaveVideo(const TRenderedFrames& frames, int delay, const QString& fileName, TRecordingOutput output,
+               const TSaveProgress& progress)
 {
     if (frames.Count() == 0)
         Fail(fileName, QStringLiteral("the recording has no frames"));
@@ -76,12 +78,17 @@ void SaveVideo(const TRenderedFrames& frames, int delay, const QString& fileName
                        output == TRecordingOutput::WebM ? TVideoCodec::VP9 : TVideoCodec::H264, first.width(),
                        first.height(), delay);
     video.WriteFrame(first);
-    for (int i = 1; i < frames.Count(); ++i)
+    for (int i = 1; i < frames.Count(); ++i) {
+        if (progress)
+            progress(i);
         video.WriteFrame(frames.Frame(i));
+    }
     video.Finish();
+    if (progress)
+        progress(frames.Count());
 }
 
-void SavePngFrames(const TRenderedFrames& frames, const QString& folderName)
+void SavePngFrames(const TRenderedFrames& frames, const QString& folderName, const TSaveProgress& progress)
 {
     if (frames.Count() == 0)
         Fail(folderName, QStringLiteral("the recording has no frames"));
@@ -107,6 +114,8 @@ void SavePngFrames(const TRenderedFrames& frames, const QString& folderName)
         file.close();
         if (file.error() != QFileDevice::NoError)
             Fail(folderName, name + QStringLiteral(": ") + file.errorString());
+        if (progress)
+            progress(i + 1);
     }
     // The work folder is private to its maker; the frames' folder is readable by all.
     QFile::setPermissions(work.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class TGIFRecording;
 class TRenderedFrames;
@@ -18,15 +19,22 @@ QStringList RecordingSaveFilters();
 // By the name's extension (.gif, .mp4, .webm, any case), else by the filter.
 TRecordingOutput RecordingOutputFor(const QString& fileName, const QString& filter);
 
-// Writes the finished recording as `output`. Raises EInOutError naming the
-// target and the reason; nothing new is left behind then and the recording
-// keeps its frames.
-void SaveRecording(TGIFRecording& recording, const QString& fileName, TRecordingOutput output);
+// Told the number of frames done so far while a save runs, on the thread
+// that does the work (for the GIF, one of the encoder's workers).
+using TSaveProgress = std::function<void(int framesDone)>;
+
+// Writes the finished recording as `output`, made from its rendered frames
+// now. Raises EInOutError naming the target and the reason; nothing new is
+// left behind then and the recording keeps its frames. May run on a thread
+// other than the one that recorded.
+void SaveRecording(TGIFRecording& recording, const QString& fileName, TRecordingOutput output,
+                   const TSaveProgress& progress = {});
 
 // The pictures as frame0001.png, frame0002.png … (more digits from 10000
 // frames on) in a new folder `folderName`, which must not exist yet. The files
 // are written into a hidden folder beside it that is renamed when complete.
-void SavePngFrames(const TRenderedFrames& frames, const QString& folderName);
+void SavePngFrames(const TRenderedFrames& frames, const QString& folderName, const TSaveProgress& progress = {});
 
 // The pictures as a video at 100 / delay frames per second.
-void SaveVideo(const TRenderedFrames& frames, int delay, const QString& fileName, TRecordingOutput output);
+void SaveVideo(const TRenderedFrames& frames, int delay, const QString& fileName, TRecordingOutput output,
+               const TSaveProgress& progress = {});

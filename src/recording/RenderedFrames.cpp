@@ -7,9 +7,16 @@ void TRenderedFrames::Append(const QImage& image)
 {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
     const int rowBytes = rgb.width() * 3;
-    QByteArray rows(static_cast<qsizetype>(rowBytes) * rgb.height(), Qt::Uninitialized);
-    for (int y = 0; y < rgb.height(); ++y)
-        std::memcpy(rows.data() + static_cast<qsizetype>(y) * rowBytes, rgb.constScanLine(y), rowBytes);
+    const qsizetype size = static_cast<qsizetype>(rowBytes) * rgb.height();
+    QByteArray rows;
+    if (rgb.bytesPerLine() == rowBytes) {
+        // Rows without padding are compressed where they are.
+        rows = QByteArray::fromRawData(reinterpret_cast<const char*>(rgb.constBits()), size);
+    } else {
+        rows = QByteArray(size, Qt::Uninitialized);
+        for (int y = 0; y < rgb.height(); ++y)
+            std::memcpy(rows.data() + static_cast<qsizetype>(y) * rowBytes, rgb.constScanLine(y), rowBytes);
+    }
     TStored stored{rgb.width(), rgb.height(), qCompress(rows, 1)};
     m_storedBytes += static_cast<std::size_t>(stored.Pixels.size());
     m_frames.push_back(std::move(stored));

@@ -1,10 +1,11 @@
 #pragma once
 
 // The pictures of a recording as they were rendered, before any colour
-// reduction, so that a recording can also be saved as video or as PNG files.
-// Each is kept losslessly compressed (zlib at its fastest level): the scenes
-// are mostly background, so a frame takes a small part of its raw size and
-// much less than the GIF frame it goes with.
+// reduction: every output (GIF, video, PNG files) is made from them at the
+// save. Each is kept losslessly compressed (zlib at its fastest level): the
+// scenes are mostly background, so a frame takes a small part of its raw
+// size. One thread may append while no other reads; once complete, any
+// number of threads may read frames at once.
 
 #include <QByteArray>
 #include <QImage>

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -387,11 +388,23 @@ TEST_F(GifRecordingWindow, EightFramesWithCaptionsProgressAndTheFileReadByGiflib
                            Unexpected("after the save")});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window().Recording(); }, 60000));
 
-    EXPECT_EQ(captions, (QStringList{"Vortiq [Recording GIF (12%)]", "Vortiq [Recording GIF (25%)]",
-                                     "Vortiq [Recording GIF (38%)]", "Vortiq [Recording GIF (50%)]",
-                                     "Vortiq [Recording GIF (62%)]", "Vortiq [Recording GIF (75%)]",
-                                     "Vortiq [Recording GIF (88%)]", "Vortiq [Recording GIF (100%)]", "Vortiq"}));
-    EXPECT_EQ(progress, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 0}));
+    // The recording's captions, the save's from 0 % (the frames done at each
+    // look, rising), the recording's again, and the idle caption.
+    ASSERT_GE(captions.size(), 12);
+    EXPECT_EQ(captions.mid(0, 9), (QStringList{"Vortiq [Recording GIF (12%)]", "Vortiq [Recording GIF (25%)]",
+                                               "Vortiq [Recording GIF (38%)]", "Vortiq [Recording GIF (50%)]",
+                                               "Vortiq [Recording GIF (62%)]", "Vortiq [Recording GIF (75%)]",
+                                               "Vortiq [Recording GIF (88%)]", "Vortiq [Recording GIF (100%)]",
+                                               "Vortiq [Saving (0%)]"}));
+    EXPECT_EQ(captions.mid(captions.size() - 3),
+              (QStringList{"Vortiq [Saving (100%)]", "Vortiq [Recording GIF (100%)]", "Vortiq"}));
+    // The recording's frames, then the save's (from 0, rising, to all 8),
+    // then the idle state.
+    ASSERT_GE(progress.size(), 11u);
+    EXPECT_EQ(std::vector<int>(progress.begin(), progress.begin() + 9), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 0}));
+    EXPECT_TRUE(std::is_sorted(progress.begin() + 8, progress.end() - 1));
+    EXPECT_EQ(progress.end()[-2], 8);
+    EXPECT_EQ(progress.back(), 0);
     EXPECT_TRUE(ending.Hourglass);
     EXPECT_TRUE(ending.Recording);
     EXPECT_FALSE(ending.TimerActive);
@@ -757,6 +770,55 @@ TEST_F(GifRecordingWindow, VideoAndPngFramesFromTheSaveDialogHoldTheRenderedFram
             EXPECT_GE(Psnr(rendered[n], decoded, 162), 35) << "frame " << n;
         }
     }
+}
+
+TEST_F(GifRecordingWindow, SaveRunsBesideTheEventLoopAndShowsItsProgress)
+{
+    // 90 frames of 224 x 224: the GIF is made from them at the save.
+    Start({224, 224, 3, "1", 40});
+    struct TSeen {
+        int Value;
+        QString Panel;
+    };
+    std::vector<TSeen> seen;
+    QStringList captions;
+    QObject::connect(&window(), &QWidget::windowTitleChanged, [&](const QString& title) { captions << title; });
+    QObject::connect(&Progress(window()), &QProgressBar::valueChanged,
+                     [&](int value) { seen.push_back({value, Panel(window(), 1)}); });
+    // A timer of the window's thread counts its ticks while the save runs.
+    int ticksWhileSaving = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (Panel(window(), 1).startsWith(QStringLiteral("Saving frame")))
+            ++ticksWhileSaving;
+    });
+    ticker.start();
+    TModalAnswers answers({SaveAs(File("movie.gif")), Unexpected("after the save")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window().Recording(); }, 120000));
+    ticker.stop();
+    ExpectIdle();
+
+    // The bar and panel 1 agree while the save runs.
+    std::vector<int> saving;
+    for (const TSeen& s : seen)
+        if (s.Panel == QStringLiteral("Saving frame %1 of 90...").arg(s.Value))
+            saving.push_back(s.Value);
+    ASSERT_FALSE(saving.empty()) << "no progress shown while saving";
+    EXPECT_TRUE(std::is_sorted(saving.begin(), saving.end()));
+    EXPECT_EQ(saving.front(), 0);
+    EXPECT_EQ(saving.back(), 90);
+    // Progress between the first and the last frame, and timer ticks, came
+    // while the frames were being encoded: the event loop ran meanwhile.
+    EXPECT_TRUE(std::any_of(saving.begin(), saving.end(), [](int v) { return v > 0 && v < 90; }));
+    EXPECT_GE(ticksWhileSaving, 2);
+    EXPECT_EQ(ReadWithGiflib(m_folder.File("movie.gif")).Frames.size(), 90u);
+    // The caption showed the save's percentage, the last 100 %.
+    EXPECT_TRUE(captions.contains(QStringLiteral("Vortiq [Saving (100%)]"))) << captions.join('\n').toStdString();
+    EXPECT_TRUE(std::any_of(captions.begin(), captions.end(), [](const QString& caption) {
+        return caption.startsWith(QStringLiteral("Vortiq [Saving (")) && caption != QStringLiteral("Vortiq [Saving (0%)]") &&
+               caption != QStringLiteral("Vortiq [Saving (100%)]");
+    }));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <numeric>
 #include <set>
 #include <string>
 #include <sys/resource.h>
@@ -17,6 +18,7 @@
 #include "TempDir.h"
 #include "common/Exceptions.h"
 #include "common/Vectors.h"
+#include "gif/GifExtensions.h"
 #include "gif/GifMessages.h"
 #include "recording/GifRecording.h"
 #include "recording/ImageBitmap.h"
@@ -98,7 +100,7 @@ TEST(GifRecordingTexts, PercentRoundsToEvenAndShowsInTheCaption)
     EXPECT_EQ(GIFRecordingFrameText(3, 8), QStringLiteral("Recording frame 3 of 8..."));
     EXPECT_EQ(GIFAbortHint(QStringLiteral("Shift+Ctrl+A")), QStringLiteral("Press Shift+Ctrl+A to abort."));
 
-    TGIFRecording recording(4, 4, 3, 8, TGIFEncoding::Synchronous);
+    TGIFRecording recording(4, 4, 3, 8);
     QImage picture(4, 4, QImage::Format_RGB32);
     picture.fill(Qt::red);
     const int expected[] = {12, 25, 38};
@@ -206,41 +208,80 @@ TEST(GifRecording, ChannelsKeepTheirPlaceFromPictureToFile)
     EXPECT_EQ(bitmap->ScanLine(0)[3], 0) << "the fourth byte of a pixel is 0";
 }
 
-TEST_F(RecordingScene, EveryEncodingRoadWritesTheSameBytes)
+// The file as one thread makes it, frame by frame, without the engine: the
+// reference every road of the engine must match byte for byte.
+std::vector<std::uint8_t> OneThreadGIF(const std::vector<QImage>& pictures, int delay, int refinement,
+                                       bool changedAreasOnly)
+{
+    TGIFImage image;
+    image.PaletteRefinement = refinement;
+    for (const QImage& picture : pictures) {
+        const std::unique_ptr<TBitmap> bitmap = ImageToBitmap(picture);
+        TGIFFrame* frame = image.AppendFrame(*bitmap);
+        if (image.Frames.Count() == 1)
+            TGIFAppExtNSLoop::Create(*frame).LoopCount = 0;
+        TGIFGraphicControlExtension::Create(*frame).SetDelayTime(delay);
+    }
+    TGIFCommentExtension::Create(image.Frames[0]).CommentLines.push_back("Made with Numira components.");
+    if (changedAreasOnly)
+        image.OptimizeImage(static_cast<TGIFOptimizeOptions>(optColorTables | optMerge | optCrop));
+    TMemoryStream stream;
+    image.SaveToStream(stream);
+    return stream.Data();
+}
+
+TEST_F(RecordingScene, GIFMadeAtTheSaveHasTheBytesOfOneThreadAndReportsItsProgress)
 {
     view.Light = true;
-    const int width = 64, height = 48, total = 12;
+    const int width = 64, height = 48, total = 12, delay = 3;
     std::vector<QImage> pictures;
     for (int tick = 1; tick <= total; ++tick) {
         Step(tick);
         pictures.push_back(view.RenderToBitmap(width, height));
     }
-    auto record = [&](TGIFEncoding encoding, int refinement) {
-        TGIFRecording recording(width, height, 3, total, encoding, refinement);
-        for (const QImage& picture : pictures)
-            recording.AppendImage(picture);
-        EXPECT_TRUE(recording.Complete());
-        TMemoryStream stream;
-        recording.SaveToStream(stream);
-        // The parallel road never holds more than cores + 2 frames.
-        if (encoding == TGIFEncoding::Parallel) {
+    const struct {
+        int refinement;
+        bool changedAreasOnly;
+    } cases[] = {{0, false}, {kGIFRefinePasses, false}, {0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "refinement " << c.refinement << ", changed areas " << c.changedAreasOnly);
+        const std::vector<std::uint8_t> expected = OneThreadGIF(pictures, delay, c.refinement, c.changedAreasOnly);
+        EXPECT_GT(expected.size(), std::size_t{total} * (8 + 10));
+        TGIFRecordingPlan plan;
+        plan.Settings.Width = width;
+        plan.Settings.Height = height;
+        plan.Settings.Delay = delay;
+        plan.Settings.RefinePalette = c.refinement > 0;
+        plan.Settings.ChangedAreasOnly = c.changedAreasOnly;
+        plan.FrameTotal = total;
+        for (TGIFEncoding road : {TGIFEncoding::AtSave, TGIFEncoding::WhileRecording}) {
+            SCOPED_TRACE(road == TGIFEncoding::AtSave ? "at the save" : "while recording");
+            TGIFRecording recording(plan, road);
+            for (const QImage& picture : pictures)
+                recording.AppendImage(picture);
+            EXPECT_TRUE(recording.Complete());
+            std::vector<int> progress;
+            TMemoryStream stream;
+            recording.SaveToStream(stream, [&](int done) { progress.push_back(done); });
+            EXPECT_TRUE(stream.Data() == expected) << stream.Data().size() << " and " << expected.size() << " bytes";
+            // Never more than cores + 2 frames in flight.
             EXPECT_EQ(recording.FrameLimit(), TGIFParallelEncoder::DefaultThreads() + 2);
             EXPECT_GE(recording.PeakFramesInFlight(), 1);
             EXPECT_LE(recording.PeakFramesInFlight(), recording.FrameLimit());
-        }
-        return stream.Data();
-    };
-    for (int refinement : {0, kGIFRefinePasses}) {
-        SCOPED_TRACE(refinement);
-        const std::vector<std::uint8_t> synchronous = record(TGIFEncoding::Synchronous, refinement);
-        EXPECT_GT(synchronous.size(), std::size_t{total} * (8 + 10 + 768));
-        for (TGIFEncoding road : {TGIFEncoding::Pipelined, TGIFEncoding::Parallel}) {
-            const std::vector<std::uint8_t> bytes = record(road, refinement);
-            EXPECT_TRUE(bytes == synchronous) << static_cast<int>(road) << ": " << bytes.size() << " and "
-                                              << synchronous.size() << " bytes";
+            if (road == TGIFEncoding::AtSave) {
+                std::vector<int> counted(total);
+                std::iota(counted.begin(), counted.end(), 1);
+                EXPECT_EQ(progress, counted) << "every frame counted once, in order";
+            }
+            // A second save writes the same file without encoding again.
+            progress.clear();
+            TMemoryStream again;
+            recording.SaveToStream(again, [&](int done) { progress.push_back(done); });
+            EXPECT_TRUE(again.Data() == expected);
+            EXPECT_TRUE(progress.empty());
         }
     }
-    EXPECT_NE(record(TGIFEncoding::Parallel, 0), record(TGIFEncoding::Parallel, kGIFRefinePasses))
+    EXPECT_NE(OneThreadGIF(pictures, delay, 0, false), OneThreadGIF(pictures, delay, kGIFRefinePasses, false))
         << "the refinement changes the palettes";
 }
 
@@ -257,11 +298,10 @@ TEST(GifRecording, PictureOfAnotherSizeIsRefusedAndNotCounted)
 
 TEST(GifRecording, EndBeforeTheFirstFrameHasNothingToSaveAndWritesNothing)
 {
-    for (TGIFEncoding encoding : {TGIFEncoding::Synchronous, TGIFEncoding::Pipelined, TGIFEncoding::Parallel}) {
+    for (TGIFEncoding encoding : {TGIFEncoding::AtSave, TGIFEncoding::WhileRecording}) {
         TGIFRecording recording(32, 32, 3, 360, encoding);
         recording.Finish();
         EXPECT_FALSE(recording.HasFrames());
-        EXPECT_EQ(recording.Image().Frames.Count(), 0) << "no frame was made for the comment";
         TempDir folder;
         try {
             recording.SaveToFile(QString::fromStdString(folder.File("empty.gif")));

@@ -49,7 +49,7 @@ QImage Picture(int width, int height, int index)
 
 std::unique_ptr<TGIFRecording> Recorded(int width, int height, int frames, int delay = 4)
 {
-    auto recording = std::make_unique<TGIFRecording>(width, height, delay, frames, TGIFEncoding::Synchronous);
+    auto recording = std::make_unique<TGIFRecording>(width, height, delay, frames);
     for (int i = 0; i < frames; ++i)
         recording->AppendImage(Picture(width, height, i));
     recording->Finish();
@@ -203,7 +203,7 @@ TEST(RecordingOutputs, ChangedAreasOnlyComposesToTheSameFramesInAFractionOfTheFi
     plan.FrameTotal = 10;
     const auto record = [&](bool changedAreasOnly, const char* name) {
         plan.Settings.ChangedAreasOnly = changedAreasOnly;
-        TGIFRecording recording(plan, TGIFEncoding::Synchronous);
+        TGIFRecording recording(plan);
         // A still scene with one small moving square.
         for (int i = 0; i < plan.FrameTotal; ++i) {
             QImage image(120, 90, QImage::Format_RGB32);
