@@ -38,4 +38,13 @@ if(sanitizer_flags)
   if(CMAKE_BUILD_TYPE STREQUAL "Debug")
     add_compile_options(-O1)
   endif()
+  add_library(vortiq_sanitizer_support OBJECT ${VORTIQ_SANITIZER_DIR}/KeepLibrariesLoaded.cpp)
 endif()
+
+# vortiq_sanitizer_support(<executable>)
+#   Links what every program of a sanitizer build needs (nothing otherwise).
+function(vortiq_sanitizer_support target)
+  if(TARGET vortiq_sanitizer_support)
+    target_link_libraries(${target} PRIVATE vortiq_sanitizer_support)
+  endif()
+endfunction()
