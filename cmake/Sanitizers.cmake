@@ -17,7 +17,7 @@ if(VORTIQ_SANITIZE STREQUAL "thread")
   set(sanitizer_flags -fsanitize=thread)
   set(VORTIQ_TEST_TIME_FACTOR 10)
   set(VORTIQ_SANITIZER_ENVIRONMENT
-    "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${VORTIQ_SANITIZER_DIR}/tsan.supp")
+    "TSAN_OPTIONS=second_deadlock_stack=1:suppressions=${VORTIQ_SANITIZER_DIR}/tsan.supp")
 elseif(VORTIQ_SANITIZE MATCHES "^(address|ON)$")
   set(sanitizer_flags -fsanitize=address,undefined -fno-sanitize-recover=all)
   set(VORTIQ_TEST_TIME_FACTOR 10)
