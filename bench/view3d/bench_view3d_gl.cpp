@@ -26,6 +26,7 @@
 #include <fstream>
 #include <string>
 
+#include "../../tests/support/ImageDifference.h"
 #include "../support/BenchTiming.h"
 #include "common/FloatingPoint.h"
 #include "common/Vectors.h"
@@ -42,31 +43,6 @@ std::string LoadAverage()
     return one.empty() ? "?" : one;
 }
 
-struct TDifference {
-    int Pixels = 0;
-    double Psnr = INFINITY;  // dB over the three colour channels
-};
-
-TDifference Compare(const QImage& a, const QImage& b)
-{
-    TDifference d;
-    double squares = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            if ((p & 0xFFFFFF) == (q & 0xFFFFFF))
-                continue;
-            ++d.Pixels;
-            for (const int shift : {0, 8, 16}) {
-                const double e = ((p >> shift) & 0xFF) - static_cast<double>((q >> shift) & 0xFF);
-                squares += e * e;
-            }
-        }
-    const double mse = squares / (3.0 * a.width() * a.height());
-    if (mse > 0)
-        d.Psnr = 10 * std::log10(255.0 * 255.0 / mse);
-    return d;
-}
 
 double Ms(const Variant& v) { return v.Median() * 1000; }
 
@@ -196,7 +172,7 @@ int main(int argc, char** argv)
             const QImage now = view.RenderToBitmap(size.width(), size.height());
             view.SetGeometryDrawing(TGeometryDrawing::CachedAsAsked);
             const QImage before = view.RenderToBitmap(size.width(), size.height());
-            const TDifference d = Compare(now, before);
+            const TImageDifference d = CompareImages(now, before);
             std::printf("  %4dx%-4d %-5s %6d pixels differ, PSNR %s dB\n", size.width(), size.height(),
                         light ? "lit" : "unlit", d.Pixels,
                         std::isinf(d.Psnr) ? "inf" : std::to_string(d.Psnr).c_str());

@@ -1,6 +1,10 @@
 #include "main/ExportFiles.h"
 
+#include <QBuffer>
 #include <QSaveFile>
+#include <QtEndian>
+#include <algorithm>
+#include <vector>
 
 #include "common/Exceptions.h"
 #include "common/FileWriter.h"
@@ -28,16 +32,13 @@ TPictureFormat PictureFormatFor(const QString& fileName)
                                                                            : TPictureFormat::Bitmap;
 }
 
-QByteArray EncodeBitmap32(const QImage& image)
+namespace {
+
+QByteArray Bitmap32Header(std::uint32_t width, std::uint32_t height)
 {
-    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
-    const auto width = static_cast<std::uint32_t>(pixels.width());
-    const auto height = static_cast<std::uint32_t>(pixels.height());
     constexpr std::uint32_t headerSize = 14 + 40;
     const std::uint32_t imageSize = width * height * 4;
-
     QByteArray bytes;
-    bytes.reserve(static_cast<qsizetype>(headerSize + imageSize));
     bytes.append("BM", 2);
     PutUInt32(bytes, headerSize + imageSize);
     PutUInt32(bytes, 0);  // reserved
@@ -53,16 +54,37 @@ QByteArray EncodeBitmap32(const QImage& image)
     PutUInt32(bytes, 0);
     PutUInt32(bytes, 0);  // colours used, important
     PutUInt32(bytes, 0);
-    for (int y = pixels.height() - 1; y >= 0; --y) {
-        const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
-        for (std::uint32_t x = 0; x < width; ++x) {
-            bytes.append(static_cast<char>(qBlue(row[x])));
-            bytes.append(static_cast<char>(qGreen(row[x])));
-            bytes.append(static_cast<char>(qRed(row[x])));
-            bytes.append('\0');
-        }
-    }
     return bytes;
+}
+
+// A row at a time, so that a large picture needs no second copy in memory.
+bool WriteBitmap32(const QImage& image, QIODevice& device)
+{
+    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    const auto width = static_cast<std::uint32_t>(pixels.width());
+    const QByteArray header = Bitmap32Header(width, static_cast<std::uint32_t>(pixels.height()));
+    if (device.write(header) != header.size())
+        return false;
+    std::vector<std::uint32_t> row(width);
+    for (int y = pixels.height() - 1; y >= 0; --y) {
+        const auto* source = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        // Bytes blue, green, red, 0: a little-endian word $00RRGGBB.
+        std::transform(source, source + width, row.begin(), [](QRgb p) { return qToLittleEndian(p & 0xFFFFFFu); });
+        const auto bytes = static_cast<qint64>(width) * 4;
+        if (device.write(reinterpret_cast<const char*>(row.data()), bytes) != bytes)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+QByteArray EncodeBitmap32(const QImage& image)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    WriteBitmap32(image, buffer);
+    return buffer.data();
 }
 
 void SavePictureFile(const QImage& image, const QString& fileName, TPictureFormat format)
@@ -77,10 +99,8 @@ void SavePictureFile(const QImage& image, const QString& fileName, TPictureForma
     if (format == TPictureFormat::Png) {
         if (!image.save(&file, "PNG"))
             fail();
-    } else {
-        const QByteArray bytes = EncodeBitmap32(image);
-        if (file.write(bytes) != bytes.size())
-            fail();
+    } else if (!WriteBitmap32(image, file)) {
+        fail();
     }
     if (!file.commit())
         throw EInOutError(fileName.toStdString() + ": " + file.errorString().toStdString());

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QRegularExpression>
 
 #include "common/Exceptions.h"
@@ -19,6 +20,48 @@ namespace {
 
 const QString kBitmapFilter = QStringLiteral("Windows Bitmaps (*.bmp)");
 const QString kPngFilter = QStringLiteral("PNG images (*.png)");
+
+// Renders the view's scene at width × height a tile at a time and saves it.
+// A picture of more than one tile shows its progress in a window-modal
+// dialog; between tiles the event loop runs, so the window repaints, its
+// timers tick and Cancel can be pressed. False when the user cancelled:
+// nothing was written then.
+bool ExportPicture(QWidget* parent, TVisualizationControl3D& view, int width, int height, const QString& fileName)
+{
+    const std::unique_ptr<TTiledPicture> picture = view.StartPicture(width, height);
+    if (!picture)
+        throw EInOutError(fileName.toStdString() + ": the view cannot draw, so there is no picture to export.");
+    std::unique_ptr<QProgressDialog> progress;
+    if (picture->TileCount() > 1) {
+        progress = std::make_unique<QProgressDialog>(
+            QStringLiteral("Rendering the bitmap of %1 × %2 pixels...").arg(width).arg(height), QStringLiteral("Cancel"),
+            0, picture->TileCount(), parent);
+        progress->setObjectName(QStringLiteral("ExportProgress"));
+        progress->setWindowTitle(QApplication::applicationDisplayName());
+        progress->setWindowModality(Qt::WindowModal);
+        progress->setMinimumDuration(0);
+        progress->setAutoClose(false);
+        progress->setAutoReset(false);
+        progress->show();
+    }
+    while (!picture->Done()) {
+        if (progress) {
+            QCoreApplication::processEvents();
+            if (progress->wasCanceled())
+                return false;
+        }
+        view.RenderTile(*picture);
+        if (progress)
+            progress->setValue(picture->TilesDone());
+    }
+    if (progress) {
+        progress->setLabelText(QStringLiteral("Writing %1...").arg(QFileInfo(fileName).fileName()));
+        progress->setCancelButton(nullptr);
+        QCoreApplication::processEvents();
+    }
+    SavePictureFile(picture->Image(), fileName, PictureFormatFor(fileName));
+    return true;
+}
 
 }  // namespace
 
@@ -93,9 +136,8 @@ void TmainFrm::aExportAsBitmapExecute()
     const QString fileName = AskSaveFileName(QStringLiteral("bmp"), {kBitmapFilter, kPngFilter});
     if (fileName.isEmpty())
         return;
-    const QImage bitmap = VisualizationControl3D1->RenderToBitmap(width, height);
-    SavePictureFile(bitmap, fileName, PictureFormatFor(fileName));
-    SavedInto(fileName);
+    if (ExportPicture(this, *VisualizationControl3D1, width, height, fileName))
+        SavedInto(fileName);
 }
 
 void TmainFrm::aNRDExecute()

@@ -65,7 +65,17 @@ void MakeHeadlessPictures(const TCommandLine& line, TTrajectoryResult& trajector
     THeadlessRenderer renderer;
     if (!line.PictureFile.empty()) {
         const QString fileName = QString::fromStdString(line.PictureFile);
-        const QImage picture = renderer.Render(scene, line.PictureWidth, line.PictureHeight, line.AntiAliasing);
+        // Tile by tile, with the progress on a terminal as the recording shows it.
+        bool shown = false;
+        const auto progress = [&shown](int done, int total) {
+            shown = total > 1;
+            if (shown)
+                std::fprintf(stderr, "\rRendering the picture: tile %d of %d (%d%%)", done, total, done * 100 / total);
+        };
+        const QImage picture = renderer.Render(scene, line.PictureWidth, line.PictureHeight, line.AntiAliasing,
+                                               isatty(STDERR_FILENO) == 1 ? TTileProgress(progress) : TTileProgress());
+        if (shown)
+            std::fputc('\n', stderr);
         SavePictureFile(picture, fileName, PictureFormatFor(fileName));
     }
     if (!line.RecordingFile.empty())

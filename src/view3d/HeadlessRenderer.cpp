@@ -9,7 +9,6 @@
 
 #include "common/Exceptions.h"
 #include "view3d/OffscreenPicture.h"
-#include "view3d/PixelReadback.h"
 
 struct THeadlessRenderer::TContext {
     EGLDisplay Display = EGL_NO_DISPLAY;
@@ -78,7 +77,8 @@ THeadlessRenderer::~THeadlessRenderer()
     eglTerminate(c.Display);
 }
 
-QImage THeadlessRenderer::Render(const TSceneView3D& scene, int W, int H, bool antiAliasing)
+QImage THeadlessRenderer::Render(const TSceneView3D& scene, int W, int H, bool antiAliasing,
+                                 const TTileProgress& progress, int tileSize)
 {
     if (W <= 0 || H <= 0)
         return {};
@@ -97,10 +97,10 @@ QImage THeadlessRenderer::Render(const TSceneView3D& scene, int W, int H, bool a
     // Lit drawing reads state that the frame before leaves behind: the light's
     // position goes through the model-view matrix as it stands, and lines
     // take the last normal a quadric set. In the window a frame of the same
-    // scene always comes first, so a first picture here is drawn twice.
+    // scene always comes first; here one tile of it stands for that frame.
     if (!m_primed) {
-        RenderSceneOffscreen(m_painter, scene, {W, H, W}, antiAliasing);
+        PaintFirstTile(m_painter, scene, {W, H, W}, antiAliasing);
         m_primed = true;
     }
-    return PixmapToBitmap(RenderSceneOffscreen(m_painter, scene, {W, H, W}, antiAliasing));
+    return RenderSceneOffscreen(m_painter, scene, {W, H, W}, antiAliasing, progress, tileSize);
 }

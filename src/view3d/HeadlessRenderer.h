@@ -11,6 +11,7 @@
 #include <QImage>
 #include <memory>
 
+#include "view3d/OffscreenPicture.h"
 #include "view3d/ScenePainter.h"
 #include "view3d/SceneView.h"
 
@@ -23,9 +24,11 @@ public:
     THeadlessRenderer& operator=(const THeadlessRenderer&) = delete;
 
     TPaintOptions& Options() { return m_painter.Options; }
-    // The scene at W × H, the ticks as in a view W pixels wide. Raises
-    // EInvalidArgument for a size OpenGL cannot render.
-    QImage Render(const TSceneView3D& scene, int W, int H, bool antiAliasing);
+    // The scene at W × H, the ticks as in a view W pixels wide, rendered in
+    // tiles of at most tileSize a side with `progress` called after each.
+    // Raises EInvalidArgument for a size OpenGL cannot render.
+    QImage Render(const TSceneView3D& scene, int W, int H, bool antiAliasing, const TTileProgress& progress = {},
+                  int tileSize = kPictureTileSize);
     // Tells the painter that a drawn point set changed its content.
     void PointSetChanged() { m_painter.PointSetChanged(); }
 

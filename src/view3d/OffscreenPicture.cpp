@@ -4,10 +4,11 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "common/Exceptions.h"
-#include "view3d/PixelReadback.h"
 
 namespace {
 
@@ -85,32 +86,184 @@ void TOffscreenFrame::BlitInto(const TOffscreenFrame& target) const
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
 }
 
-TNuPM RenderSceneOffscreen(TScenePainter& painter, const TSceneView3D& scene, TPaintSize size, bool antiAliasing)
+namespace {
+
+int LargestViewportSide()
 {
-    TOffscreenFrame frame(size.Width, size.Height, 0);
+    GLint dims[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
+    return std::min(dims[0], dims[1]);
+}
+
+// At most 2^21 pixels a tile: 8 MB of colour and as much depth, and still
+// one tile for a picture of 1920 × 1080.
+constexpr int kTilePixels = 1 << 21;
+constexpr int kTileAlignment = 64;
+
+// Tiles of at most tileSize (and what a renderbuffer can hold) a side and
+// kTilePixels pixels, in rows from the bottom of the picture.
+struct TTileGrid {
+    int TileWidth = 0;
+    int TileHeight = 0;
+    int Columns = 0;
+    int Rows = 0;
+};
+
+TTileGrid TileGrid(TPaintSize size, int tileSize)
+{
+    // Every tile sets the whole picture as its viewport, so the picture must
+    // fit in one; its lower-left corner then lies at most one picture size
+    // below the tile's, which every implementation's viewport bounds allow.
+    if (size.Width <= 0 || size.Height <= 0)
+        throw EInvalidArgument("A picture of " + std::to_string(size.Width) + " × " + std::to_string(size.Height) +
+                               " pixels has no pixels.");
+    const int largest = LargestViewportSide();
+    if (size.Width > largest || size.Height > largest)
+        TooLarge(size.Width, size.Height);
+    GLint renderbuffer = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    const int side = std::max(1, std::min(tileSize, static_cast<int>(renderbuffer)));
+    TTileGrid grid;
+    grid.TileWidth = std::min(side, size.Width);
+    grid.TileHeight = std::min({side, size.Height, std::max(1, kTilePixels / grid.TileWidth)});
+    // Mesa's software rasteriser works in blocks of 64 × 64 pixels from the
+    // frame's corner and interpolates colour, depth and coverage from there:
+    // tiles that start on that grid of the picture round nearly as a single
+    // pass does (a few pixels differ, against hundreds with anti-aliasing
+    // for tiles off the grid).
+    if (grid.TileWidth < size.Width && grid.TileWidth >= kTileAlignment)
+        grid.TileWidth -= grid.TileWidth % kTileAlignment;
+    if (grid.TileHeight < size.Height && grid.TileHeight >= kTileAlignment)
+        grid.TileHeight -= grid.TileHeight % kTileAlignment;
+    grid.Columns = (size.Width + grid.TileWidth - 1) / grid.TileWidth;
+    grid.Rows = (size.Height + grid.TileHeight - 1) / grid.TileHeight;
+    return grid;
+}
+
+// Paints the picture into a frame smaller than it, the frame's lower-left
+// pixel being the picture's pixel (size.Left, size.Bottom).
+void PaintTile(TScenePainter& painter, const TSceneView3D& scene, TPaintSize size, bool antiAliasing,
+               const TOffscreenFrame& frame)
+{
     if (!antiAliasing) {
         TOffscreenFrame::Binding binding(frame);
         painter.Paint(scene, size);
-    } else {
-        TOffscreenFrame sampled(size.Width, size.Height, 4);
-        {
-            TOffscreenFrame::Binding binding(sampled);
-            const bool smooth = glIsEnabled(GL_LINE_SMOOTH) == GL_TRUE;
-            glDisable(GL_LINE_SMOOTH);
-            try {
-                painter.Paint(scene, size);
-            } catch (...) {
-                if (smooth)
-                    glEnable(GL_LINE_SMOOTH);
-                throw;
-            }
+        return;
+    }
+    TOffscreenFrame sampled(frame.Width(), frame.Height(), 4);
+    {
+        TOffscreenFrame::Binding binding(sampled);
+        const bool smooth = glIsEnabled(GL_LINE_SMOOTH) == GL_TRUE;
+        glDisable(GL_LINE_SMOOTH);
+        try {
+            painter.Paint(scene, size);
+        } catch (...) {
             if (smooth)
                 glEnable(GL_LINE_SMOOTH);
+            throw;
         }
-        sampled.BlitInto(frame);
+        if (smooth)
+            glEnable(GL_LINE_SMOOTH);
     }
-    TNuPM pixels;
-    TOffscreenFrame::Binding binding(frame);
-    ReadFrontBuffer(size.Width, size.Height, pixels);
-    return pixels;
+    sampled.BlitInto(frame);
+}
+
+}  // namespace
+
+TTiledPicture::TCarriedState TTiledPicture::TCarriedState::Current()
+{
+    TCarriedState state;
+    glGetDoublev(GL_MODELVIEW_MATRIX, state.ModelView.data());
+    glGetFloatv(GL_CURRENT_NORMAL, state.Normal.data());
+    glGetFloatv(GL_CURRENT_COLOR, state.Color.data());
+    return state;
+}
+
+void TTiledPicture::TCarriedState::Apply() const
+{
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixd(ModelView.data());
+    glNormal3fv(Normal.data());
+    glColor4fv(Color.data());
+}
+
+TTiledPicture::TTiledPicture(TScenePainter& painter, const TSceneView3D& scene, TPaintSize size, bool antiAliasing,
+                             int tileSize)
+    : m_painter(painter), m_scene(scene), m_size(size), m_antiAliasing(antiAliasing)
+{
+    const TTileGrid grid = TileGrid(size, tileSize);
+    m_tileWidth = grid.TileWidth;
+    m_tileHeight = grid.TileHeight;
+    m_columns = grid.Columns;
+    m_rows = grid.Rows;
+    m_image = QImage(size.Width, size.Height, QImage::Format_RGB32);
+    if (m_image.isNull())
+        throw EInvalidArgument("There is not enough memory for a picture of " + std::to_string(size.Width) + " × " +
+                               std::to_string(size.Height) + " pixels.");
+    m_start = TCarriedState::Current();
+}
+
+void TTiledPicture::RenderNextTile()
+{
+    if (Done())
+        return;
+    // OpenGL counts rows from the bottom.
+    const int left = m_done % m_columns * m_tileWidth;
+    const int bottom = m_done / m_columns * m_tileHeight;
+    const int width = std::min(m_tileWidth, m_size.Width - left);
+    const int height = std::min(m_tileHeight, m_size.Height - bottom);
+    const int top = m_size.Height - bottom - height;
+    TPaintSize tile = m_size;
+    tile.Left = left;
+    tile.Bottom = bottom;
+
+    // Every tile starts from the state the picture started with. All but the
+    // last give back the state they found, so frames drawn in between see
+    // their own; the last leaves what a single pass would leave.
+    const bool last = m_done + 1 == TileCount();
+    const TCarriedState found = TCarriedState::Current();
+    m_start.Apply();
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    try {
+        TOffscreenFrame frame(width, height, 0);
+        PaintTile(m_painter, m_scene, tile, m_antiAliasing, frame);
+        TOffscreenFrame::Binding binding(frame);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        // Bytes blue, green, red, alpha: read as a little-endian word that is $AARRGGBB.
+        glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+    } catch (...) {
+        found.Apply();
+        throw;
+    }
+    if (!last)
+        found.Apply();
+    for (int i = 0; i < height; ++i) {
+        const std::uint32_t* source = pixels.data() + static_cast<std::size_t>(i) * width;
+        auto* target = reinterpret_cast<std::uint32_t*>(m_image.scanLine(top + height - 1 - i)) + left;
+        std::transform(source, source + width, target, [](std::uint32_t p) { return p | 0xFF000000u; });
+    }
+    ++m_done;
+}
+
+void PaintFirstTile(TScenePainter& painter, const TSceneView3D& scene, TPaintSize size, bool antiAliasing)
+{
+    const TTileGrid grid = TileGrid(size, kPictureTileSize);
+    size.Left = 0;
+    size.Bottom = 0;
+    TOffscreenFrame frame(grid.TileWidth, grid.TileHeight, 0);
+    PaintTile(painter, scene, size, antiAliasing, frame);
+}
+
+QImage RenderSceneOffscreen(TScenePainter& painter, const TSceneView3D& scene, TPaintSize size, bool antiAliasing,
+                            const TTileProgress& progress, int tileSize)
+{
+    if (size.Width <= 0 || size.Height <= 0)
+        return {};
+    TTiledPicture picture(painter, scene, size, antiAliasing, tileSize);
+    while (!picture.Done()) {
+        picture.RenderNextTile();
+        if (progress)
+            progress(picture.TilesDone(), picture.TileCount());
+    }
+    return picture.Image();
 }

@@ -185,7 +185,7 @@ void TScenePainter::Paint(const TSceneView3D& scene, TPaintSize size)
     const int h = m_size.Height;
     if (w <= 0 || h <= 0)
         return;
-    glViewport(0, 0, w, h);
+    glViewport(-m_size.Left, -m_size.Bottom, w, h);
     SetupView();
     glClearColor(RedOf(Options.Background) / 255.0f, GreenOf(Options.Background) / 255.0f,
                  BlueOf(Options.Background) / 255.0f, 1.0f);

@@ -30,10 +30,14 @@ enum class TGeometryDrawing { Cached, CachedAsAsked, Immediate };
 
 // The size drawn. Tick lengths follow ClientWidth, the width of the view the
 // picture belongs to, so a picture of another size keeps the view's ticks.
+// Left and Bottom place a framebuffer smaller than the picture (a tile of
+// it): the picture's pixel there is the framebuffer's lower-left one.
 struct TPaintSize {
     int Width = 0;
     int Height = 0;
     int ClientWidth = 0;
+    int Left = 0;
+    int Bottom = 0;
 };
 
 struct TPaintOptions {

@@ -341,6 +341,16 @@ QImage TVisualizationControl3D::RenderToBitmap(int W, int H)
 {
     if (W <= 0 || H <= 0)
         return {};
+    std::unique_ptr<TTiledPicture> picture = StartPicture(W, H);
+    if (!picture)
+        return {};
+    while (!picture->Done())
+        picture->RenderNextTile();
+    return picture->Image();
+}
+
+std::unique_ptr<TTiledPicture> TVisualizationControl3D::StartPicture(int W, int H, int tileSize)
+{
     if (!m_GLReady)
         InitGL();
     if (!m_GLReady)
@@ -350,7 +360,14 @@ QImage TVisualizationControl3D::RenderToBitmap(int W, int H)
     // made without a display take, so the picture has the same font,
     // anti-aliasing and light as the window; only the projection's aspect
     // follows the requested size, and the ticks keep the window's.
-    return PixmapToBitmap(RenderSceneOffscreen(m_painter, *this, {W, H, ClientPixelWidth()}, m_antiAliasing));
+    return std::make_unique<TTiledPicture>(m_painter, *this, TPaintSize{W, H, ClientPixelWidth()}, m_antiAliasing,
+                                           tileSize);
+}
+
+void TVisualizationControl3D::RenderTile(TTiledPicture& picture)
+{
+    makeCurrent();
+    picture.RenderNextTile();
 }
 
 void TVisualizationControl3D::Paint()

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "view3d/OffscreenPicture.h"
 #include "view3d/ScenePainter.h"
 #include "view3d/SceneView.h"
 
@@ -91,6 +92,11 @@ public:
     // raises EInvalidArgument.
     QImage RenderToBitmap(int W, int H);
     QImage RenderToBitmap(TIntPoint Size) { return RenderToBitmap(Size.X, Size.Y); }
+    // The same picture for the owner to render a tile at a time with
+    // RenderTile, keeping its window responsive in between; it shows the
+    // scene as it is now. W and H must be positive; raises as RenderToBitmap.
+    std::unique_ptr<TTiledPicture> StartPicture(int W, int H, int tileSize = kPictureTileSize);
+    void RenderTile(TTiledPicture& picture);
 
     // Tells the view that the content of a point set it draws has changed, so
     // the arrays built from it are rebuilt at the next paint.

@@ -7,8 +7,12 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <fstream>
 #include <filesystem>
+#include <set>
 #include <gtest/gtest.h>
 
 #include "MainTestSupport.h"
@@ -113,6 +117,81 @@ TEST_F(Export, ExportProposes1920By1080AndRendersTheChosenSize)
     QImage small;
     ASSERT_TRUE(small.load(File("small.bmp"), "bmp"));
     EXPECT_TRUE(SamePixels(small, window().View().RenderToBitmap(320, 200)));
+}
+
+// The export's progress dialog, when it is the active modal window.
+QProgressDialog* ExportProgress()
+{
+    auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+    return progress && progress->objectName() == QStringLiteral("ExportProgress") ? progress : nullptr;
+}
+
+// 2100 × 1100 pixels take 2 × 2 tiles. Between them the window's timers run:
+// one here turns the camera and redraws, as the animation would; the picture
+// still shows the scene as it was when the export began, light included.
+TEST_F(Export, ALargeExportShowsItsProgressAndKeepsTheWindowRunning)
+{
+    TVisualizationControl3D& view = window().View();
+    Trigger(window(), "aLight");
+    const TNuR azimuth = view.Azimuth;
+    const QImage expected = view.RenderToBitmap(2100, 1100);
+    std::set<int> tilesSeen;
+    QTimer turner;
+    turner.setInterval(0);
+    QObject::connect(&turner, &QTimer::timeout, [&] {
+        if (QProgressDialog* progress = ExportProgress()) {
+            tilesSeen.insert(progress->value());
+            view.Azimuth += 5;
+            view.UpdateEye();
+            view.DrawScene();
+            view.SwapFrame();
+        }
+    });
+    turner.start();
+    TModalAnswers answers({TypeIntoBox(QStringLiteral("2100")), TypeIntoBox(QStringLiteral("1100")),
+                           SaveAs(File("large.bmp"))});
+    Trigger(window(), "aExportAsBitmap");
+    turner.stop();
+    ASSERT_TRUE(answers.AllAnswered());
+    const bool turned = view.Azimuth != azimuth;
+    view.Azimuth = azimuth;
+    view.UpdateEye();
+    Trigger(window(), "aLight");
+
+    EXPECT_TRUE(turned);
+    for (const int done : {1, 2, 3})
+        EXPECT_TRUE(tilesSeen.count(done)) << "no timer between tile " << done << " and the next";
+    EXPECT_EQ(ExportProgress(), nullptr);
+    ExpectBitmap32(File("large.bmp"), 2100, 1100);
+    QImage written;
+    ASSERT_TRUE(written.load(File("large.bmp"), "bmp"));
+    EXPECT_TRUE(SamePixels(written, expected));
+}
+
+TEST_F(Export, CancelDuringALargeExportWritesNothing)
+{
+    int tilesAtCancel = -1;
+    QTimer canceller;
+    canceller.setInterval(0);
+    QObject::connect(&canceller, &QTimer::timeout, [&] {
+        QProgressDialog* progress = ExportProgress();
+        if (progress && progress->value() >= 1 && tilesAtCancel < 0) {
+            tilesAtCancel = progress->value();
+            QPushButton* cancel = progress->findChild<QPushButton*>();
+            ASSERT_NE(cancel, nullptr);
+            cancel->click();
+        }
+    });
+    canceller.start();
+    TModalAnswers answers({TypeIntoBox(QStringLiteral("2100")), TypeIntoBox(QStringLiteral("1100")),
+                           SaveAs(File("cancelled.bmp"))});
+    Trigger(window(), "aExportAsBitmap");
+    canceller.stop();
+    ASSERT_TRUE(answers.AllAnswered());
+    EXPECT_GE(tilesAtCancel, 1);
+    EXPECT_LT(tilesAtCancel, 4);
+    EXPECT_EQ(ExportProgress(), nullptr);
+    EXPECT_EQ(FilesInFolder(), 0u);
 }
 
 TEST_F(Export, NothingIsWrittenForAnEmptySizeOrACancel)
