@@ -1,5 +1,6 @@
 # make run   installs what is missing, builds and starts Vortiq
-# make test  installs what is missing, builds and runs every test
+# make test  installs what is missing, builds and runs every test, also
+#            under AddressSanitizer/UndefinedBehaviorSanitizer and ThreadSanitizer
 # make bench builds and runs the benchmarks
 # make soak  runs the program for 10 minutes and 10 recordings, watching its memory
 # make package builds the Debian package (build/vortiq_*.deb)
@@ -11,9 +12,11 @@
 BUILD      ?= build
 TEST_BUILD ?= build-test
 SAN_BUILD  ?= build-sanitize
+ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps build build-test run test test-sanitize bench soak fuzz package clean
+.PHONY: all deps build build-test run test test-sanitize test-release test-asan test-tsan bench soak fuzz package clean
 
 all: build
 
@@ -31,16 +34,37 @@ build-test: deps
 run: build
 	@$(BUILD)/src/program/vortiq
 
-# The Qt-free libraries' tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sanitizer builds: Debug (assertions on) at -O1, no benchmarks; see
+# cmake/Sanitizers.cmake and the suppressions in tests/sanitizers.
+SAN_FLAGS := -DCMAKE_BUILD_TYPE=Debug -DVORTIQ_WERROR=ON -DVORTIQ_BENCH=OFF -DVORTIQ_ONLY_MODULES=
+
+# The Qt-free libraries' tests under AddressSanitizer and UndefinedBehaviorSanitizer:
+# a few minutes, so the commonest faults show first.
 test-sanitize: deps
-	@cmake -S . -B $(SAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVORTIQ_QT=OFF \
-	  -DVORTIQ_SANITIZE=ON -DVORTIQ_WERROR=ON -DVORTIQ_BENCH=OFF -DVORTIQ_ONLY_MODULES= >/dev/null
+	@cmake -S . -B $(SAN_BUILD) $(CMAKE_GEN) $(SAN_FLAGS) -DVORTIQ_QT=OFF -DVORTIQ_SANITIZE=address >/dev/null
 	@cmake --build $(SAN_BUILD)
 	@cd $(SAN_BUILD) && ctest --output-on-failure -j2
 
-# Every test; ends with ctest's summary of the full build.
-test: test-sanitize build-test
+# Every test on the Release build with warnings as errors.
+test-release: build-test
 	@cd $(TEST_BUILD) && ctest --output-on-failure -j2
+
+# Every test, the Qt code included, under AddressSanitizer (leaks included)
+# and UndefinedBehaviorSanitizer.
+test-asan: deps
+	@cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) $(SAN_FLAGS) -DVORTIQ_SANITIZE=address >/dev/null
+	@cmake --build $(ASAN_BUILD)
+	@cd $(ASAN_BUILD) && ctest --output-on-failure -j2
+
+# The tests in which our own threads run, under ThreadSanitizer.
+test-tsan: deps
+	@cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) $(SAN_FLAGS) -DVORTIQ_SANITIZE=thread >/dev/null
+	@cmake --build $(TSAN_BUILD) --target vortiq_threaded_tests
+	@cd $(TSAN_BUILD) && ctest --output-on-failure -j2 -L threads
+
+# Every test: the quick Qt-free sanitizer run, the Release build, then the
+# whole program under ASan + UBSan and its threads under TSan.
+test: test-sanitize test-release test-asan test-tsan
 
 bench: build
 	@scripts/run-benchmarks.sh $(BUILD)
@@ -57,4 +81,4 @@ package: build
 	@cd $(BUILD) && cpack
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(SAN_BUILD) $(ASAN_BUILD) $(TSAN_BUILD)

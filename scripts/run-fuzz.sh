@@ -28,7 +28,7 @@ seeds() {
 }
 
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVORTIQ_FUZZ=ON -DVORTIQ_QT=OFF -DVORTIQ_BENCH=OFF -DVORTIQ_SANITIZE=ON \
+  -DVORTIQ_FUZZ=ON -DVORTIQ_QT=OFF -DVORTIQ_BENCH=OFF -DVORTIQ_SANITIZE=address \
   -DVORTIQ_ONLY_MODULES=common >/dev/null
 # shellcheck disable=SC2086
 cmake --build "$BUILD" -j2 --target $TARGETS
