@@ -32,10 +32,12 @@ endif()
 if(sanitizer_flags)
   add_compile_options(${sanitizer_flags} -fno-omit-frame-pointer)
   add_link_options(${sanitizer_flags})
-  # Debug keeps the assertions; -O1 because unoptimised instrumented code made
-  # the encoder and integrator tests crawl, and the reports still point at the
-  # right lines.
-  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  # Debug keeps the assertions; -O1 in the builds with the Qt code because
+  # unoptimised instrumented code made the encoder and integrator tests crawl,
+  # and the reports still point at the right lines. The quick Qt-free build
+  # stays unoptimised: at -O1 GCC 12 warns falsely inside std::vector (a
+  # resize it cannot bound), and warnings are errors there.
+  if(CMAKE_BUILD_TYPE STREQUAL "Debug" AND VORTIQ_QT)
     add_compile_options(-O1)
   endif()
   add_library(vortiq_sanitizer_support OBJECT ${VORTIQ_SANITIZER_DIR}/KeepLibrariesLoaded.cpp)
