@@ -169,7 +169,7 @@ TEST(GifReader, AnErrorKeepsTheFramesReadSoFar)
     AddFrame(source, 0, 0, 8, 8, 4);
     AddFrame(source, 0, 0, 8, 8, 4, false, 2);
     Bytes bytes = SaveImage(source);
-    bytes.resize(bytes.size() - 6);  // the second frame loses its end
+    bytes.erase(bytes.end() - 6, bytes.end());  // the second frame loses its end
     bytes.push_back(0);
     TGIFImage image;
     TMemoryStream stream;
