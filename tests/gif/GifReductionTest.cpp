@@ -6,6 +6,8 @@
 #include <random>
 
 #include "GifTestSupport.h"
+#include "Sha256.h"
+#include "gif/GifExtensions.h"
 #include "gif/GifModel.h"
 #include "gif/GifReduction.h"
 
@@ -32,6 +34,21 @@ TEST(GifReduction, TrueColourFrameGetsA256EntryTableAndTheSourceBecomes24Bit)
     EXPECT_EQ(frame->IndexBits(), 8);
     ASSERT_NE(frame->CachedBitmap(), nullptr);
     EXPECT_EQ(frame->CachedBitmap()->PixelFormat(), TPixelFormat::pf8bit);
+}
+
+TEST(GifReduction, DefaultReductionKeepsItsBytes)
+{
+    // A recording's file with the default reduction (octree, Floyd-Steinberg,
+    // no palette refinement), as the recordings have always written it; any
+    // change to the default road's colours shows here.
+    TGIFImage image;
+    for (const char* name : {"frame000.png", "frame020.png", "frame040.png"}) {
+        std::unique_ptr<TBitmap> source = LoadPngBitmap(TestDataFile(name));
+        TGIFGraphicControlExtension::Create(*image.AppendFrame(*source)).SetDelayTime(3);
+    }
+    const std::vector<std::uint8_t> bytes = Save(image);
+    EXPECT_EQ(Sha256Hex({reinterpret_cast<const char*>(bytes.data()), bytes.size()}),
+              "8c5454189a9f2f7801b063710b2132545c1d78e567a96557a9563a3bc9a28783");
 }
 
 TEST(GifReduction, SingleColourSourceIsEntryZero)
