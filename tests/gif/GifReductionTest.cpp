@@ -9,6 +9,7 @@
 #include "Sha256.h"
 #include "gif/GifExtensions.h"
 #include "gif/GifModel.h"
+#include "gif/GifPaletteFit.h"
 #include "gif/GifReduction.h"
 
 namespace {
