@@ -172,18 +172,19 @@ public:
                 FindPartner(best);
                 best = FirstLeast(m_cost.data(), m_clusters.size());
             }
-            const std::size_t keep = std::min(best, m_partner[best]);
-            const std::size_t drop = std::max(best, m_partner[best]);
+            const std::size_t partner = m_partner[best];
+            const std::size_t keep = std::min(best, partner);
+            const std::size_t drop = std::max(best, partner);
             m_clusters[keep].Add(m_clusters[drop]);
             UpdateMean(keep);
             const std::size_t last = m_clusters.size() - 1;
             MoveLastTo(drop);
             for (std::size_t i = 0; i < m_clusters.size(); ++i) {
-                std::size_t& partner = m_partner[i];
-                if (partner == keep || partner == drop)
+                std::uint32_t& paired = m_partner[i];
+                if (paired == keep || paired == drop)
                     m_stale[i] = 1;
-                else if (partner == last)
-                    partner = drop;
+                else if (paired == last)
+                    paired = static_cast<std::uint32_t>(drop);
             }
             FindPartner(keep);
         }
@@ -218,7 +219,7 @@ private:
             m_scratch[j] = count * m_count[j] / (count + m_count[j]) * (dr * dr + dg * dg + db * db);
         }
         m_scratch[i] = std::numeric_limits<float>::infinity();
-        m_partner[i] = FirstLeast(m_scratch.data(), n);
+        m_partner[i] = static_cast<std::uint32_t>(FirstLeast(m_scratch.data(), n));
         m_cost[i] = m_scratch[m_partner[i]];
         m_stale[i] = 0;
     }
@@ -241,7 +242,7 @@ private:
 
     std::vector<TCluster> m_clusters;
     std::vector<float> m_red, m_green, m_blue, m_count;
-    std::vector<std::size_t> m_partner;
+    std::vector<std::uint32_t> m_partner;
     std::vector<float> m_cost;
     std::vector<float> m_scratch;
     std::vector<std::uint8_t> m_stale;  // the cost is a lower bound; the partner is unknown

@@ -211,9 +211,11 @@ int TSlowColorLookup::NearestIndex(int& red, int& green, int& blue)
     if (m_entryCount == 0)
         return 0;
     const std::uint32_t key = static_cast<std::uint32_t>((red << 16) | (green << 8) | blue);
+    // Fibonacci hashing picks the remembered answer's slot.
+    TRemembered& slot = m_remembered[(key * 0x9E3779B1u) >> (32 - kRememberedBits)];
     int best;
-    if (key == m_lastKey) {
-        best = m_lastIndex;
+    if (slot.Key == key) {
+        best = slot.Index;
     } else {
         const int cell = ((red >> kCellBits) << (2 * (8 - kCellBits))) | ((green >> kCellBits) << (8 - kCellBits)) |
                          (blue >> kCellBits);
@@ -232,8 +234,7 @@ int TSlowColorLookup::NearestIndex(int& red, int& green, int& blue)
                 best = i;
             }
         }
-        m_lastKey = key;
-        m_lastIndex = best;
+        slot = {key, static_cast<std::uint32_t>(best)};
     }
     red = m_colors[static_cast<std::size_t>(3 * best)];
     green = m_colors[static_cast<std::size_t>(3 * best + 1)];

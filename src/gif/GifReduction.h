@@ -70,7 +70,7 @@ protected:
 // the entries that can be nearest to some colour of the cell: entry j is
 // dropped when its smallest distance to the cell exceeds the smallest
 // largest-distance of any entry, as then another entry is strictly nearer
-// for every colour of the cell. A one-colour memo serves runs.
+// for every colour of the cell. The answers for recent colours are remembered.
 class TSlowColorLookup final : public TColorLookup {
 public:
     explicit TSlowColorLookup(const TPaletteHandle& palette);
@@ -85,8 +85,13 @@ private:
     std::vector<std::int32_t> m_cellStart;  // -1: not built yet
     std::vector<std::uint16_t> m_cellCount;
     std::vector<std::uint8_t> m_candidates;
-    std::uint32_t m_lastKey = 0xFFFFFFFF;
-    int m_lastIndex = 0;
+    // The answers for recently asked colours, one per slot (a colour has 24 bits).
+    static constexpr int kRememberedBits = 12;
+    struct TRemembered {
+        std::uint32_t Key = 0xFFFFFFFF;
+        std::uint32_t Index = 0;
+    };
+    std::vector<TRemembered> m_remembered = std::vector<TRemembered>(std::size_t{1} << kRememberedBits);
 };
 
 class TNetscapeColorLookup final : public TColorLookup {
