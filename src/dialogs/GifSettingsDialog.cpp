@@ -131,8 +131,11 @@ TGIFfrm::TGIFfrm(QWidget* parent) : QDialog(parent)
     // Frames after the first keep only what changed: smaller files, the same pictures.
     cbChangedAreasOnly.setText(QStringLiteral("Store changed areas &only"));
     cbChangedAreasOnly.setGeometry(16, 120, 201, 17);
-    // Each frame's palette fitted to its own colours: closer colours, more time.
-    cbRefinePalette.setText(QStringLiteral("Re&fine palette (slower, closer colours)"));
+    // Each frame's palette fitted to its own colours: closer colours, more
+    // time. A caption that says both would not fit the group's width.
+    cbRefinePalette.setText(QStringLiteral("Re&fine palette (closer colours)"));
+    cbRefinePalette.setToolTip(QStringLiteral("Fits each frame's palette to the colours it has: closer colours, "
+                                              "slower to make."));
     cbRefinePalette.setGeometry(16, 143, 217, 17);
 
     cbBall.setChecked(true);

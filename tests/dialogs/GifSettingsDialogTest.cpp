@@ -81,7 +81,7 @@ TEST_F(GifSettingsForm, ControlsSitInTheirPlacesWithTheirCaptionsAndInitialValue
         {form.eDelay, form.GroupBox1, {16, 88, 89, 21}, "3"},
         {form.eNumRots, form.GroupBox1, {128, 88, 89, 21}, "1"},
         {form.cbChangedAreasOnly, form.GroupBox1, {16, 120, 201, 17}, "Store changed areas &only"},
-        {form.cbRefinePalette, form.GroupBox1, {16, 143, 217, 17}, "Re&fine palette (slower, closer colours)"},
+        {form.cbRefinePalette, form.GroupBox1, {16, 143, 217, 17}, "Re&fine palette (closer colours)"},
         {form.GroupBox2, form, {8, 191, 245, 329}, "Content settings"},
         {form.cbBall, form.GroupBox2, {16, 24, 201, 17}, "Show &ball"},
         {form.ccBallColour, form.GroupBox2, {89, 48, 120, 21}, ""},
