@@ -276,8 +276,10 @@ std::vector<TColorCount> ColorHistogram(const TDIBReader& reader)
 
 TPaletteEntries MergedPalette(const std::vector<TColorCount>& histogram, int count)
 {
+    if (count <= 0)
+        return {};
     TClusterMerger merger(StartClusters(histogram));
-    merger.MergeDownTo(static_cast<std::size_t>(std::max(count, 0)));
+    merger.MergeDownTo(static_cast<std::size_t>(count));
     return merger.Means();
 }
 

@@ -291,6 +291,8 @@ TEST(GifReduction, MergingJoinsTheClustersThatAddTheLeastError)
     EXPECT_EQ(three[2], (TPaletteEntry{203, 203, 203, 0}));
     EXPECT_EQ(MergedPalette(histogram, 4).size(), 4u);
     EXPECT_EQ(MergedPalette(histogram, 9), MergedPalette(histogram, 4));
+    EXPECT_TRUE(MergedPalette(histogram, 0).empty());
+    EXPECT_TRUE(MergedPalette({}, 256).empty());
     // The fixed entries come first and stay; the rest is padded with black.
     const TPaletteEntries fitted = FittedPalette(histogram, {{255, 0, 0, 0}}, 6, 16);
     ASSERT_EQ(fitted.size(), 7u);
