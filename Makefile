@@ -62,10 +62,11 @@ test-tsan: deps
 	@cmake --build $(TSAN_BUILD) --target vortiq_threaded_tests
 	@cd $(TSAN_BUILD) && ctest --output-on-failure -j2 -L threads
 
-# Every test: the quick Qt-free sanitizer run, then the Release build. The
-# whole program under ASan + UBSan (test-asan) and our threads under TSan
-# (test-tsan) are run on their own until their runs are seen clean every time.
-test: test-sanitize test-release
+# Every test: the quick Qt-free sanitizer run and the Release build first, so
+# the commonest faults show within minutes; then the whole program under
+# ASan + UBSan and the tests where our threads run under TSan, the two long
+# instrumented builds.
+test: test-sanitize test-release test-asan test-tsan
 
 bench: build
 	@scripts/run-benchmarks.sh $(BUILD)

@@ -16,8 +16,18 @@ set(VORTIQ_SANITIZER_ENVIRONMENT)
 if(VORTIQ_SANITIZE STREQUAL "thread")
   set(sanitizer_flags -fsanitize=thread)
   set(VORTIQ_TEST_TIME_FACTOR 10)
+  # ignore_noninstrumented_modules: Qt, Mesa and GLib synchronise their own
+  # threads through futexes and atomics that ThreadSanitizer cannot see, so the
+  # malloc, free and memcpy they call on memory they hand between those threads
+  # looked like races (Qt's D-Bus thread at exit, its posted events, Mesa's
+  # mutexes). Those calls now count only when our code makes them; every access
+  # of our own code is still checked, across Qt's event loop too.
+  # die_after_fork=0: QProcess starts the tests' helpers (ffprobe, Pillow) with
+  # a vfork-style clone that shares our memory; after one, ThreadSanitizer
+  # stopped the window's recording test at its next new thread as if it were a
+  # forked child. Races of our code after such a start are still reported.
   set(VORTIQ_SANITIZER_ENVIRONMENT
-    "TSAN_OPTIONS=second_deadlock_stack=1:suppressions=${VORTIQ_SANITIZER_DIR}/tsan.supp")
+    "TSAN_OPTIONS=second_deadlock_stack=1:ignore_noninstrumented_modules=1:die_after_fork=0:suppressions=${VORTIQ_SANITIZER_DIR}/tsan.supp")
 elseif(VORTIQ_SANITIZE MATCHES "^(address|ON)$")
   set(sanitizer_flags -fsanitize=address,undefined -fno-sanitize-recover=all)
   set(VORTIQ_TEST_TIME_FACTOR 10)
