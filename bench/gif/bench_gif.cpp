@@ -5,7 +5,7 @@
 // against giflib's; and the memory of a long recording. Baselines run in the
 // same process run, so the ratios hold on a shared machine.
 //
-// Usage: bench_gif [frames-folder]   (default: ../shared/frames beside the repository)
+// Usage: bench_gif [--lzw | --palette] [frames-folder]   (default: ../shared/frames beside the repository)
 
 #include <algorithm>
 #include <chrono>
@@ -208,12 +208,13 @@ std::vector<std::uint8_t> SaveWithComment(TGIFImage& image)
 
 // The recording: every frame reduced and appended, loop, delays and comment, then written.
 std::vector<std::uint8_t> Record(const std::vector<std::unique_ptr<TBitmap>>& sources, double& seconds, TGIFImage& image,
-                                 int refinement = 0)
+                                 int refinement = 0, TDitherKind dither = dkFloydSteinberg)
 {
     std::vector<std::unique_ptr<TBitmap>> copies;
     for (const auto& s : sources)
         copies.push_back(s->Clone());
     image.PaletteRefinement = refinement;
+    image.DitherKind = dither;
     const auto start = Clock::now();
     for (std::size_t i = 0; i < copies.size(); ++i)
         AddRecordingExtensions(*image.AppendFrame(*copies[i]), static_cast<int>(i));
@@ -275,25 +276,101 @@ void CompareThreads(const std::vector<std::unique_ptr<TBitmap>>& sources, const 
                 allFps / plainFps, allFps / oneFps);
 }
 
-// ffmpeg's two-pass palette on the PPM copies of the frames, as a process;
-// stats_mode=single with new=1 gives each frame its own palette, as ours does.
+// ffmpeg's two-pass palette on the PPM copies of the frames, as a process:
+// one palette for all frames, or (stats_mode=single with new=1) one per
+// frame, as ours. paletteuse dithers with sierra2_4a unless told dither=none.
 // Whole frames without transparency, so that every frame's PSNR is measured
-// on the full picture.
-// Returns the seconds of the best of `rounds` runs (0 on failure).
-double RunFfmpeg(const fs::path& folder, bool perFrame, const std::string& out, int rounds)
+// on the full picture. Returns the seconds of the run (0 on failure).
+double RunFfmpeg(const fs::path& folder, bool perFrame, bool dither, const std::string& out)
 {
-    const std::string filter = perFrame ? "split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1"
-                                        : "split[a][b];[a]palettegen[p];[b][p]paletteuse";
+    const std::string use = std::string(perFrame ? "paletteuse=new=1" : "paletteuse") + (dither ? "" : (perFrame ? ":dither=none" : "=dither=none"));
+    const std::string filter = std::string("split[a][b];[a]palettegen") + (perFrame ? "=stats_mode=single" : "") + "[p];[b][p]" + use;
     const std::string command = "ffmpeg -v error -y -framerate 33 -i '" + (folder / "f%04d.ppm").string() +
                                 "' -filter_complex '" + filter + "' -gifflags -offsetting-transdiff -loop 0 '" + out + "'";
-    std::vector<double> times;
-    for (int r = 0; r < rounds; ++r) {
-        const auto start = Clock::now();
-        if (std::system(command.c_str()) != 0)
-            return 0;
-        times.push_back(Seconds(start));
+    const auto start = Clock::now();
+    if (std::system(command.c_str()) != 0)
+        return 0;
+    return Seconds(start);
+}
+
+// ffmpeg reading the same frames and doing nothing with them: the share of
+// its time that is reading its input and starting up.
+double RunFfmpegReadOnly(const fs::path& folder)
+{
+    const std::string command = "ffmpeg -v error -framerate 33 -i '" + (folder / "f%04d.ppm").string() + "' -f null -";
+    const auto start = Clock::now();
+    return std::system(command.c_str()) == 0 ? Seconds(start) : 0;
+}
+
+// Ours, octree or fitted palette, against ffmpeg's palettegen/paletteuse on
+// the same frames, each with and without dithering, in interleaved rounds
+// (medians count). Ours dithers with Floyd-Steinberg, the recording's own;
+// ffmpeg with its default sierra2_4a: error diffusion both. PSNR of every
+// file is measured on giflib's decoding of it.
+void ComparePalettes(const std::vector<std::unique_ptr<TBitmap>>& sources, const fs::path& temp)
+{
+    const int rounds = 3;
+    const int passes = 16;  // the recording's limit; the passes stop when the palette settles
+    struct Road {
+        std::string Label;
+        std::vector<double> Times;
+        std::vector<std::uint8_t> File;
+    };
+    enum { kOctree, kFitted, kFfmpegOne, kFfmpegEach, kRoads };
+    std::vector<Road> roads[2];  // [0]: dithered, [1]: nearest colour
+    for (int nearest = 0; nearest < 2; ++nearest) {
+        const char* ours = nearest ? "no dithering" : "Floyd-Steinberg";
+        const char* theirs = nearest ? "dither=none" : "sierra2_4a";
+        roads[nearest] = {{std::string("ours, octree, ") + ours, {}, {}},
+                          {std::string("ours, refined palette, ") + ours, {}, {}},
+                          {std::string("ffmpeg one palette, ") + theirs, {}, {}},
+                          {std::string("ffmpeg a palette per frame, ") + theirs, {}, {}}};
     }
-    return Median(times);
+    std::vector<double> readOnly;
+    const std::string out = (temp / "ffmpeg.gif").string();
+    for (int r = 0; r < rounds; ++r) {
+        for (int nearest = 0; nearest < 2; ++nearest) {
+            const TDitherKind dither = nearest ? dkNearest : dkFloydSteinberg;
+            std::vector<Road>& road = roads[nearest];
+            for (int k : {kOctree, kFitted}) {
+                double seconds = 0;
+                TGIFImage image;
+                road[k].File = Record(sources, seconds, image, k == kFitted ? passes : 0, dither);
+                road[k].Times.push_back(seconds);
+            }
+            for (int k : {kFfmpegOne, kFfmpegEach}) {
+                const double seconds = RunFfmpeg(temp, k == kFfmpegEach, !nearest, out);
+                road[k].File = seconds > 0 ? ReadFile(out) : std::vector<std::uint8_t>{};
+                road[k].Times.push_back(seconds);
+                fs::remove(out);
+            }
+        }
+        readOnly.push_back(RunFfmpegReadOnly(temp));
+    }
+    const double n = static_cast<double>(sources.size());
+    std::printf("palette quality and time, %zu frames, median of %d interleaved rounds:\n", sources.size(), rounds);
+    for (int nearest = 0; nearest < 2; ++nearest) {
+        std::vector<double> fps(kRoads), psnr(kRoads);
+        for (int k = 0; k < kRoads; ++k) {
+            const Road& road = roads[nearest][static_cast<std::size_t>(k)];
+            if (road.File.empty()) {
+                std::printf("  %s failed; no figures\n", road.Label.c_str());
+                continue;
+            }
+            int frames = 0;
+            psnr[static_cast<std::size_t>(k)] = GifPsnr(road.File, sources, frames);
+            fps[static_cast<std::size_t>(k)] = n / Median(road.Times);
+            std::printf("  %-48s %6.1f frames/s  %6.2f dB  %8zu bytes\n", road.Label.c_str(), fps[static_cast<std::size_t>(k)],
+                        psnr[static_cast<std::size_t>(k)], road.File.size());
+        }
+        for (int k : {kFfmpegOne, kFfmpegEach})
+            if (!roads[nearest][static_cast<std::size_t>(k)].File.empty())
+                std::printf("  refined palette against %s: speed %.2fx, PSNR %+.2f dB (octree: %.2fx, %+.2f dB)\n",
+                            roads[nearest][static_cast<std::size_t>(k)].Label.c_str(), fps[kFitted] / fps[static_cast<std::size_t>(k)],
+                            psnr[kFitted] - psnr[static_cast<std::size_t>(k)], fps[kOctree] / fps[static_cast<std::size_t>(k)],
+                            psnr[kOctree] - psnr[static_cast<std::size_t>(k)]);
+    }
+    std::printf("  (ffmpeg only reading the frames takes %.2f s of those runs)\n", Median(readOnly));
 }
 
 struct IndexFrame {
@@ -345,14 +422,33 @@ void CompareLzw(const char* label, const std::vector<IndexFrame>& frames)
 
 }  // namespace
 
+// The frames as f0000.ppm... in a new temporary folder, for the tools that
+// read files; `inputs` gets their quoted names.
+fs::path WritePpmFrames(const std::vector<std::unique_ptr<TBitmap>>& sources, std::string& inputs)
+{
+    const fs::path temp = fs::temp_directory_path() / ("vortiq-bench-gif-" + std::to_string(::getpid()));
+    fs::create_directories(temp);
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        char base[32];
+        std::snprintf(base, sizeof base, "f%04d.ppm", static_cast<int>(i));
+        const std::string name = (temp / base).string();
+        WritePpm(*sources[i], name);
+        inputs += " '" + name + "'";
+    }
+    return temp;
+}
+
 int main(int argc, char** argv)
 {
-    // --lzw: only the encoder comparison, for quick runs while tuning.
-    bool lzwOnly = false;
+    // --lzw: only the encoder comparison, for quick runs while tuning;
+    // --palette: only the palette comparison with ffmpeg.
+    bool lzwOnly = false, paletteOnly = false;
     std::string folder = std::string(VORTIQ_SOURCE_DIR) + "/../shared/frames";
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--lzw") == 0)
             lzwOnly = true;
+        else if (std::strcmp(argv[i], "--palette") == 0)
+            paletteOnly = true;
         else
             folder = argv[i];
     }
@@ -373,6 +469,13 @@ int main(int argc, char** argv)
     const int n = static_cast<int>(sources.size());
     const int w = sources[0]->Width(), h = sources[0]->Height();
     std::printf("frames: %d of %d x %d from %s\n", n, w, h, folder.c_str());
+    if (paletteOnly) {
+        std::string inputs;
+        const fs::path temp = WritePpmFrames(sources, inputs);
+        ComparePalettes(sources, temp);
+        fs::remove_all(temp);
+        return 0;
+    }
 
     // ---- the recording's road against ImageMagick ------------------------
     TGIFImage image;
@@ -382,16 +485,8 @@ int main(int argc, char** argv)
     const std::vector<std::uint8_t> ourFile = Record(sources, ourSeconds, image);
     if (!lzwOnly) {
 
-    const fs::path temp = fs::temp_directory_path() / ("vortiq-bench-gif-" + std::to_string(::getpid()));
-    fs::create_directories(temp);
     std::string inputs;
-    for (int i = 0; i < n; ++i) {
-        char base[16];
-        std::snprintf(base, sizeof base, "f%04d.ppm", i);
-        const std::string name = (temp / base).string();
-        WritePpm(*sources[static_cast<std::size_t>(i)], name);
-        inputs += " '" + name + "'";
-    }
+    const fs::path temp = WritePpmFrames(sources, inputs);
     const std::string imOut = (temp / "magick.gif").string();
     const std::string command = "convert" + inputs + " -dither FloydSteinberg -colors 256 -loop 0 -delay 3 '" + imOut + "'";
     const auto imStart = Clock::now();
@@ -419,45 +514,8 @@ int main(int argc, char** argv)
     }
     std::printf("file size ours: %zu bytes; ImageMagick: %zu bytes\n", ourFile.size(), imFile.size());
 
-    // ---- palette quality: k-means refinement against ffmpeg ------------------
-    {
-        const int rounds = 3;
-        const int passes = 4;
-        std::vector<double> plainTimes, refinedTimes;
-        std::vector<std::uint8_t> refinedFile;
-        for (int r = 0; r < rounds; ++r) {
-            double seconds = 0;
-            TGIFImage plainImage, refinedImage;
-            Record(sources, seconds, plainImage);
-            plainTimes.push_back(seconds);
-            refinedFile = Record(sources, seconds, refinedImage, passes);
-            refinedTimes.push_back(seconds);
-        }
-        int frames = 0;
-        const double refinedPsnr = GifPsnr(refinedFile, sources, frames);
-        const double plainFps = n / Median(plainTimes), refinedFps = n / Median(refinedTimes);
-        std::printf("ours, octree: %.1f frames/s, %.2f dB; with %d k-means passes: %.1f frames/s, %.2f dB "
-                    "(median of %d rounds)\n",
-                    plainFps, ourPsnr, passes, refinedFps, refinedPsnr, rounds);
-        for (bool perFrame : {false, true}) {
-            const std::string out = (temp / "ffmpeg.gif").string();
-            const double seconds = RunFfmpeg(temp, perFrame, out, rounds);
-            const std::vector<std::uint8_t> file = ReadFile(out);
-            const char* label = perFrame ? "ffmpeg palettegen=stats_mode=single + paletteuse=new=1 (a palette per frame)"
-                                         : "ffmpeg palettegen + paletteuse (one palette)";
-            if (seconds == 0 || file.empty()) {
-                std::printf("%s failed; no ratio\n", label);
-                continue;
-            }
-            const double psnr = GifPsnr(file, sources, frames);
-            std::printf("%s: %.1f frames/s, %.2f dB, %zu bytes (median of %d runs)\n", label, n / seconds, psnr,
-                        file.size(), rounds);
-            std::printf("k-means against %s: speed %.2fx, PSNR %+.2f dB; octree alone: speed %.2fx, PSNR %+.2f dB\n",
-                        perFrame ? "ffmpeg per frame" : "ffmpeg one palette", refinedFps / (n / seconds),
-                        refinedPsnr - psnr, plainFps / (n / seconds), ourPsnr - psnr);
-            fs::remove(out);
-        }
-    }
+    // ---- palette quality: the refined palette against ffmpeg ---------------
+    ComparePalettes(sources, temp);
     fs::remove_all(temp);
 
     CompareThreads(sources, ourFile);

@@ -52,13 +52,13 @@ QFont PixelFont(const QString& family, int pixels)
 TGIFfrm::TGIFfrm(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("GIF recording settings"));
-    setFixedSize(261, 534);
+    setFixedSize(261, 557);
     setFont(PixelFont(QStringLiteral("Segoe UI"), 11));
 
     GroupBox1.setTitle(QStringLiteral("Output settings"));
-    GroupBox1.setGeometry(8, 8, 241, 145);
+    GroupBox1.setGeometry(8, 8, 241, 168);
     GroupBox2.setTitle(QStringLiteral("Content settings"));
-    GroupBox2.setGeometry(8, 168, 245, 329);
+    GroupBox2.setGeometry(8, 191, 245, 329);
 
     // The output edits carry their caption above them, 3 pixels apart.
     const struct {
@@ -131,6 +131,12 @@ TGIFfrm::TGIFfrm(QWidget* parent) : QDialog(parent)
     // Frames after the first keep only what changed: smaller files, the same pictures.
     cbChangedAreasOnly.setText(QStringLiteral("Store changed areas &only"));
     cbChangedAreasOnly.setGeometry(16, 120, 201, 17);
+    // Each frame's palette fitted to its own colours: closer colours, more
+    // time. A caption that says both would not fit the group's width.
+    cbRefinePalette.setText(QStringLiteral("Re&fine palette (closer colours)"));
+    cbRefinePalette.setToolTip(QStringLiteral("Fits each frame's palette to the colours it has: closer colours, "
+                                              "slower to make."));
+    cbRefinePalette.setGeometry(16, 143, 217, 17);
 
     cbBall.setChecked(true);
     cbAutoRotate.setChecked(true);
@@ -138,10 +144,10 @@ TGIFfrm::TGIFfrm(QWidget* parent) : QDialog(parent)
     cbAxes.setChecked(true);
 
     btnOk.setText(QStringLiteral("Create GIF"));
-    btnOk.setGeometry(97, 503, 75, 25);
+    btnOk.setGeometry(97, 526, 75, 25);
     btnOk.setDefault(true);
     btnCancel.setText(QStringLiteral("Cancel"));
-    btnCancel.setGeometry(178, 503, 75, 25);
+    btnCancel.setGeometry(178, 526, 75, 25);
     btnCancel.setAutoDefault(false);
     connect(&btnOk, &QPushButton::clicked, this, &TGIFfrm::accept);
     connect(&btnCancel, &QPushButton::clicked, this, &TGIFfrm::reject);
@@ -192,6 +198,7 @@ void TGIFfrm::ShowOutput(const TGIFSettings& settings)
     // In the user's number format, as the field is read.
     eNumRots.setText(ParameterToText(settings.Turns));
     cbChangedAreasOnly.setChecked(settings.ChangedAreasOnly);
+    cbRefinePalette.setChecked(settings.RefinePalette);
 }
 
 TGIFSettings TGIFfrm::Settings() const
@@ -213,6 +220,7 @@ TGIFSettings TGIFfrm::Settings() const
     s.Height = StrToInt(eHeight.text());
     s.Delay = StrToInt(eDelay.text());
     s.ChangedAreasOnly = cbChangedAreasOnly.isChecked();
+    s.RefinePalette = cbRefinePalette.isChecked();
     return s;
 }
 

@@ -35,8 +35,8 @@ public:
     // Fills the content controls (ball to axes) and applies CheckCanCreate;
     // the output edits keep what they hold.
     void ShowContent(const TSceneState& scene);
-    // Fills the output controls (size, delay, rotations, changed areas) from
-    // `settings`; its scene is not shown.
+    // Fills the output controls (size, delay, rotations, changed areas,
+    // palette refinement) from `settings`; its scene is not shown.
     void ShowOutput(const TGIFSettings& settings);
     // Every field converted, in the order ball size, ball speed, begin at,
     // rotation speed, rotations, width, height, delay. Raises EConvertError
@@ -52,6 +52,7 @@ public:
     QLineEdit eDelay{&GroupBox1};
     QLineEdit eNumRots{&GroupBox1};
     QCheckBox cbChangedAreasOnly{&GroupBox1};
+    QCheckBox cbRefinePalette{&GroupBox1};
     // Content settings
     QGroupBox GroupBox2{this};
     QCheckBox cbBall{&GroupBox2};

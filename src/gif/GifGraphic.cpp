@@ -110,6 +110,29 @@ int IndexAt(const std::uint8_t* line, int x, TPixelFormat format)
 inline std::uint8_t Widen5(unsigned v) { return static_cast<std::uint8_t>((v << 3) | (v >> 2)); }
 inline std::uint8_t Widen6(unsigned v) { return static_cast<std::uint8_t>((v << 2) | (v >> 4)); }
 
+// 24 and 32 bits: blue, green, red bytes (and a fourth byte of 0).
+bool IsWholeBytes(TPixelFormat format)
+{
+    return format == TPixelFormat::pf24bit || format == TPixelFormat::pf32bit;
+}
+
+// Blue, green and red stay as they are between the two whole-byte formats.
+void CopyChannels(const TBitmap& from, TBitmap& to)
+{
+    const int fromBytes = BitsPerPixel(from.PixelFormat()) / 8, toBytes = BitsPerPixel(to.PixelFormat()) / 8;
+    for (int y = 0; y < from.Height(); ++y) {
+        const std::uint8_t* src = from.ScanLine(y);
+        std::uint8_t* dst = to.ScanLine(y);
+        for (int x = 0; x < from.Width(); ++x, src += fromBytes, dst += toBytes) {
+            dst[0] = src[0];
+            dst[1] = src[1];
+            dst[2] = src[2];
+            if (toBytes == 4)
+                dst[3] = 0;
+        }
+    }
+}
+
 }  // namespace
 
 TColor TBitmap::PixelColor(int x, int y) const
@@ -139,26 +162,25 @@ TColor TBitmap::PixelColor(int x, int y) const
     return 0;
 }
 
-void TBitmap::SetPixelFormat(TPixelFormat format)
+namespace {
+
+// Any other conversion, a pixel at a time through its colour or index.
+void ConvertEachPixel(const TBitmap& source, TBitmap& converted)
 {
-    if (format == m_format)
-        return;
-    if (IsIndexed(format) && (!IsIndexed(m_format) || BitsPerPixel(format) < BitsPerPixel(m_format)))
-        throw EInvalidGraphic("Unsupported PixelFormat");
-    TBitmap converted(m_width, m_height, format);
-    for (int y = 0; y < m_height; ++y) {
-        const std::uint8_t* from = ScanLine(y);
+    const TPixelFormat format = converted.PixelFormat();
+    for (int y = 0; y < source.Height(); ++y) {
+        const std::uint8_t* from = source.ScanLine(y);
         std::uint8_t* to = converted.ScanLine(y);
-        for (int x = 0; x < m_width; ++x) {
+        for (int x = 0; x < source.Width(); ++x) {
             if (IsIndexed(format)) {
-                const int index = IndexAt(from, x, m_format);
+                const int index = IndexAt(from, x, source.PixelFormat());
                 if (format == TPixelFormat::pf8bit)
                     to[x] = static_cast<std::uint8_t>(index);
                 else
                     to[x >> 1] |= static_cast<std::uint8_t>((x & 1) ? index : index << 4);
                 continue;
             }
-            const TColor c = PixelColor(x, y);
+            const TColor c = source.PixelColor(x, y);
             const unsigned r = RedOf(c), g = GreenOf(c), b = BlueOf(c);
             switch (format) {
             case TPixelFormat::pf15bit: {
@@ -188,6 +210,21 @@ void TBitmap::SetPixelFormat(TPixelFormat format)
             }
         }
     }
+}
+
+}  // namespace
+
+void TBitmap::SetPixelFormat(TPixelFormat format)
+{
+    if (format == m_format)
+        return;
+    if (IsIndexed(format) && (!IsIndexed(m_format) || BitsPerPixel(format) < BitsPerPixel(m_format)))
+        throw EInvalidGraphic("Unsupported PixelFormat");
+    TBitmap converted(m_width, m_height, format);
+    if (IsWholeBytes(m_format) && IsWholeBytes(format))
+        CopyChannels(*this, converted);
+    else
+        ConvertEachPixel(*this, converted);
     m_format = format;
     m_stride = converted.m_stride;
     m_pixels = std::move(converted.m_pixels);

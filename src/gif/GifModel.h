@@ -336,8 +336,8 @@ public:
     TReductionMethod ReductionMethod = crQuantize;
     int ReductionDepth = 8;
     TDitherKind DitherKind = dkFloydSteinberg;
-    // k-means passes that refine a quantized palette towards the frame's
-    // colours before dithering: fewer colour errors for a little more time.
+    // Above 0, a quantized palette is fitted to the frame's own colours
+    // (GifPaletteFit.h) with at most this many k-means passes: closer colours.
     // 0 keeps the octree's palette (and the files as they always were).
     int PaletteRefinement = 0;
     int PlaybackSpeed = 100;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "gif/GifMessages.h"
+#include "gif/GifPaletteFit.h"
 
 using namespace GifMessages;
 
@@ -210,9 +211,11 @@ int TSlowColorLookup::NearestIndex(int& red, int& green, int& blue)
     if (m_entryCount == 0)
         return 0;
     const std::uint32_t key = static_cast<std::uint32_t>((red << 16) | (green << 8) | blue);
+    // Fibonacci hashing picks the remembered answer's slot.
+    TRemembered& slot = m_remembered[(key * 0x9E3779B1u) >> (32 - kRememberedBits)];
     int best;
-    if (key == m_lastKey) {
-        best = m_lastIndex;
+    if (slot.Key == key) {
+        best = slot.Index;
     } else {
         const int cell = ((red >> kCellBits) << (2 * (8 - kCellBits))) | ((green >> kCellBits) << (8 - kCellBits)) |
                          (blue >> kCellBits);
@@ -231,8 +234,7 @@ int TSlowColorLookup::NearestIndex(int& red, int& green, int& blue)
                 best = i;
             }
         }
-        m_lastKey = key;
-        m_lastIndex = best;
+        slot = {key, static_cast<std::uint32_t>(best)};
     }
     red = m_colors[static_cast<std::size_t>(3 * best)];
     green = m_colors[static_cast<std::size_t>(3 * best + 1)];
@@ -605,114 +607,20 @@ void TDIBQuantizer::ProcessImage(const TDIBReader& reader)
 
 // ---- the reduction ------------------------------------------------------------
 
-std::vector<TColorCount> ColorHistogram(const TDIBReader& reader)
-{
-    // Runs of one colour are counted as they come, so the sort sees far fewer
-    // keys than pixels on pictures with large plain areas.
-    std::vector<TColorCount> runs;
-    for (int y = 0; y < reader.Height(); ++y) {
-        const std::uint8_t* p = reader.ScanLine(y);
-        for (int x = 0; x < reader.Width(); ++x, p += 3) {
-            const std::uint32_t key = (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
-            if (!runs.empty() && runs.back().Key == key)
-                ++runs.back().Count;
-            else
-                runs.push_back({key, 1});
-        }
-    }
-    std::sort(runs.begin(), runs.end(), [](const TColorCount& a, const TColorCount& b) { return a.Key < b.Key; });
-    std::vector<TColorCount> histogram;
-    for (const TColorCount& run : runs) {
-        if (!histogram.empty() && histogram.back().Key == run.Key)
-            histogram.back().Count += run.Count;
-        else
-            histogram.push_back(run);
-    }
-    return histogram;
-}
-
-TPaletteEntries RefinePalette(const std::vector<TColorCount>& histogram, TPaletteEntries entries, int fixedEntries,
-                              int passes)
-{
-    // Lloyd's iteration of k-means: each colour goes to its nearest entry (the
-    // mapper's own choice, lowest index on a tie), then each entry past the
-    // fixed ones moves to the rounded mean of its colours. An entry nobody
-    // chose (the octree's black padding, a duplicate) is moved onto the colour
-    // that costs most (pixels × squared distance), so no entry is wasted.
-    // Integer sums and a fixed order make it deterministic.
-    struct Sum {
-        std::uint64_t Red = 0, Green = 0, Blue = 0, Count = 0;
-    };
-    struct Cost {
-        std::uint64_t Error;
-        std::uint32_t Key;
-    };
-    std::vector<Sum> sums(entries.size());
-    std::vector<Cost> costs;
-    for (int pass = 0; pass < passes; ++pass) {
-        TSlowColorLookup lookup(MakePaletteHandle(entries));
-        std::fill(sums.begin(), sums.end(), Sum{});
-        costs.clear();
-        for (const TColorCount& c : histogram) {
-            const int red = static_cast<int>(c.Key >> 16), green = static_cast<int>((c.Key >> 8) & 0xFF),
-                      blue = static_cast<int>(c.Key & 0xFF);
-            int r = red, g = green, b = blue;
-            Sum& s = sums[static_cast<std::size_t>(lookup.NearestIndex(r, g, b))];
-            s.Red += std::uint64_t{c.Key >> 16} * c.Count;
-            s.Green += std::uint64_t{(c.Key >> 8) & 0xFF} * c.Count;
-            s.Blue += std::uint64_t{c.Key & 0xFF} * c.Count;
-            s.Count += c.Count;
-            const auto distance = static_cast<std::uint64_t>((r - red) * (r - red) + (g - green) * (g - green) +
-                                                             (b - blue) * (b - blue));
-            if (distance > 0)
-                costs.push_back({distance * c.Count, c.Key});
-        }
-        std::size_t unused = 0;
-        for (std::size_t i = static_cast<std::size_t>(fixedEntries); i < entries.size(); ++i)
-            unused += sums[i].Count == 0 ? 1 : 0;
-        const std::size_t seeds = std::min(unused, costs.size());
-        std::partial_sort(costs.begin(), costs.begin() + static_cast<std::ptrdiff_t>(seeds), costs.end(),
-                          [](const Cost& a, const Cost& b) { return a.Error != b.Error ? a.Error > b.Error : a.Key < b.Key; });
-        std::size_t seed = 0;
-        bool moved = false;
-        for (std::size_t i = static_cast<std::size_t>(fixedEntries); i < entries.size() && seed < seeds; ++i)
-            if (sums[i].Count == 0) {
-                const std::uint32_t key = costs[seed++].Key;
-                entries[i] = {static_cast<std::uint8_t>(key >> 16), static_cast<std::uint8_t>(key >> 8),
-                              static_cast<std::uint8_t>(key), entries[i].peFlags};
-                moved = true;
-            }
-        for (std::size_t i = static_cast<std::size_t>(fixedEntries); i < entries.size(); ++i) {
-            const Sum& s = sums[i];
-            if (s.Count == 0)
-                continue;
-            const TPaletteEntry mean{static_cast<std::uint8_t>((s.Red + s.Count / 2) / s.Count),
-                                     static_cast<std::uint8_t>((s.Green + s.Count / 2) / s.Count),
-                                     static_cast<std::uint8_t>((s.Blue + s.Count / 2) / s.Count), entries[i].peFlags};
-            moved = moved || !(mean == entries[i]);
-            entries[i] = mean;
-        }
-        if (!moved)
-            break;
-    }
-    return entries;
-}
-
 TPaletteHandle BuildQuantizedPalette(const TDIBReader& reader, int colors, int depthBits, bool withSystemColors,
                                      int refinePasses)
 {
     if (withSystemColors)
         colors = std::min(colors, 236);
-    TDIBQuantizer quantizer(colors, depthBits);
-    quantizer.ProcessImage(reader);
     TPaletteEntries entries;
     if (withSystemColors)
         entries = *SystemPalette20();
-    const TPaletteEntries table = quantizer.Emit(colors);
-    const int fixed = static_cast<int>(entries.size());
-    entries.insert(entries.end(), table.begin(), table.end());
     if (refinePasses > 0)
-        entries = RefinePalette(ColorHistogram(reader), std::move(entries), fixed, refinePasses);
+        return MakePaletteHandle(FittedPalette(ColorHistogram(reader), std::move(entries), colors, refinePasses));
+    TDIBQuantizer quantizer(colors, depthBits);
+    quantizer.ProcessImage(reader);
+    const TPaletteEntries table = quantizer.Emit(colors);
+    entries.insert(entries.end(), table.begin(), table.end());
     return MakePaletteHandle(std::move(entries));
 }
 

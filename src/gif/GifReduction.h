@@ -70,7 +70,7 @@ protected:
 // the entries that can be nearest to some colour of the cell: entry j is
 // dropped when its smallest distance to the cell exceeds the smallest
 // largest-distance of any entry, as then another entry is strictly nearer
-// for every colour of the cell. A one-colour memo serves runs.
+// for every colour of the cell. The answers for recent colours are remembered.
 class TSlowColorLookup final : public TColorLookup {
 public:
     explicit TSlowColorLookup(const TPaletteHandle& palette);
@@ -85,8 +85,13 @@ private:
     std::vector<std::int32_t> m_cellStart;  // -1: not built yet
     std::vector<std::uint16_t> m_cellCount;
     std::vector<std::uint8_t> m_candidates;
-    std::uint32_t m_lastKey = 0xFFFFFFFF;
-    int m_lastIndex = 0;
+    // The answers for recently asked colours, one per slot (a colour has 24 bits).
+    static constexpr int kRememberedBits = 12;
+    struct TRemembered {
+        std::uint32_t Key = 0xFFFFFFFF;
+        std::uint32_t Index = 0;
+    };
+    std::vector<TRemembered> m_remembered = std::vector<TRemembered>(std::size_t{1} << kRememberedBits);
 };
 
 class TNetscapeColorLookup final : public TColorLookup {
@@ -257,26 +262,16 @@ public:
 
 // ---- the reduction ------------------------------------------------------------
 
-// A colour of a picture (red << 16 | green << 8 | blue) and how many pixels have it.
-struct TColorCount {
-    std::uint32_t Key;
-    std::uint32_t Count;
-};
-// Every colour of a 24-bit reader's picture with its pixel count, by key.
-std::vector<TColorCount> ColorHistogram(const TDIBReader& reader);
-// Up to `passes` k-means passes over the histogram; the first fixedEntries stay as they are.
-TPaletteEntries RefinePalette(const std::vector<TColorCount>& histogram, TPaletteEntries entries, int fixedEntries,
-                              int passes);
-
-// The octree's palette of the picture, refined by refinePasses k-means passes
-// (0: the octree's own colours).
+// The octree's palette of the picture; with refinePasses > 0 a palette fitted
+// to the picture's colours instead (GifPaletteFit.h), refined by up to that
+// many k-means passes.
 TPaletteHandle BuildQuantizedPalette(const TDIBReader& reader, int colors, int depthBits, bool withSystemColors,
                                      int refinePasses = 0);
 TPaletteHandle FixedReductionPalette(TReductionMethod method, const TPaletteHandle& customPalette);
 std::unique_ptr<TColorLookup> MakeColorMapper(const TPaletteHandle& palette, TReductionMethod method);
 std::unique_ptr<TDitherEngine> MakeDitherer(int kind, int width, TColorLookup& mapper);
 // An 8-bit copy of the bitmap reduced by the method (a 24-bit copy for crNone);
-// the bitmap itself is switched to 24 bits on the way. refinePasses k-means
-// passes refine a quantized palette (crQuantize, crQuantizeWindows).
+// the bitmap itself is switched to 24 bits on the way. refinePasses > 0 fits
+// a quantized palette (crQuantize, crQuantizeWindows) to the picture's colours.
 std::unique_ptr<TBitmap> ReduceToPalette(TBitmap& bitmap, TReductionMethod method, int ditherKind,
                                          const TPaletteHandle& customPalette, int depth, int refinePasses = 0);

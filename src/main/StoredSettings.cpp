@@ -35,6 +35,7 @@ const QString Height = QStringLiteral("Recording/Height");
 const QString Delay = QStringLiteral("Recording/Delay");
 const QString Turns = QStringLiteral("Recording/Turns");
 const QString ChangedAreasOnly = QStringLiteral("Recording/ChangedAreasOnly");
+const QString RefinePalette = QStringLiteral("Recording/RefinePalette");
 const QString Geometry = QStringLiteral("Window/Geometry");
 const QString DockState = QStringLiteral("Window/DockState");
 const std::array<QString, kFolderKindCount> Folders = {
@@ -257,6 +258,7 @@ void CopyKeptRecording(const TGIFSettings& from, TGIFSettings& into)
     into.Delay = from.Delay;
     into.Turns = from.Turns;
     into.ChangedAreasOnly = from.ChangedAreasOnly;
+    into.RefinePalette = from.RefinePalette;
 }
 
 TStoredSettings ReadStoredSettings(const QString& fileName)
@@ -271,7 +273,7 @@ TStoredSettings ReadStoredSettings(const QString& fileName)
          {std::pair{Key::Axes, &s.Scene.Axes}, {Key::Light, &s.Scene.Light}, {Key::AntiAliasing, &s.AntiAliasing},
           {Key::LargeLabels, &s.LargeLabels}, {Key::ThickLines, &s.Scene.ThickLines},
           {Key::ColouredLines, &s.Scene.ColouredLines}, {Key::StatusBar, &s.StatusBar},
-          {Key::ChangedAreasOnly, &s.Recording.ChangedAreasOnly}})
+          {Key::ChangedAreasOnly, &s.Recording.ChangedAreasOnly}, {Key::RefinePalette, &s.Recording.RefinePalette}})
         read.Take(key, *value, SwitchValue);
     // The recording dialog's edits take any number of digits for the ball;
     // the sizes, delay, speed and turns are checked below as the dialog does.
@@ -334,6 +336,7 @@ bool WriteStoredSettings(const QString& fileName, const TStoredSettings& s)
         {Key::Delay, s.Recording.Delay},
         {Key::Turns, RealText(s.Recording.Turns)},
         {Key::ChangedAreasOnly, s.Recording.ChangedAreasOnly},
+        {Key::RefinePalette, s.Recording.RefinePalette},
     };
     for (std::size_t k = 0; k < kFolderKindCount; ++k)
         values.emplace_back(Key::Folders[k], s.Folders[k].isEmpty() ? QVariant() : QVariant(s.Folders[k]));

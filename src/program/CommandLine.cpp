@@ -61,6 +61,8 @@ QList<QCommandLineOption> Options()
         {"height", "H", "The height of the --record animation, 1 to 65535 (default 512)."},
         {"delay", "CS", "The delay between frames in hundredths of a second, 0 to 65535 (default 3)."},
         {"turns", "N", "The turns the camera makes while recording (default 1)."},
+        {"refine-palette", nullptr, "Fit each frame's palette of the --record animation to its own colours: closer "
+                                    "colours, slower."},
         {"rotation-speed", "S", "The camera turns S/10 degrees per frame (default 10)."},
         {"ball-speed", "S", "The ball moves S points per frame (default 10)."},
         {"ball", nullptr, "Show the ball."},
@@ -276,6 +278,9 @@ void ReadPictures(const QCommandLineParser& parser, TCommandLine& line)
     gif.Scene.ThickLines = isSet("thick");
     gif.Scene.ColouredLines = line.Request.Coloured;
     line.AntiAliasing = isSet("antialias");
+    gif.RefinePalette = isSet("refine-palette");
+    if (gif.RefinePalette && line.RecordingFile.empty())
+        Fail("refine-palette", "applies only with --record");
     if (!line.RecordingFile.empty())
         if (const std::optional<TGIFSettingsRefusal> refusal = CheckGIFSettings(gif))
             Fail("turns", refusal->Message.toStdString());

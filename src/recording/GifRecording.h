@@ -39,8 +39,9 @@ inline constexpr const char* kGIFSaveFilter = "GIF animation (*.gif)";
 inline constexpr const char* kGIFDefaultSuffix = "gif";
 // A recording ends when the resident memory exceeds this many MB (2^20 bytes).
 inline constexpr std::uint64_t kGIFMemoryLimitMB = 1400;
-// k-means passes over the octree palette when a recording refines its palettes.
-inline constexpr int kGIFRefinePasses = 4;
+// At most this many k-means passes when a recording refines its palettes; the
+// passes stop as soon as no entry moves (after 3 or 4 on the default scene).
+inline constexpr int kGIFRefinePasses = 16;
 
 // "Vortiq [Recording GIF]" at the start.
 QString GIFRecordingCaption(const QString& title);

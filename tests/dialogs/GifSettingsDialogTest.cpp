@@ -66,7 +66,7 @@ private:
 TEST_F(GifSettingsForm, ControlsSitInTheirPlacesWithTheirCaptionsAndInitialValues)
 {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("GIF recording settings"));
-    EXPECT_EQ(form.size(), QSize(261, 534));
+    EXPECT_EQ(form.size(), QSize(261, 557));
     EXPECT_EQ(form.minimumSize(), form.maximumSize());
 
     const struct {
@@ -75,13 +75,14 @@ TEST_F(GifSettingsForm, ControlsSitInTheirPlacesWithTheirCaptionsAndInitialValue
         QRect place;
         const char* text;  // caption or initial text; empty for none
     } controls[] = {
-        {form.GroupBox1, form, {8, 8, 241, 145}, "Output settings"},
+        {form.GroupBox1, form, {8, 8, 241, 168}, "Output settings"},
         {form.eWidth, form.GroupBox1, {16, 40, 89, 21}, "512"},
         {form.eHeight, form.GroupBox1, {128, 40, 89, 21}, "512"},
         {form.eDelay, form.GroupBox1, {16, 88, 89, 21}, "3"},
         {form.eNumRots, form.GroupBox1, {128, 88, 89, 21}, "1"},
         {form.cbChangedAreasOnly, form.GroupBox1, {16, 120, 201, 17}, "Store changed areas &only"},
-        {form.GroupBox2, form, {8, 168, 245, 329}, "Content settings"},
+        {form.cbRefinePalette, form.GroupBox1, {16, 143, 217, 17}, "Re&fine palette (closer colours)"},
+        {form.GroupBox2, form, {8, 191, 245, 329}, "Content settings"},
         {form.cbBall, form.GroupBox2, {16, 24, 201, 17}, "Show &ball"},
         {form.ccBallColour, form.GroupBox2, {89, 48, 120, 21}, ""},
         {form.eBallSize, form.GroupBox2, {88, 75, 121, 21}, "1"},
@@ -93,8 +94,8 @@ TEST_F(GifSettingsForm, ControlsSitInTheirPlacesWithTheirCaptionsAndInitialValue
         {form.cbThickLines, form.GroupBox2, {16, 255, 201, 17}, "&Thick lines"},
         {form.cbLight, form.GroupBox2, {16, 278, 201, 17}, "&Light"},
         {form.cbAxes, form.GroupBox2, {16, 301, 201, 17}, "&Axes"},
-        {form.btnOk, form, {97, 503, 75, 25}, "Create GIF"},
-        {form.btnCancel, form, {178, 503, 75, 25}, "Cancel"},
+        {form.btnOk, form, {97, 526, 75, 25}, "Create GIF"},
+        {form.btnCancel, form, {178, 526, 75, 25}, "Cancel"},
     };
     for (const auto& c : controls) {
         SCOPED_TRACE(c.widget.metaObject()->className() + std::string(" ") + c.text);
@@ -129,7 +130,7 @@ TEST_F(GifSettingsForm, ControlsSitInTheirPlacesWithTheirCaptionsAndInitialValue
         QCheckBox& box;
     } checks[] = {{true, form.cbBall},        {true, form.cbAutoRotate}, {true, form.cbColouredLines},
                   {false, form.cbThickLines}, {false, form.cbLight},     {true, form.cbAxes},
-                  {false, form.cbChangedAreasOnly}};
+                  {false, form.cbChangedAreasOnly}, {false, form.cbRefinePalette}};
     for (const auto& c : checks)
         EXPECT_EQ(c.box.isChecked(), c.checked) << c.box.text().toStdString();
     EXPECT_EQ(form.ccBallColour.Color(), TColor{0x0000FF});
@@ -148,7 +149,7 @@ TEST_F(GifSettingsForm, AltAcceleratorsReachTheirControls)
         {Qt::Key_P, form.eBallSpeed},   {Qt::Key_G, form.eInitialFrame},   {Qt::Key_E, form.eRotSpeed},
         {Qt::Key_B, form.cbBall},       {Qt::Key_R, form.cbAutoRotate},    {Qt::Key_U, form.cbColouredLines},
         {Qt::Key_T, form.cbThickLines}, {Qt::Key_L, form.cbLight},         {Qt::Key_A, form.cbAxes},
-        {Qt::Key_O, form.cbChangedAreasOnly},
+        {Qt::Key_O, form.cbChangedAreasOnly}, {Qt::Key_F, form.cbRefinePalette},
     };
     for (const auto& c : cases) {
         form.btnCancel.setFocus();
@@ -326,9 +327,12 @@ TEST(GifSettings, ContentShownIsReadBackAndTextsThatAreNoNumbersRaiseTheConversi
     form.ShowContent(content);
     form.eNumRots.setText(QStringLiteral("1.5"));
     EXPECT_FALSE(form.Settings().ChangedAreasOnly);
+    EXPECT_FALSE(form.Settings().RefinePalette);
     form.cbChangedAreasOnly.setChecked(true);
+    form.cbRefinePalette.setChecked(true);
     const TGIFSettings read = form.Settings();
     EXPECT_TRUE(read.ChangedAreasOnly);
+    EXPECT_TRUE(read.RefinePalette);
     EXPECT_EQ(read.Scene.Ball, content.Ball);
     EXPECT_EQ(read.Scene.BallColour, content.BallColour);
     EXPECT_EQ(read.Scene.BallSize, 3);

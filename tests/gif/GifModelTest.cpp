@@ -192,6 +192,35 @@ TEST(GifModel, BoundsAndPixelAccessErrors)
     EXPECT_EQ(frame.IndexData()[4 * 4 + 3], 1);
 }
 
+TEST(GifModel, PixelFormatConversionsKeepTheColours)
+{
+    // Every pixel different, the unused fourth byte of 32-bit pixels set, and
+    // widths whose rows are padded in 24 bits.
+    for (int width : {1, 3, 5, 16}) {
+        SCOPED_TRACE(width);
+        TBitmap source(width, 3, TPixelFormat::pf32bit);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < width; ++x)
+                for (int k = 0; k < 4; ++k)
+                    source.ScanLine(y)[4 * x + k] = static_cast<std::uint8_t>(37 * (y * width + x) + 61 * k + 5);
+        const struct {
+            TPixelFormat Format;
+            TColor Mask;  // the bits a format keeps of each channel
+        } cases[] = {{TPixelFormat::pf24bit, 0xFFFFFF}, {TPixelFormat::pf16bit, 0xF8FCF8}, {TPixelFormat::pf15bit, 0xF8F8F8}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(BitsPerPixel(c.Format));
+            std::unique_ptr<TBitmap> there = source.Clone();
+            there->SetPixelFormat(c.Format);
+            there->SetPixelFormat(TPixelFormat::pf32bit);
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < width; ++x) {
+                    EXPECT_EQ(there->PixelColor(x, y) & c.Mask, source.PixelColor(x, y) & c.Mask) << x << "," << y;
+                    EXPECT_EQ(there->ScanLine(y)[4 * x + 3], 0);
+                }
+        }
+    }
+}
+
 TEST(GifModel, AppendFrameRejectsUnsupportedObjectsAndFailedImportsLeaveNoFrame)
 {
     TGIFImage image;

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 
 #include "GifTestSupport.h"
+#include "Sha256.h"
+#include "gif/GifExtensions.h"
 #include "gif/GifModel.h"
+#include "gif/GifPaletteFit.h"
 #include "gif/GifReduction.h"
 
 namespace {
@@ -32,6 +36,21 @@ TEST(GifReduction, TrueColourFrameGetsA256EntryTableAndTheSourceBecomes24Bit)
     EXPECT_EQ(frame->IndexBits(), 8);
     ASSERT_NE(frame->CachedBitmap(), nullptr);
     EXPECT_EQ(frame->CachedBitmap()->PixelFormat(), TPixelFormat::pf8bit);
+}
+
+TEST(GifReduction, DefaultReductionKeepsItsBytes)
+{
+    // A recording's file with the default reduction (octree, Floyd-Steinberg,
+    // no palette refinement), as the recordings have always written it; any
+    // change to the default road's colours shows here.
+    TGIFImage image;
+    for (const char* name : {"frame000.png", "frame020.png", "frame040.png"}) {
+        std::unique_ptr<TBitmap> source = LoadPngBitmap(TestDataFile(name));
+        TGIFGraphicControlExtension::Create(*image.AppendFrame(*source)).SetDelayTime(3);
+    }
+    const std::vector<std::uint8_t> bytes = Save(image);
+    EXPECT_EQ(Sha256Hex({reinterpret_cast<const char*>(bytes.data()), bytes.size()}),
+              "8c5454189a9f2f7801b063710b2132545c1d78e567a96557a9563a3bc9a28783");
 }
 
 TEST(GifReduction, SingleColourSourceIsEntryZero)
@@ -258,30 +277,97 @@ TEST(GifReduction, KMeansMovesEntriesToTheMeansOfTheirColours)
     EXPECT_EQ(counted[1].Key, 0x090203u);
 }
 
-TEST(GifReduction, KMeansRefinementIsOffByDefaultAndLowersTheColourError)
+TEST(GifReduction, MergingJoinsTheClustersThatAddTheLeastError)
 {
-    std::unique_ptr<TBitmap> source = LoadPngBitmap(TestDataFile("frame020.png"));
-    // The squared error of nearest-colour mapping (no dithering) against the source.
-    auto error = [&](int passes) {
-        TGIFImage image;
-        image.DitherKind = dkNearest;
-        image.PaletteRefinement = passes;
-        std::unique_ptr<TBitmap> copy = source->Clone();
-        TGIFFrame& frame = *image.AppendFrame(*copy);
-        double sum = 0;
-        for (int y = 0; y < frame.ImageHeight(); ++y)
-            for (int x = 0; x < frame.ImageWidth(); ++x) {
-                const TColor a = source->PixelColor(x, y), b = frame.LocalTable.ColorAt(frame.IndexAt(x, y));
-                const int dr = RedOf(a) - RedOf(b), dg = GreenOf(a) - GreenOf(b), db = BlueOf(a) - BlueOf(b);
-                sum += dr * dr + dg * dg + db * db;
-            }
-        return sum;
-    };
+    // Greys of value v: merging a and b adds na·nb / (na + nb) · 3 (va − vb)².
+    // 0×100 with 10×1 would add 297, 200 with 205 only 37.5: the mean 202.5
+    // rounds up. Colours that fit stay exactly as they are.
+    const auto grey = [](std::uint32_t v) { return v << 16 | v << 8 | v; };
+    const std::vector<TColorCount> histogram = {{grey(0), 100}, {grey(10), 1}, {grey(200), 1}, {grey(205), 1}};
+    const TPaletteEntries three = MergedPalette(histogram, 3);
+    ASSERT_EQ(three.size(), 3u);
+    EXPECT_EQ(three[0], (TPaletteEntry{0, 0, 0, 0}));
+    EXPECT_EQ(three[1], (TPaletteEntry{10, 10, 10, 0}));
+    EXPECT_EQ(three[2], (TPaletteEntry{203, 203, 203, 0}));
+    EXPECT_EQ(MergedPalette(histogram, 4).size(), 4u);
+    EXPECT_EQ(MergedPalette(histogram, 9), MergedPalette(histogram, 4));
+    EXPECT_TRUE(MergedPalette(histogram, 0).empty());
+    EXPECT_TRUE(MergedPalette({}, 256).empty());
+    // The fixed entries come first and stay; the rest is padded with black.
+    const TPaletteEntries fitted = FittedPalette(histogram, {{255, 0, 0, 0}}, 6, 16);
+    ASSERT_EQ(fitted.size(), 7u);
+    EXPECT_EQ(fitted[0], (TPaletteEntry{255, 0, 0, 0}));
+    EXPECT_EQ(fitted[4], (TPaletteEntry{205, 205, 205, 0}));
+    EXPECT_EQ(fitted[6], (TPaletteEntry{0, 0, 0, 0}));
+}
+
+TEST(GifReduction, HistogramCountsEveryColourOfAManyColouredPicture)
+{
+    // Enough colours to grow the counting table several times, in runs.
+    TBitmap bitmap(300, 40, TPixelFormat::pf24bit);
+    std::mt19937 random(5);
+    std::map<std::uint32_t, std::uint32_t> expected;
+    for (int y = 0; y < bitmap.Height(); ++y)
+        for (int x = 0; x < bitmap.Width(); ++x) {
+            const std::uint32_t key = x % 3 == 0 ? random() & 0xFFFFFF : 0x102030;
+            std::uint8_t* p = bitmap.ScanLine(y) + 3 * x;
+            p[0] = static_cast<std::uint8_t>(key);
+            p[1] = static_cast<std::uint8_t>(key >> 8);
+            p[2] = static_cast<std::uint8_t>(key >> 16);
+            ++expected[key];
+        }
+    const std::vector<TColorCount> counted = ColorHistogram(TDIBReader(bitmap, TPixelFormat::pf24bit));
+    ASSERT_EQ(counted.size(), expected.size());
+    auto e = expected.begin();
+    for (const TColorCount& c : counted) {
+        EXPECT_EQ(c.Key, e->first);
+        EXPECT_EQ(c.Count, e->second);
+        ++e;
+    }
+}
+
+TEST(GifReduction, PaletteRefinementIsOffByDefaultAndLowersTheColourError)
+{
+    // The sample frame (about 800 colours) and a smooth picture of some
+    // 16 000, which starts the merging from cells of colour space.
+    TBitmap smooth(256, 64, TPixelFormat::pf32bit);
+    for (int y = 0; y < smooth.Height(); ++y)
+        for (int x = 0; x < smooth.Width(); ++x) {
+            std::uint8_t* p = smooth.ScanLine(y) + 4 * x;
+            p[0] = static_cast<std::uint8_t>(4 * y);
+            p[1] = static_cast<std::uint8_t>(x);
+            p[2] = static_cast<std::uint8_t>((x + 3 * y) / 2);
+        }
+    const struct {
+        const char* Name;
+        std::unique_ptr<TBitmap> Source;
+        double MostOfTheOctreeError;
+    } cases[] = {{"frame020", LoadPngBitmap(TestDataFile("frame020.png")), 0.05}, {"smooth", smooth.Clone(), 0.7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // The squared error of nearest-colour mapping (no dithering) against the source.
+        auto error = [&](int passes) {
+            TGIFImage image;
+            image.DitherKind = dkNearest;
+            image.PaletteRefinement = passes;
+            std::unique_ptr<TBitmap> copy = c.Source->Clone();
+            TGIFFrame& frame = *image.AppendFrame(*copy);
+            double sum = 0;
+            for (int y = 0; y < frame.ImageHeight(); ++y)
+                for (int x = 0; x < frame.ImageWidth(); ++x) {
+                    const TColor a = c.Source->PixelColor(x, y), b = frame.LocalTable.ColorAt(frame.IndexAt(x, y));
+                    const int dr = RedOf(a) - RedOf(b), dg = GreenOf(a) - GreenOf(b), db = BlueOf(a) - BlueOf(b);
+                    sum += dr * dr + dg * dg + db * db;
+                }
+            return sum;
+        };
+        const double octree = error(0);
+        const double refined = error(16);
+        EXPECT_LT(refined, octree * c.MostOfTheOctreeError) << "octree " << octree << ", refined " << refined;
+        EXPECT_LE(refined, error(1)) << "more passes never make it worse";
+        EXPECT_EQ(error(16), refined) << "the refinement is deterministic";
+    }
     EXPECT_EQ(TGIFImage().PaletteRefinement, 0);
-    const double octree = error(0);
-    const double refined = error(4);
-    EXPECT_LT(refined, octree * 0.98) << "octree " << octree << ", refined " << refined;
-    EXPECT_EQ(error(4), refined) << "the refinement is deterministic";
 }
 
 }  // namespace

@@ -182,6 +182,7 @@ TEST(CommandLine, ErrorsWriteNothing)
         {"--record r.gif --delay -1", 2, "--delay: expected a whole number from 0 to 65535, got -1"},
         {"--record r.gif --turns 0", 2, "--turns: The number of rotations gives no recording at this rotation speed"},
         {"--record r.gif --rotation-speed 0", 2, "--rotation-speed: expected a whole number from 1 to 1000, got 0"},
+        {"--export p.png --refine-palette", 2, "--refine-palette: applies only with --record"},
         {"--lyapunov --trajectories 2", 2,
          "--trajectories applies only with --save-data; --lyapunov follows the one trajectory from the initial point"},
         {"--lyapunov --perturb 1e-3", 2, "--perturb applies only with --save-data"},
@@ -254,6 +255,14 @@ TEST(CommandLine, PictureAndRecordingWithoutADisplay)
     EXPECT_NE(first, last) << "the camera turns and the ball moves";
     EXPECT_EQ(gif.Frames.front().Delay, 5);
     EXPECT_EQ(gif.Frames.front().LoopCount, 0);
+
+    // The same recording with its palettes fitted to each frame's colours.
+    const TRun refined = RunProgram(dir, "--steps 20000 --coloured --record f.gif --width 40 --height 30 --delay 5 "
+                                         "--turns 0.05 --auto-rotate --ball --ball-speed 100 --refine-palette");
+    ASSERT_EQ(refined.Status, 0) << refined.Err;
+    const ReadGif fitted = ReadWithGiflib(dir.File("f.gif"));
+    ASSERT_EQ(fitted.Frames.size(), gif.Frames.size());
+    EXPECT_NE(colours(fitted.Frames.front()), first) << "the option reaches the palettes";
 }
 
 }  // namespace
