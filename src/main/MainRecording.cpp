@@ -16,6 +16,7 @@
 #include "recording/RecordingOutputs.h"
 #include "main/MainStatusBar.h"
 #include "main/MainWindow.h"
+#include "main/MemoryUsage.h"
 #include "main/VortiqApplication.h"
 #include "view3d/VisualizationControl3D.h"
 
@@ -99,6 +100,7 @@ void TmainFrm::EndGIFRecording(bool askBeforeSaving)
     // Saved, cancelled or failed: the window returns to the idle state.
     const auto backToIdle = qScopeGuard([this] {
         FGIF.reset();
+        ReturnFreedMemory();
         ReturnToIdleAfterRecording();
     });
     aStopExecute();

@@ -4,6 +4,10 @@
 #include <sstream>
 #include <unistd.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 std::uint64_t ResidentBytesFromStatm(const std::string& statmLine, std::uint64_t pageSize)
 {
     std::istringstream fields(statmLine);
@@ -24,6 +28,13 @@ std::uint64_t GetMemoryUsage()
     if (pageSize <= 0)
         return 0;
     return ResidentBytesFromStatm(line, static_cast<std::uint64_t>(pageSize));
+}
+
+void ReturnFreedMemory()
+{
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
 }
 
 std::string MemoryUsageText(std::uint64_t bytes)

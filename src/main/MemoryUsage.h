@@ -11,5 +11,11 @@ std::uint64_t GetMemoryUsage();
 // 0 when the line has no resident field.
 std::uint64_t ResidentBytesFromStatm(const std::string& statmLine, std::uint64_t pageSize);
 
+// Hands the free pages the allocator keeps for reuse back to the system. A
+// recording's burst of frames leaves tens of MB of them scattered in the heap,
+// where they stay resident: the memory panel and the recording watchdog
+// count them. Does nothing where the C library has no such call.
+void ReturnFreedMemory();
+
 // "Memory usage: %d MB" with the usage in whole mebibytes, rounded down.
 std::string MemoryUsageText(std::uint64_t bytes);

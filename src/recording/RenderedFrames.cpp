@@ -18,7 +18,11 @@ void TRenderedFrames::Append(const QImage& image)
             std::memcpy(rows.data() + static_cast<qsizetype>(y) * rowBytes, rgb.constScanLine(y), rowBytes);
     }
     TStored stored{rgb.width(), rgb.height(), qCompress(rows, 1)};
-    m_storedBytes += static_cast<std::size_t>(stored.Pixels.size());
+    // The compressor's buffer is sized for a picture that does not compress
+    // and keeps that size: without this, a frame of a few tens of kB would
+    // hold half a MB for the whole recording.
+    stored.Pixels.squeeze();
+    m_storedBytes += static_cast<std::size_t>(stored.Pixels.capacity());
     m_frames.push_back(std::move(stored));
 }
 

@@ -19,7 +19,7 @@ public:
     int Count() const { return static_cast<int>(m_frames.size()); }
     // The index-th picture, as RGB888.
     QImage Frame(int index) const;
-    // Bytes held for all pictures.
+    // Bytes held for all pictures: what is reserved, not only what is used.
     std::size_t StoredBytes() const { return m_storedBytes; }
 
 private:

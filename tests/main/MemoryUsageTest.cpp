@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 #include "main/MemoryUsage.h"
 
@@ -36,6 +39,28 @@ TEST(MemoryUsage, ResidentSizeFromTheStatmLine)
         EXPECT_EQ(ResidentBytesFromStatm(c.Line, 4096), c.Bytes) << c.Line;
     // This process has pages in memory.
     EXPECT_GT(GetMemoryUsage(), 1u << 20);
+}
+
+TEST(MemoryUsage, FreedPagesGoBackToTheSystem)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(__GLIBC__)
+    GTEST_SKIP() << "the C library's own allocator is not in use";
+#endif
+    // Many heap blocks, as a recording's frames are, freed while the last
+    // one stays: the allocator keeps the freed pages, resident, until told.
+    constexpr std::size_t kBlock = 64 << 10;
+    constexpr int kBlocks = 800;  // 50 MB
+    std::vector<std::unique_ptr<char[]>> blocks;
+    for (int i = 0; i < kBlocks; ++i) {
+        blocks.emplace_back(new char[kBlock]);
+        std::memset(blocks.back().get(), i, kBlock);
+    }
+    const auto last = std::move(blocks.back());
+    blocks.clear();
+    const std::uint64_t kept = GetMemoryUsage();
+    ReturnFreedMemory();
+    const std::uint64_t returned = GetMemoryUsage();
+    EXPECT_LT(returned + (40u << 20), kept) << "kept " << kept << ", after " << returned;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "common/Exceptions.h"
 #include "recording/GifRecording.h"
 #include "recording/RecordingOutputs.h"
+#include "recording/RenderedFrames.h"
 
 namespace fs = std::filesystem;
 
@@ -149,6 +150,22 @@ TEST(RecordingOutputs, PngFramesAreTheRenderedPicturesExactly)
         for (int y = 0; y < 21; ++y)
             ASSERT_EQ(std::memcmp(read.constData() + y * 33 * 3, expected.constScanLine(y), 33 * 3), 0) << "row " << y;
     }
+}
+
+TEST(RecordingOutputs, KeptFramesHoldOnlyTheirCompressedBytesAndComeBackExactly)
+{
+    // A recording keeps every frame until the save: a mostly black 512 x 512
+    // picture must not hold the compressor's raw-sized buffer (512 kB each
+    // with Qt 6.4, which made recordings cost 20 times their frames).
+    constexpr int kSide = 512;
+    constexpr int kFrames = 6;
+    TRenderedFrames frames;
+    for (int i = 0; i < kFrames; ++i)
+        frames.Append(Picture(kSide, kSide, i));
+    const std::size_t raw = std::size_t{kSide} * kSide * 3 * kFrames;
+    EXPECT_LT(frames.StoredBytes(), raw / 20) << "raw " << raw;
+    for (int i = 0; i < kFrames; ++i)
+        EXPECT_EQ(frames.Frame(i), Picture(kSide, kSide, i).convertToFormat(QImage::Format_RGB888)) << "frame " << i;
 }
 
 TEST(RecordingOutputs, FailedWritesLeaveNothingBehindAndKeepTheFrames)
