@@ -56,9 +56,11 @@ void TmainFrm::AnimationTimerTimer()
             Beep();
         PlaceBallAtFrame();
     }
-    Redraw();
+    const bool drawn = !FRecording || RecordingViewDue();
+    if (drawn)
+        Redraw();
     if (FRecording)
-        RecordGIFFrame();
+        RecordGIFFrame(drawn);
 }
 
 void TmainFrm::aPlayExecute()

@@ -24,6 +24,10 @@ namespace {
 // The tick interval while recording: frames are taken as fast as they render.
 constexpr int kRecordingInterval = 1;
 constexpr int kAnimationInterval = 30;
+// While recording, the view is drawn at most this often (ms): drawing the
+// window costs as much as rendering a frame, so drawing it for every frame
+// halved the recording's rate. The road of before still draws every frame.
+constexpr int kRecordingViewInterval = 100;
 
 }  // namespace
 
@@ -62,13 +66,27 @@ void TmainFrm::aGIFExecute()
     progress.show();
     FGIF = std::move(recording);
     FRecording = true;
+    m_recordingViewShown.invalidate();
     AnimationTimer->setInterval(kRecordingInterval);
     AnimationTimer->start();
 }
 
-void TmainFrm::RecordGIFFrame()
+bool TmainFrm::RecordingViewDue()
+{
+    if (FGIF->Encoding() == TGIFEncoding::WhileRecording)
+        return true;
+    if (m_recordingViewShown.isValid() && m_recordingViewShown.elapsed() < kRecordingViewInterval)
+        return false;
+    m_recordingViewShown.start();
+    return true;
+}
+
+void TmainFrm::RecordGIFFrame(bool viewDrawn)
 {
     try {
+        // The frame starts from the state a drawing of its scene leaves.
+        if (!viewDrawn)
+            VisualizationControl3D1->SetupFrameState();
         FGIF->RecordFrame(*VisualizationControl3D1);
     } catch (const std::exception& error) {
         // A frame that cannot be taken now will not be taken at the next tick

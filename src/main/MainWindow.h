@@ -4,6 +4,7 @@
 // ball animation, the status bar, the exports, the GIF recording and the demo
 // label.
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <array>
 #include <cstdint>
@@ -159,7 +160,10 @@ private:
     // Ends the recording and offers to save its frames; with
     // `askBeforeSaving` it first asks whether to save them at all.
     void EndGIFRecording(bool askBeforeSaving = false);
-    void RecordGIFFrame();
+    // viewDrawn: the view was drawn for this frame.
+    void RecordGIFFrame(bool viewDrawn);
+    // Whether the view is drawn at this tick of a recording.
+    bool RecordingViewDue();
     void GIFMemoryWatchdog(std::uint64_t usageBytes);
     void ReturnToIdleAfterRecording();
     void SaveRecordedFrames(const QString& fileName, TRecordingOutput output);
@@ -277,6 +281,8 @@ private:
     bool m_gifEnding = false;
     // While the frames are written the window cannot close.
     bool m_savingRecording = false;
+    // When the view was last drawn during a recording.
+    QElapsedTimer m_recordingViewShown;
 
     TSceneState m_scene = kWindowStartScene;
     TPlayback m_playback;

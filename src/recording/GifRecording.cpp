@@ -65,7 +65,8 @@ TGIFEncoding DefaultGIFEncoding()
 
 TGIFRecording::TGIFRecording(int width, int height, int delay, int frameTotal, TGIFEncoding encoding,
                              int paletteRefinement)
-    : m_width(width), m_height(height), m_delay(delay), m_frameTotal(frameTotal), m_refinement(paletteRefinement)
+    : m_width(width), m_height(height), m_delay(delay), m_frameTotal(frameTotal), m_refinement(paletteRefinement),
+      m_encoding(encoding)
 {
     if (width < 1 || width > 65535 || height < 1 || height > 65535 || delay < 0 || delay > 65535 || frameTotal < 1)
         throw EInvalidArgument("A GIF recording needs a size of 1 to 65535 pixels, a delay of 0 to 65535 and at "

@@ -84,6 +84,7 @@ public:
     int Height() const { return m_height; }
     int Delay() const { return m_delay; }
     int FrameTotal() const { return m_frameTotal; }
+    TGIFEncoding Encoding() const { return m_encoding; }
     // Frames taken so far (on the road of before, some may still be in the encoder's hands).
     int FrameCount() const { return m_frameCount; }
     int Percent() const { return GIFPercent(m_frameCount, m_frameTotal); }
@@ -138,6 +139,7 @@ private:
     const int m_delay;
     const int m_frameTotal;
     const int m_refinement;
+    const TGIFEncoding m_encoding;
     bool m_changedAreasOnly = false;
     int m_frameCount = 0;
     bool m_finished = false;
