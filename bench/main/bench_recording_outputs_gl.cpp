@@ -2,10 +2,12 @@
 //
 // 1. A default-sized recording (512 × 512, the camera turning) from its first
 //    frame to the finished file, rendering included, saved as GIF and as MP4:
-//    the frames are kept compressed while recording and the output is made
-//    at the save (today's road), against the road of before, which also
-//    reduced and packed every frame for the GIF while recording
-//    (TGIFEncoding::WhileRecording). Reported: video / GIF and new / old.
+//    the frames are kept compressed while recording, the GIF begun in the
+//    background, the view drawn at most every 100 ms, and the output made at
+//    the save (today's road), against the road of before, which drew the
+//    view for every frame and reduced and packed every frame for the GIF
+//    while recording (TGIFEncoding::WhileRecording). Reported: video / GIF
+//    and new / old.
 // 2. The engine alone on pictures rendered beforehand (rendering, the same
 //    for every path, left out), GIF, MP4 and WebM, camera still and turning.
 // 3. The size of "Store changed areas only" against the plain GIF and
@@ -31,6 +33,7 @@
 #include "common/FloatingPoint.h"
 #include "recording/GifRecording.h"
 #include "recording/RecordingOutputs.h"
+#include "recording/RecordingViewPace.h"
 
 namespace {
 
@@ -90,23 +93,27 @@ int main(int argc, char** argv)
     // 1. Rendering included: every variant records the same ticks from the start.
     {
         scene.rotate = true;
-        const auto rendered = [&](int i) {
-            if (i == 0) {
-                scene.frameIndex = 0;
-                scene.view.Azimuth = kStartAzimuth;
-                scene.view.UpdateEye();
-            }
-            scene.Tick();
-            return scene.view.RenderToBitmap(kSize, kSize);
+        TRecordingViewPace pace;
+        const auto rendered = [&](TGIFEncoding road) {
+            return [&, road](int i) {
+                if (i == 0) {
+                    scene.frameIndex = 0;
+                    scene.view.Azimuth = kStartAzimuth;
+                    scene.view.UpdateEye();
+                    pace = TRecordingViewPace(road == TGIFEncoding::WhileRecording);
+                }
+                scene.Tick(pace.Due());
+                return scene.view.RenderToBitmap(kSize, kSize);
+            };
         };
         constexpr auto atSave = TGIFEncoding::AtSave;
         constexpr auto before = TGIFEncoding::WhileRecording;
         std::uintmax_t sizes[4] = {};
         std::vector<Variant> variants = {
-            {"GIF", [&] { sizes[0] = RecordAndSave(rendered, frames, file("r.gif"), TRecordingOutput::Gif, atSave); }, {}},
-            {"MP4", [&] { sizes[1] = RecordAndSave(rendered, frames, file("r.mp4"), TRecordingOutput::Mp4, atSave); }, {}},
-            {"GIF, before", [&] { sizes[2] = RecordAndSave(rendered, frames, file("o.gif"), TRecordingOutput::Gif, before); }, {}},
-            {"MP4, before", [&] { sizes[3] = RecordAndSave(rendered, frames, file("o.mp4"), TRecordingOutput::Mp4, before); }, {}},
+            {"GIF", [&] { sizes[0] = RecordAndSave(rendered(atSave), frames, file("r.gif"), TRecordingOutput::Gif, atSave); }, {}},
+            {"MP4", [&] { sizes[1] = RecordAndSave(rendered(atSave), frames, file("r.mp4"), TRecordingOutput::Mp4, atSave); }, {}},
+            {"GIF, before", [&] { sizes[2] = RecordAndSave(rendered(before), frames, file("o.gif"), TRecordingOutput::Gif, before); }, {}},
+            {"MP4, before", [&] { sizes[3] = RecordAndSave(rendered(before), frames, file("o.mp4"), TRecordingOutput::Mp4, before); }, {}},
         };
         RunInterleaved(variants, rounds);
         std::printf("%d frames of %d x %d, camera turning, rendering included, %d round(s), medians from the first "
@@ -118,11 +125,11 @@ int main(int argc, char** argv)
         std::printf("  video / GIF %.2f (target >= 1: %s); new / old: GIF %.2f, MP4 %.2f; video / GIF before %.2f\n",
                     rate(1) / rate(0), rate(1) >= rate(0) ? "met" : "NOT met", rate(0) / rate(2), rate(1) / rate(3),
                     rate(3) / rate(2));
-        std::printf("  the GIFs of both roads are %s\n",
-                    std::filesystem::file_size(QFile::encodeName(file("r.gif")).toStdString()) ==
-                                std::filesystem::file_size(QFile::encodeName(file("o.gif")).toStdString())
-                        ? "the same size"
-                        : "NOT the same size");
+        const auto bytes = [&](const char* name) {
+            QFile gif(file(name));
+            return gif.open(QIODevice::ReadOnly) ? gif.readAll() : QByteArray();
+        };
+        std::printf("  the GIFs of both roads are %s\n", bytes("r.gif") == bytes("o.gif") ? "identical" : "NOT identical");
     }
 
     // 2. The engine alone.

@@ -38,8 +38,10 @@ public:
     using TFrameSetup = std::function<void(TGIFFrame& frame, int index)>;
 
     // The reduction settings (method, dither, depth, palette refinement) are
-    // those of the image when the encoder is made.
-    TGIFParallelEncoder(TGIFImage& image, int threads, TFrameSetup setup = {});
+    // those of the image when the encoder is made. In the background the
+    // workers run at the lowest priority (nice 19): they take only the time
+    // that nothing else in the system wants.
+    TGIFParallelEncoder(TGIFImage& image, int threads, TFrameSetup setup = {}, bool background = false);
     // Stops the workers; frames not yet in the image are discarded.
     ~TGIFParallelEncoder();
     TGIFParallelEncoder(const TGIFParallelEncoder&) = delete;
@@ -65,6 +67,9 @@ public:
 
     // The most frames in flight at any time so far.
     int PeakFramesInFlight() const;
+    // Frames handed in and not yet in the image: Append blocks only when
+    // this is FrameLimit.
+    int FramesInFlight() const;
     // Called by a worker before it starts on a frame (for tests: may block).
     std::function<void(int index)> OnFrameStart;
 
@@ -85,6 +90,7 @@ private:
     TDitherKind m_ditherKind;
     int m_depth;
     int m_refinement;
+    bool m_background;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;

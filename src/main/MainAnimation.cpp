@@ -56,7 +56,7 @@ void TmainFrm::AnimationTimerTimer()
             Beep();
         PlaceBallAtFrame();
     }
-    const bool drawn = !FRecording || RecordingViewDue();
+    const bool drawn = !FRecording || m_recordingViewPace.Due();
     if (drawn)
         Redraw();
     if (FRecording)

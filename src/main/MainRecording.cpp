@@ -14,6 +14,7 @@
 #include "main/DiscardQuestion.h"
 #include "recording/GifRecording.h"
 #include "recording/RecordingOutputs.h"
+#include "recording/RecordingViewPace.h"
 #include "main/MainStatusBar.h"
 #include "main/MainWindow.h"
 #include "main/VortiqApplication.h"
@@ -24,10 +25,6 @@ namespace {
 // The tick interval while recording: frames are taken as fast as they render.
 constexpr int kRecordingInterval = 1;
 constexpr int kAnimationInterval = 30;
-// While recording, the view is drawn at most this often (ms): drawing the
-// window costs as much as rendering a frame, so drawing it for every frame
-// halved the recording's rate. The road of before still draws every frame.
-constexpr int kRecordingViewInterval = 100;
 
 }  // namespace
 
@@ -66,19 +63,9 @@ void TmainFrm::aGIFExecute()
     progress.show();
     FGIF = std::move(recording);
     FRecording = true;
-    m_recordingViewShown.invalidate();
+    m_recordingViewPace = TRecordingViewPace(FGIF->Encoding() == TGIFEncoding::WhileRecording);
     AnimationTimer->setInterval(kRecordingInterval);
     AnimationTimer->start();
-}
-
-bool TmainFrm::RecordingViewDue()
-{
-    if (FGIF->Encoding() == TGIFEncoding::WhileRecording)
-        return true;
-    if (m_recordingViewShown.isValid() && m_recordingViewShown.elapsed() < kRecordingViewInterval)
-        return false;
-    m_recordingViewShown.start();
-    return true;
 }
 
 void TmainFrm::RecordGIFFrame(bool viewDrawn)

@@ -4,7 +4,6 @@
 // ball animation, the status bar, the exports, the GIF recording and the demo
 // label.
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <array>
 #include <cstdint>
@@ -17,6 +16,7 @@
 #include "main/MainActions.h"
 #include "main/StoredSettings.h"
 #include "recording/MainScene.h"
+#include "recording/RecordingViewPace.h"
 #include "main/TrajectoryInputs.h"
 #include "recording/SceneState.h"
 
@@ -162,8 +162,6 @@ private:
     void EndGIFRecording(bool askBeforeSaving = false);
     // viewDrawn: the view was drawn for this frame.
     void RecordGIFFrame(bool viewDrawn);
-    // Whether the view is drawn at this tick of a recording.
-    bool RecordingViewDue();
     void GIFMemoryWatchdog(std::uint64_t usageBytes);
     void ReturnToIdleAfterRecording();
     void SaveRecordedFrames(const QString& fileName, TRecordingOutput output);
@@ -281,8 +279,8 @@ private:
     bool m_gifEnding = false;
     // While the frames are written the window cannot close.
     bool m_savingRecording = false;
-    // When the view was last drawn during a recording.
-    QElapsedTimer m_recordingViewShown;
+    // When the view is drawn during a recording.
+    TRecordingViewPace m_recordingViewPace;
 
     TSceneState m_scene = kWindowStartScene;
     TPlayback m_playback;

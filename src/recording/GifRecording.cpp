@@ -1,6 +1,7 @@
 #include "recording/GifRecording.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -74,6 +75,9 @@ TGIFRecording::TGIFRecording(int width, int height, int delay, int frameTotal, T
     if (encoding == TGIFEncoding::WhileRecording) {
         m_image = NewImage();
         m_encoder = MakeEncoder(*m_image, {});
+    } else {
+        m_early = NewImage();
+        m_earlyEncoder = MakeEncoder(*m_early, {}, 0, true);
     }
 }
 
@@ -95,22 +99,69 @@ std::unique_ptr<TGIFImage> TGIFRecording::NewImage() const
     return image;
 }
 
-std::unique_ptr<TGIFParallelEncoder> TGIFRecording::MakeEncoder(TGIFImage& image, const TProgress& progress) const
+std::unique_ptr<TGIFParallelEncoder> TGIFRecording::MakeEncoder(TGIFImage& image, const TProgress& progress,
+                                                                int firstIndex, bool background) const
 {
     return std::make_unique<TGIFParallelEncoder>(
-        image, TGIFParallelEncoder::DefaultThreads(), [delay = m_delay, progress](TGIFFrame& frame, int index) {
+        image, TGIFParallelEncoder::DefaultThreads(),
+        [delay = m_delay, progress, firstIndex](TGIFFrame& frame, int index) {
+            index += firstIndex;
             if (index == 0)
                 TGIFAppExtNSLoop::Create(frame).LoopCount = 0;  // repeat forever
             TGIFGraphicControlExtension::Create(frame).SetDelayTime(delay);
             if (progress)
                 progress(index + 1);
-        });
+        },
+        background);
 }
 
 void TGIFRecording::NoteEncoder(const TGIFParallelEncoder& encoder)
 {
-    m_peakInFlight = encoder.PeakFramesInFlight();
+    m_peakInFlight = std::max(m_peakInFlight, encoder.PeakFramesInFlight());
     m_frameLimit = encoder.FrameLimit();
+}
+
+void TGIFRecording::HandInEarlyFrames()
+{
+    if (!m_earlyEncoder)
+        return;
+    try {
+        while (m_earlyHandedIn < m_rendered.Count() &&
+               m_earlyEncoder->FramesInFlight() < m_earlyEncoder->FrameLimit()) {
+            // The worker unpacks its own copy of the kept bytes.
+            if (!m_earlyEncoder->Append(
+                    [packed = m_rendered.Packed(m_earlyHandedIn)] { return ImageToBitmap(packed.Unpack()); }))
+                break;
+            ++m_earlyHandedIn;
+        }
+    } catch (const std::exception&) {
+        // The save makes the GIF afresh and reports what fails then.
+        DropEarlyGIF();
+    }
+}
+
+void TGIFRecording::DropEarlyGIF()
+{
+    m_earlyEncoder.reset();
+    m_early.reset();
+    m_earlyHandedIn = 0;
+}
+
+std::unique_ptr<TGIFImage> TGIFRecording::TakeEarlyGIF()
+{
+    if (!m_earlyEncoder)
+        return {};
+    std::unique_ptr<TGIFImage> image;
+    try {
+        m_earlyEncoder->Finish();
+        NoteEncoder(*m_earlyEncoder);
+        image = std::move(m_early);
+    } catch (const std::exception&) {
+        m_earlyHandedIn = 0;
+    }
+    m_earlyEncoder.reset();
+    m_early.reset();
+    return image;
 }
 
 void TGIFRecording::RecordFrame(TVisualizationControl3D& view)
@@ -131,6 +182,7 @@ void TGIFRecording::AppendImage(const QImage& image)
         return;
     m_rendered.Append(image);
     ++m_frameCount;
+    HandInEarlyFrames();
 }
 
 void TGIFRecording::Finish()
@@ -179,12 +231,18 @@ void TGIFRecording::MakeImage(const TProgress& progress)
 {
     if (m_image)
         return;
-    std::unique_ptr<TGIFImage> image = NewImage();
+    // The frames begun in the background are in the image already.
+    std::unique_ptr<TGIFImage> image = TakeEarlyGIF();
+    const int first = image ? m_earlyHandedIn : 0;
+    if (!image)
+        image = NewImage();
+    if (progress && first > 0)
+        progress(first);
     {
-        const std::unique_ptr<TGIFParallelEncoder> encoder = MakeEncoder(*image, progress);
+        const std::unique_ptr<TGIFParallelEncoder> encoder = MakeEncoder(*image, progress, first);
         // A worker unpacks the picture it reduces, so at most the encoder's
         // frames in flight are held unpacked.
-        for (int i = 0; i < m_rendered.Count(); ++i)
+        for (int i = first; i < m_rendered.Count(); ++i)
             if (!encoder->Append([this, i] { return ImageToBitmap(m_rendered.Frame(i)); }))
                 break;
         encoder->Finish();

@@ -11,7 +11,11 @@
 // recording no faster here (the renderer already keeps every core busy). A
 // GIF is made at its first save: the pictures are unpacked, reduced and
 // LZW-packed on one worker per core (TGIFParallelEncoder), in order and byte
-// for byte the file that AppendFrame on one thread writes.
+// for byte the file that AppendFrame on one thread writes. While recording,
+// the GIF is already begun in the background: frames are handed to workers
+// of the lowest priority whenever they have room (the recording never waits
+// for them), and the save goes on from the first frame they were not given.
+// A save of another output drops that work.
 //
 // TGIFEncoding::WhileRecording is the road of before, kept so that
 // benchmarks can measure the two in one build: every picture is also reduced
@@ -119,6 +123,11 @@ public:
     // The pictures as rendered, one per frame, for the other outputs (video,
     // PNG files); only after Finish.
     const TRenderedFrames& Rendered() const;
+    // Stops the GIF begun in the background and drops it, so that another
+    // output has the cores; a later GIF save makes it from the start.
+    void DropEarlyGIF();
+    // Frames handed to the GIF begun in the background so far.
+    int EarlyGIFFrames() const { return m_earlyHandedIn; }
 
     // The most frames in flight at once in the last GIF encoding, and the
     // encoder's limit (0 before any).
@@ -127,7 +136,13 @@ public:
 
 private:
     std::unique_ptr<TGIFImage> NewImage() const;
-    std::unique_ptr<TGIFParallelEncoder> MakeEncoder(TGIFImage& image, const TProgress& progress) const;
+    // firstIndex: the index of the first frame the encoder is given.
+    std::unique_ptr<TGIFParallelEncoder> MakeEncoder(TGIFImage& image, const TProgress& progress, int firstIndex = 0,
+                                                     bool background = false) const;
+    // Hands kept frames to the background GIF while its workers have room.
+    void HandInEarlyFrames();
+    // The background GIF with every frame handed in, or null (none or failed).
+    std::unique_ptr<TGIFImage> TakeEarlyGIF();
     // Builds the GIF from the kept pictures, unless it exists.
     void MakeImage(const TProgress& progress);
     // The comment and, when asked for, the changed areas, once every frame is in.
@@ -150,4 +165,8 @@ private:
     // The GIF, once made (from the start on the road of before).
     std::unique_ptr<TGIFImage> m_image;
     std::unique_ptr<TGIFParallelEncoder> m_encoder;  // the road of before, until Finish
+    // The GIF begun in the background while recording, until the save.
+    std::unique_ptr<TGIFImage> m_early;
+    std::unique_ptr<TGIFParallelEncoder> m_earlyEncoder;
+    int m_earlyHandedIn = 0;
 };

@@ -799,7 +799,8 @@ TEST_F(GifRecordingWindow, VideoAndPngFramesFromTheSaveDialogHoldTheRenderedFram
 
 TEST_F(GifRecordingWindow, SaveRunsBesideTheEventLoopAndShowsItsProgress)
 {
-    // 90 frames of 224 x 224: the GIF is made from them at the save.
+    // 90 frames of 224 x 224 saved as a video, which is made from them at
+    // the save (a GIF is mostly made in the background while recording).
     Start({224, 224, 3, "1", 40});
     struct TSeen {
         int Value;
@@ -819,7 +820,7 @@ TEST_F(GifRecordingWindow, SaveRunsBesideTheEventLoopAndShowsItsProgress)
             ++ticksWhileSaving;
     });
     ticker.start();
-    TModalAnswers answers({SaveAs(File("movie.gif")), Unexpected("after the save")});
+    TModalAnswers answers({SaveAs(File("movie.mp4")), Unexpected("after the save")});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window().Recording(); }, 120000));
     ticker.stop();
     ExpectIdle();
@@ -837,7 +838,7 @@ TEST_F(GifRecordingWindow, SaveRunsBesideTheEventLoopAndShowsItsProgress)
     // while the frames were being encoded: the event loop ran meanwhile.
     EXPECT_TRUE(std::any_of(saving.begin(), saving.end(), [](int v) { return v > 0 && v < 90; }));
     EXPECT_GE(ticksWhileSaving, 2);
-    EXPECT_EQ(ReadWithGiflib(m_folder.File("movie.gif")).Frames.size(), 90u);
+    EXPECT_GT(fs::file_size(m_folder.File("movie.mp4")), 0u);
     // The caption showed the save's percentage, the last 100 %.
     EXPECT_TRUE(captions.contains(QStringLiteral("Vortiq [Saving (100%)]"))) << captions.join('\n').toStdString();
     EXPECT_TRUE(std::any_of(captions.begin(), captions.end(), [](const QString& caption) {
