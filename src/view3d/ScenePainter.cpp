@@ -44,6 +44,17 @@ void Vertex(std::span<const TNuR> v)
     glVertex3d(Component(v, 0), Component(v, 1), Component(v, 2));
 }
 
+// One line from v1 to v2 in the style's colour and width (the style's size).
+void DrawSegment(const TDrawJobGeneralStyle& style, std::span<const TNuR> v1, std::span<const TNuR> v2)
+{
+    SetColor(style.Color);
+    glLineWidth(static_cast<float>(style.Size));
+    glBegin(GL_LINES);
+    Vertex(v1);
+    Vertex(v2);
+    glEnd();
+}
+
 void ColoredVertex(std::span<const TNuR> v)
 {
     SetColor(v.size() > 3 ? PointColor(v[3]) : 0);
@@ -291,14 +302,7 @@ void TScenePainter::PaintJob(const TDrawJob3D& job)
         DrawAxis(m_scene->XAxis, static_cast<double>(m_scene->View.XMin), static_cast<double>(m_scene->View.XMax));
         glPopMatrix();
         break;
-    case di3Line:
-        SetColor(style.Color);
-        glLineWidth(static_cast<float>(style.Size));
-        glBegin(GL_LINES);
-        Vertex(v1);
-        Vertex(v2);
-        glEnd();
-        break;
+    case di3Line: DrawSegment(style, v1, v2); break;
     case di3Box:
         SetColor(style.Color);
         DrawBox(Component(v1, 0), Component(v1, 1), Component(v1, 2), Component(v2, 0), Component(v2, 1),
@@ -410,12 +414,7 @@ void TScenePainter::DrawArrow(const TDrawJob3D& job)
     const TDrawJobGeneralStyle& style = job.Style;
     const std::span<const TNuR> v1 = job.Vector1;
     const std::span<const TNuR> v2 = job.Vector2;
-    SetColor(style.Color);
-    glLineWidth(static_cast<float>(style.Size));
-    glBegin(GL_LINES);
-    Vertex(v1);
-    Vertex(v2);
-    glEnd();
+    DrawSegment(style, v1, v2);
 
     const auto component = [](std::span<const TNuR> v, std::size_t i) { return i < v.size() ? v[i] : TNuR{0}; };
     const TNuR dx = component(v2, 0) - component(v1, 0);
