@@ -1,14 +1,11 @@
 #include "gif/GifParallelEncoder.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <stdexcept>
 
-TGIFParallelEncoder::TGIFParallelEncoder(TGIFImage& image, int threads, TFrameSetup setup, bool background)
+TGIFParallelEncoder::TGIFParallelEncoder(TGIFImage& image, int threads, TFrameSetup setup)
     : m_image(image), m_setup(std::move(setup)), m_method(image.ReductionMethod), m_ditherKind(image.DitherKind),
-      m_depth(image.ReductionDepth), m_refinement(image.PaletteRefinement), m_background(background)
+      m_depth(image.ReductionDepth), m_refinement(image.PaletteRefinement)
 {
     if (threads < 1)
         throw std::invalid_argument("TGIFParallelEncoder needs at least one thread");
@@ -109,10 +106,6 @@ void TGIFParallelEncoder::Finish()
 
 void TGIFParallelEncoder::WorkerLoop()
 {
-    // On Linux a thread's nice value is its own; failing to lower it only
-    // costs the others some time.
-    if (m_background)
-        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_changed.wait(lock, [&] { return m_stop || !m_jobs.empty(); });

@@ -38,10 +38,8 @@ public:
     using TFrameSetup = std::function<void(TGIFFrame& frame, int index)>;
 
     // The reduction settings (method, dither, depth, palette refinement) are
-    // those of the image when the encoder is made. In the background the
-    // workers run at the lowest priority (nice 19): they take only the time
-    // that nothing else in the system wants.
-    TGIFParallelEncoder(TGIFImage& image, int threads, TFrameSetup setup = {}, bool background = false);
+    // those of the image when the encoder is made.
+    TGIFParallelEncoder(TGIFImage& image, int threads, TFrameSetup setup = {});
     // Stops the workers; frames not yet in the image are discarded.
     ~TGIFParallelEncoder();
     TGIFParallelEncoder(const TGIFParallelEncoder&) = delete;
@@ -90,7 +88,6 @@ private:
     TDitherKind m_ditherKind;
     int m_depth;
     int m_refinement;
-    bool m_background;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;

@@ -77,7 +77,7 @@ TGIFRecording::TGIFRecording(int width, int height, int delay, int frameTotal, T
         m_encoder = MakeEncoder(*m_image, {});
     } else {
         m_early = NewImage();
-        m_earlyEncoder = MakeEncoder(*m_early, {}, 0, true);
+        m_earlyEncoder = MakeEncoder(*m_early, {});
     }
 }
 
@@ -100,7 +100,7 @@ std::unique_ptr<TGIFImage> TGIFRecording::NewImage() const
 }
 
 std::unique_ptr<TGIFParallelEncoder> TGIFRecording::MakeEncoder(TGIFImage& image, const TProgress& progress,
-                                                                int firstIndex, bool background) const
+                                                                int firstIndex) const
 {
     return std::make_unique<TGIFParallelEncoder>(
         image, TGIFParallelEncoder::DefaultThreads(),
@@ -111,8 +111,7 @@ std::unique_ptr<TGIFParallelEncoder> TGIFRecording::MakeEncoder(TGIFImage& image
             TGIFGraphicControlExtension::Create(frame).SetDelayTime(delay);
             if (progress)
                 progress(index + 1);
-        },
-        background);
+        });
 }
 
 void TGIFRecording::NoteEncoder(const TGIFParallelEncoder& encoder)

@@ -12,10 +12,12 @@
 // GIF is made at its first save: the pictures are unpacked, reduced and
 // LZW-packed on one worker per core (TGIFParallelEncoder), in order and byte
 // for byte the file that AppendFrame on one thread writes. While recording,
-// the GIF is already begun in the background: frames are handed to workers
-// of the lowest priority whenever they have room (the recording never waits
-// for them), and the save goes on from the first frame they were not given.
-// A save of another output drops that work.
+// the GIF is already begun in the background: frames are handed to the
+// encoder's workers whenever they have room (the recording never waits for
+// them), and the save goes on from the first frame they were not given. A
+// save of another output drops that work. The workers run at normal
+// priority: at the lowest (nice 19) they starved on a busy machine, and the
+// save then waited for the frames they held.
 //
 // TGIFEncoding::WhileRecording is the road of before, kept so that
 // benchmarks can measure the two in one build: every picture is also reduced
@@ -137,8 +139,8 @@ public:
 private:
     std::unique_ptr<TGIFImage> NewImage() const;
     // firstIndex: the index of the first frame the encoder is given.
-    std::unique_ptr<TGIFParallelEncoder> MakeEncoder(TGIFImage& image, const TProgress& progress, int firstIndex = 0,
-                                                     bool background = false) const;
+    std::unique_ptr<TGIFParallelEncoder> MakeEncoder(TGIFImage& image, const TProgress& progress,
+                                                     int firstIndex = 0) const;
     // Hands kept frames to the background GIF while its workers have room.
     void HandInEarlyFrames();
     // The background GIF with every frame handed in, or null (none or failed).
