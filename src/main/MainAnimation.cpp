@@ -56,11 +56,9 @@ void TmainFrm::AnimationTimerTimer()
             Beep();
         PlaceBallAtFrame();
     }
-    const bool drawn = !FRecording || m_recordingViewPace.Due();
-    if (drawn)
-        Redraw();
+    Redraw();
     if (FRecording)
-        RecordGIFFrame(drawn);
+        RecordGIFFrame();
 }
 
 void TmainFrm::aPlayExecute()

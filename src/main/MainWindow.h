@@ -16,7 +16,6 @@
 #include "main/MainActions.h"
 #include "main/StoredSettings.h"
 #include "recording/MainScene.h"
-#include "recording/RecordingViewPace.h"
 #include "main/TrajectoryInputs.h"
 #include "recording/SceneState.h"
 
@@ -160,8 +159,7 @@ private:
     // Ends the recording and offers to save its frames; with
     // `askBeforeSaving` it first asks whether to save them at all.
     void EndGIFRecording(bool askBeforeSaving = false);
-    // viewDrawn: the view was drawn for this frame.
-    void RecordGIFFrame(bool viewDrawn);
+    void RecordGIFFrame();
     void GIFMemoryWatchdog(std::uint64_t usageBytes);
     void ReturnToIdleAfterRecording();
     void SaveRecordedFrames(const QString& fileName, TRecordingOutput output);
@@ -279,8 +277,6 @@ private:
     bool m_gifEnding = false;
     // While the frames are written the window cannot close.
     bool m_savingRecording = false;
-    // When the view is drawn during a recording.
-    TRecordingViewPace m_recordingViewPace;
 
     TSceneState m_scene = kWindowStartScene;
     TPlayback m_playback;
