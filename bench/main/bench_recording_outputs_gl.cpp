@@ -2,10 +2,11 @@
 //
 // 1. A default-sized recording (512 × 512, the camera turning) from its first
 //    frame to the finished file, rendering included, saved as GIF and as MP4:
-//    the frames are kept compressed while recording and the output is made
-//    at the save (today's road), against the road of before, which also
-//    reduced and packed every frame for the GIF while recording
-//    (TGIFEncoding::WhileRecording). Reported: video / GIF and new / old.
+//    the frames are kept compressed while recording, the GIF begun in the
+//    background, and the output made at the save (today's road), against the
+//    road of before, which reduced and packed every frame for the GIF while
+//    recording (TGIFEncoding::WhileRecording). Reported: video / GIF and
+//    new / old.
 // 2. The engine alone on pictures rendered beforehand (rendering, the same
 //    for every path, left out), GIF, MP4 and WebM, camera still and turning.
 // 3. The size of "Store changed areas only" against the plain GIF and
@@ -118,11 +119,11 @@ int main(int argc, char** argv)
         std::printf("  video / GIF %.2f (target >= 1: %s); new / old: GIF %.2f, MP4 %.2f; video / GIF before %.2f\n",
                     rate(1) / rate(0), rate(1) >= rate(0) ? "met" : "NOT met", rate(0) / rate(2), rate(1) / rate(3),
                     rate(3) / rate(2));
-        std::printf("  the GIFs of both roads are %s\n",
-                    std::filesystem::file_size(QFile::encodeName(file("r.gif")).toStdString()) ==
-                                std::filesystem::file_size(QFile::encodeName(file("o.gif")).toStdString())
-                        ? "the same size"
-                        : "NOT the same size");
+        const auto bytes = [&](const char* name) {
+            QFile gif(file(name));
+            return gif.open(QIODevice::ReadOnly) ? gif.readAll() : QByteArray();
+        };
+        std::printf("  the GIFs of both roads are %s\n", bytes("r.gif") == bytes("o.gif") ? "identical" : "NOT identical");
     }
 
     // 2. The engine alone.

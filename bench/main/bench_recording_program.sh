@@ -76,12 +76,16 @@ done
 [ -n "$closed" ] || fail "the settings dialog did not start a recording (Auto rotate not ticked?)"
 saved=""
 for _ in $(seq 3000); do
-  if xdotool search --onlyvisible --name '^Save As' >/dev/null 2>&1; then saved=1; break; fi
+  save_dialog=$(xdotool search --onlyvisible --name '^Save As' 2>/dev/null | head -1) || true
+  if [ -n "$save_dialog" ]; then saved=1; break; fi
   sleep 0.1
 done
 end=$(date +%s%N)
 [ -n "$saved" ] || fail "the recording did not reach its save dialog within 300 s"
 peak_kb=$(kb VmHWM)
+# Typed keys go to the focused window: on a loaded machine the dialog may
+# show before it has the focus.
+xdotool windowfocus --sync "$save_dialog"
 
 xdotool type --delay 15 "$out/movie"
 typed=$(date +%s%N)

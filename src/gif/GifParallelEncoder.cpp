@@ -45,6 +45,12 @@ int TGIFParallelEncoder::PeakFramesInFlight() const
     return m_peakInFlight;
 }
 
+int TGIFParallelEncoder::FramesInFlight() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_inFlight;
+}
+
 void TGIFParallelEncoder::ThrowPendingError()
 {
     std::exception_ptr error;

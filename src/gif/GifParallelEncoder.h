@@ -65,6 +65,9 @@ public:
 
     // The most frames in flight at any time so far.
     int PeakFramesInFlight() const;
+    // Frames handed in and not yet in the image: Append blocks only when
+    // this is FrameLimit.
+    int FramesInFlight() const;
     // Called by a worker before it starts on a frame (for tests: may block).
     std::function<void(int index)> OnFrameStart;
 

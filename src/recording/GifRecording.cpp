@@ -1,6 +1,7 @@
 #include "recording/GifRecording.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -65,7 +66,8 @@ TGIFEncoding DefaultGIFEncoding()
 
 TGIFRecording::TGIFRecording(int width, int height, int delay, int frameTotal, TGIFEncoding encoding,
                              int paletteRefinement)
-    : m_width(width), m_height(height), m_delay(delay), m_frameTotal(frameTotal), m_refinement(paletteRefinement)
+    : m_width(width), m_height(height), m_delay(delay), m_frameTotal(frameTotal), m_refinement(paletteRefinement),
+      m_encoding(encoding)
 {
     if (width < 1 || width > 65535 || height < 1 || height > 65535 || delay < 0 || delay > 65535 || frameTotal < 1)
         throw EInvalidArgument("A GIF recording needs a size of 1 to 65535 pixels, a delay of 0 to 65535 and at "
@@ -73,6 +75,9 @@ TGIFRecording::TGIFRecording(int width, int height, int delay, int frameTotal, T
     if (encoding == TGIFEncoding::WhileRecording) {
         m_image = NewImage();
         m_encoder = MakeEncoder(*m_image, {});
+    } else {
+        m_early = NewImage();
+        m_earlyEncoder = MakeEncoder(*m_early, {});
     }
 }
 
@@ -94,10 +99,13 @@ std::unique_ptr<TGIFImage> TGIFRecording::NewImage() const
     return image;
 }
 
-std::unique_ptr<TGIFParallelEncoder> TGIFRecording::MakeEncoder(TGIFImage& image, const TProgress& progress) const
+std::unique_ptr<TGIFParallelEncoder> TGIFRecording::MakeEncoder(TGIFImage& image, const TProgress& progress,
+                                                                int firstIndex) const
 {
     return std::make_unique<TGIFParallelEncoder>(
-        image, TGIFParallelEncoder::DefaultThreads(), [delay = m_delay, progress](TGIFFrame& frame, int index) {
+        image, TGIFParallelEncoder::DefaultThreads(),
+        [delay = m_delay, progress, firstIndex](TGIFFrame& frame, int index) {
+            index += firstIndex;
             if (index == 0)
                 TGIFAppExtNSLoop::Create(frame).LoopCount = 0;  // repeat forever
             TGIFGraphicControlExtension::Create(frame).SetDelayTime(delay);
@@ -108,8 +116,51 @@ std::unique_ptr<TGIFParallelEncoder> TGIFRecording::MakeEncoder(TGIFImage& image
 
 void TGIFRecording::NoteEncoder(const TGIFParallelEncoder& encoder)
 {
-    m_peakInFlight = encoder.PeakFramesInFlight();
+    m_peakInFlight = std::max(m_peakInFlight, encoder.PeakFramesInFlight());
     m_frameLimit = encoder.FrameLimit();
+}
+
+void TGIFRecording::HandInEarlyFrames()
+{
+    if (!m_earlyEncoder)
+        return;
+    try {
+        while (m_earlyHandedIn < m_rendered.Count() &&
+               m_earlyEncoder->FramesInFlight() < m_earlyEncoder->FrameLimit()) {
+            // The worker unpacks its own copy of the kept bytes.
+            if (!m_earlyEncoder->Append(
+                    [packed = m_rendered.Packed(m_earlyHandedIn)] { return ImageToBitmap(packed.Unpack()); }))
+                break;
+            ++m_earlyHandedIn;
+        }
+    } catch (const std::exception&) {
+        // The save makes the GIF afresh and reports what fails then.
+        DropEarlyGIF();
+    }
+}
+
+void TGIFRecording::DropEarlyGIF()
+{
+    m_earlyEncoder.reset();
+    m_early.reset();
+    m_earlyHandedIn = 0;
+}
+
+std::unique_ptr<TGIFImage> TGIFRecording::TakeEarlyGIF()
+{
+    if (!m_earlyEncoder)
+        return {};
+    std::unique_ptr<TGIFImage> image;
+    try {
+        m_earlyEncoder->Finish();
+        NoteEncoder(*m_earlyEncoder);
+        image = std::move(m_early);
+    } catch (const std::exception&) {
+        m_earlyHandedIn = 0;
+    }
+    m_earlyEncoder.reset();
+    m_early.reset();
+    return image;
 }
 
 void TGIFRecording::RecordFrame(TVisualizationControl3D& view)
@@ -130,6 +181,7 @@ void TGIFRecording::AppendImage(const QImage& image)
         return;
     m_rendered.Append(image);
     ++m_frameCount;
+    HandInEarlyFrames();
 }
 
 void TGIFRecording::Finish()
@@ -178,12 +230,18 @@ void TGIFRecording::MakeImage(const TProgress& progress)
 {
     if (m_image)
         return;
-    std::unique_ptr<TGIFImage> image = NewImage();
+    // The frames begun in the background are in the image already.
+    std::unique_ptr<TGIFImage> image = TakeEarlyGIF();
+    const int first = image ? m_earlyHandedIn : 0;
+    if (!image)
+        image = NewImage();
+    if (progress && first > 0)
+        progress(first);
     {
-        const std::unique_ptr<TGIFParallelEncoder> encoder = MakeEncoder(*image, progress);
+        const std::unique_ptr<TGIFParallelEncoder> encoder = MakeEncoder(*image, progress, first);
         // A worker unpacks the picture it reduces, so at most the encoder's
         // frames in flight are held unpacked.
-        for (int i = 0; i < m_rendered.Count(); ++i)
+        for (int i = first; i < m_rendered.Count(); ++i)
             if (!encoder->Append([this, i] { return ImageToBitmap(m_rendered.Frame(i)); }))
                 break;
         encoder->Finish();

@@ -11,7 +11,13 @@
 // recording no faster here (the renderer already keeps every core busy). A
 // GIF is made at its first save: the pictures are unpacked, reduced and
 // LZW-packed on one worker per core (TGIFParallelEncoder), in order and byte
-// for byte the file that AppendFrame on one thread writes.
+// for byte the file that AppendFrame on one thread writes. While recording,
+// the GIF is already begun in the background: frames are handed to the
+// encoder's workers whenever they have room (the recording never waits for
+// them), and the save goes on from the first frame they were not given. A
+// save of another output drops that work. The workers run at normal
+// priority: at the lowest (nice 19) they starved on a busy machine, and the
+// save then waited for the frames they held.
 //
 // TGIFEncoding::WhileRecording is the road of before, kept so that
 // benchmarks can measure the two in one build: every picture is also reduced
@@ -85,6 +91,7 @@ public:
     int Height() const { return m_height; }
     int Delay() const { return m_delay; }
     int FrameTotal() const { return m_frameTotal; }
+    TGIFEncoding Encoding() const { return m_encoding; }
     // Frames taken so far (on the road of before, some may still be in the encoder's hands).
     int FrameCount() const { return m_frameCount; }
     int Percent() const { return GIFPercent(m_frameCount, m_frameTotal); }
@@ -119,6 +126,11 @@ public:
     // The pictures as rendered, one per frame, for the other outputs (video,
     // PNG files); only after Finish.
     const TRenderedFrames& Rendered() const;
+    // Stops the GIF begun in the background and drops it, so that another
+    // output has the cores; a later GIF save makes it from the start.
+    void DropEarlyGIF();
+    // Frames handed to the GIF begun in the background so far.
+    int EarlyGIFFrames() const { return m_earlyHandedIn; }
 
     // The most frames in flight at once in the last GIF encoding, and the
     // encoder's limit (0 before any).
@@ -127,7 +139,13 @@ public:
 
 private:
     std::unique_ptr<TGIFImage> NewImage() const;
-    std::unique_ptr<TGIFParallelEncoder> MakeEncoder(TGIFImage& image, const TProgress& progress) const;
+    // firstIndex: the index of the first frame the encoder is given.
+    std::unique_ptr<TGIFParallelEncoder> MakeEncoder(TGIFImage& image, const TProgress& progress,
+                                                     int firstIndex = 0) const;
+    // Hands kept frames to the background GIF while its workers have room.
+    void HandInEarlyFrames();
+    // The background GIF with every frame handed in, or null (none or failed).
+    std::unique_ptr<TGIFImage> TakeEarlyGIF();
     // Builds the GIF from the kept pictures, unless it exists.
     void MakeImage(const TProgress& progress);
     // The comment and, when asked for, the changed areas, once every frame is in.
@@ -139,6 +157,7 @@ private:
     const int m_delay;
     const int m_frameTotal;
     const int m_refinement;
+    const TGIFEncoding m_encoding;
     bool m_changedAreasOnly = false;
     int m_frameCount = 0;
     bool m_finished = false;
@@ -149,4 +168,8 @@ private:
     // The GIF, once made (from the start on the road of before).
     std::unique_ptr<TGIFImage> m_image;
     std::unique_ptr<TGIFParallelEncoder> m_encoder;  // the road of before, until Finish
+    // The GIF begun in the background while recording, until the save.
+    std::unique_ptr<TGIFImage> m_early;
+    std::unique_ptr<TGIFParallelEncoder> m_earlyEncoder;
+    int m_earlyHandedIn = 0;
 };

@@ -60,6 +60,8 @@ void SaveRecording(TGIFRecording& recording, const QString& fileName, TRecording
                    const TSaveProgress& progress)
 {
     recording.Finish();
+    if (output != TRecordingOutput::Gif)
+        recording.DropEarlyGIF();
     switch (output) {
     case TRecordingOutput::Gif: recording.SaveToFile(fileName, progress); break;
     case TRecordingOutput::Mp4:

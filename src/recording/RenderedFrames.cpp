@@ -17,7 +17,7 @@ void TRenderedFrames::Append(const QImage& image)
         for (int y = 0; y < rgb.height(); ++y)
             std::memcpy(rows.data() + static_cast<qsizetype>(y) * rowBytes, rgb.constScanLine(y), rowBytes);
     }
-    TStored stored{rgb.width(), rgb.height(), qCompress(rows, 1)};
+    TPacked stored{rgb.width(), rgb.height(), qCompress(rows, 1)};
     // The compressor's buffer is sized for a picture that does not compress
     // and keeps that size: without this, a frame of a few tens of kB would
     // hold half a MB for the whole recording.
@@ -26,15 +26,14 @@ void TRenderedFrames::Append(const QImage& image)
     m_frames.push_back(std::move(stored));
 }
 
-QImage TRenderedFrames::Frame(int index) const
+QImage TRenderedFrames::TPacked::Unpack() const
 {
-    const TStored& stored = m_frames.at(static_cast<std::size_t>(index));
-    const QByteArray rows = qUncompress(stored.Pixels);
-    const int rowBytes = stored.Width * 3;
-    if (rows.size() != static_cast<qsizetype>(rowBytes) * stored.Height)
+    const QByteArray rows = qUncompress(Pixels);
+    const int rowBytes = Width * 3;
+    if (rows.size() != static_cast<qsizetype>(rowBytes) * Height)
         throw std::runtime_error("A recorded frame could not be restored (out of memory).");
-    QImage image(stored.Width, stored.Height, QImage::Format_RGB888);
-    for (int y = 0; y < stored.Height; ++y)
+    QImage image(Width, Height, QImage::Format_RGB888);
+    for (int y = 0; y < Height; ++y)
         std::memcpy(image.scanLine(y), rows.constData() + static_cast<qsizetype>(y) * rowBytes, rowBytes);
     return image;
 }

@@ -242,10 +242,7 @@ void TVisualizationControl3D::SetLookAt(double eyeX, double eyeY, double eyeZ, d
     Eye = {static_cast<float>(eyeX), static_cast<float>(eyeY), static_cast<float>(eyeZ)};
     Center = {static_cast<float>(centerX), static_cast<float>(centerY), static_cast<float>(centerZ)};
     Up = {static_cast<float>(upX), static_cast<float>(upY), static_cast<float>(upZ)};
-    if (m_GLReady) {
-        makeCurrent();
-        m_painter.SetupView(*this, {ClientPixelWidth(), ClientPixelHeight(), ClientPixelWidth()});
-    }
+    SetupFrameState();
 }
 
 void TVisualizationControl3D::SetBgColor(TColor color)
@@ -362,6 +359,14 @@ std::unique_ptr<TTiledPicture> TVisualizationControl3D::StartPicture(int W, int 
     // follows the requested size, and the ticks keep the window's.
     return std::make_unique<TTiledPicture>(m_painter, *this, TPaintSize{W, H, ClientPixelWidth()}, m_antiAliasing,
                                            tileSize);
+}
+
+void TVisualizationControl3D::SetupFrameState()
+{
+    if (!m_GLReady)
+        return;
+    makeCurrent();
+    m_painter.SetupView(*this, {ClientPixelWidth(), ClientPixelHeight(), ClientPixelWidth()});
 }
 
 void TVisualizationControl3D::RenderTile(TTiledPicture& picture)

@@ -97,6 +97,11 @@ public:
     // scene as it is now. W and H must be positive; raises as RenderToBitmap.
     std::unique_ptr<TTiledPicture> StartPicture(int W, int H, int tileSize = kPictureTileSize);
     void RenderTile(TTiledPicture& picture);
+    // Sets the camera's model-view matrix, which the light's position goes
+    // through, as a DrawScene of the scene as it is now leaves it, without
+    // drawing: a picture rendered next is then the one it would be after a
+    // DrawScene.
+    void SetupFrameState();
 
     // Tells the view that the content of a point set it draws has changed, so
     // the arrays built from it are rebuilt at the next paint.

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
@@ -687,7 +688,7 @@ TEST_F(GifRecordingWindow, ClosingDuringARecordingEndsItAndAsksFirst)
 // first point (the camera still unless `rotate`), and saves it through the
 // save dialog's answers.
 void RecordAndSave(TmainFrm& window, const TOutput& output, bool rotate, bool changedAreasOnly,
-                   std::vector<TModalAnswer> saveAnswers)
+                   std::vector<TModalAnswer> saveAnswers, bool light = false)
 {
     {
         TModalAnswers answers({AnswerSettings([=](TGIFfrm& form) {
@@ -697,6 +698,7 @@ void RecordAndSave(TmainFrm& window, const TOutput& output, bool rotate, bool ch
             form.eBallSpeed.setText(QStringLiteral("200"));
             form.eBallSize.setText(QStringLiteral("3"));
             form.cbChangedAreasOnly.setChecked(changedAreasOnly);
+            form.cbLight.setChecked(light);
             TypeOutput(output)(form);
         })});
         window.UpdateActions();  // as the idle refresh does after a recording
@@ -731,6 +733,29 @@ TEST_F(GifRecordingWindow, ChangedAreasOnlyShowsTheSameFramesInAFifthOfTheFile)
         EXPECT_TRUE(plainPictures[i] == changedPictures[i]) << "frame " << i << " differs";
     EXPECT_NE(plainPictures.front(), plainPictures.back()) << "the ball did not move";
     EXPECT_EQ(PillowCompareGifs(File("plain.gif"), File("changed.gif")), QStringLiteral("frames 18 18 differing 0"));
+}
+
+// The GIF begun in the background while recording and the road of before,
+// which reduced every frame as it came: the lit scene turning and the ball
+// moving, both write the same file.
+TEST_F(GifRecordingWindow, GIFBegunWhileRecordingHasTheBytesOfTheRoadOfBefore)
+{
+    const TOutput output{160, 120, 4, "0.1", 20};  // 18 frames
+    const TVisualizationControl3D& view = window().View();
+    const TNuR distance = view.Distance, polar = view.Polar, azimuth = view.Azimuth;
+    RecordAndSave(window(), output, true, false, {SaveAs(File("now.gif"))}, true);
+    window().SetCameraAngles(distance, polar, azimuth);
+    qputenv("VORTIQ_GIF_ENCODING", "while-recording");
+    RecordAndSave(window(), output, true, false, {SaveAs(File("before.gif"))}, true);
+    qunsetenv("VORTIQ_GIF_ENCODING");
+    const ReadGif now = ReadWithGiflib(m_folder.File("now.gif"));
+    ASSERT_EQ(now.Frames.size(), 18u);
+    EXPECT_NE(now.Frames.front().Pixels, now.Frames.back().Pixels);
+    const auto bytes = [this](const char* name) {
+        std::ifstream file(m_folder.File(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    EXPECT_TRUE(bytes("now.gif") == bytes("before.gif"));
 }
 
 TEST_F(GifRecordingWindow, VideoAndPngFramesFromTheSaveDialogHoldTheRenderedFrames)
@@ -774,7 +799,8 @@ TEST_F(GifRecordingWindow, VideoAndPngFramesFromTheSaveDialogHoldTheRenderedFram
 
 TEST_F(GifRecordingWindow, SaveRunsBesideTheEventLoopAndShowsItsProgress)
 {
-    // 90 frames of 224 x 224: the GIF is made from them at the save.
+    // 90 frames of 224 x 224 saved as a video, which is made from them at
+    // the save (a GIF is mostly made in the background while recording).
     Start({224, 224, 3, "1", 40});
     struct TSeen {
         int Value;
@@ -794,7 +820,7 @@ TEST_F(GifRecordingWindow, SaveRunsBesideTheEventLoopAndShowsItsProgress)
             ++ticksWhileSaving;
     });
     ticker.start();
-    TModalAnswers answers({SaveAs(File("movie.gif")), Unexpected("after the save")});
+    TModalAnswers answers({SaveAs(File("movie.mp4")), Unexpected("after the save")});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window().Recording(); }, 120000));
     ticker.stop();
     ExpectIdle();
@@ -812,7 +838,7 @@ TEST_F(GifRecordingWindow, SaveRunsBesideTheEventLoopAndShowsItsProgress)
     // while the frames were being encoded: the event loop ran meanwhile.
     EXPECT_TRUE(std::any_of(saving.begin(), saving.end(), [](int v) { return v > 0 && v < 90; }));
     EXPECT_GE(ticksWhileSaving, 2);
-    EXPECT_EQ(ReadWithGiflib(m_folder.File("movie.gif")).Frames.size(), 90u);
+    EXPECT_GT(fs::file_size(m_folder.File("movie.mp4")), 0u);
     // The caption showed the save's percentage, the last 100 %.
     EXPECT_TRUE(captions.contains(QStringLiteral("Vortiq [Saving (100%)]"))) << captions.join('\n').toStdString();
     EXPECT_TRUE(std::any_of(captions.begin(), captions.end(), [](const QString& caption) {

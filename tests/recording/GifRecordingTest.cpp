@@ -7,6 +7,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <algorithm>
 #include <numeric>
 #include <set>
 #include <string>
@@ -254,12 +255,26 @@ TEST_F(RecordingScene, GIFMadeAtTheSaveHasTheBytesOfOneThreadAndReportsItsProgre
         plan.Settings.RefinePalette = c.refinement > 0;
         plan.Settings.ChangedAreasOnly = c.changedAreasOnly;
         plan.FrameTotal = total;
-        for (TGIFEncoding road : {TGIFEncoding::AtSave, TGIFEncoding::WhileRecording}) {
-            SCOPED_TRACE(road == TGIFEncoding::AtSave ? "at the save" : "while recording");
+        // At the save, from the frames begun in the background while
+        // recording or, when that GIF was dropped, from the first frame.
+        const struct {
+            const char* Name;
+            TGIFEncoding Road;
+            bool Drop;
+        } roads[] = {{"at the save", TGIFEncoding::AtSave, false},
+                     {"at the save, background GIF dropped", TGIFEncoding::AtSave, true},
+                     {"while recording", TGIFEncoding::WhileRecording, false}};
+        for (const auto& [name, road, drop] : roads) {
+            SCOPED_TRACE(name);
             TGIFRecording recording(plan, road);
             for (const QImage& picture : pictures)
                 recording.AppendImage(picture);
             EXPECT_TRUE(recording.Complete());
+            if (drop)
+                recording.DropEarlyGIF();
+            // The first frame goes to the background GIF at once.
+            const int early = recording.EarlyGIFFrames();
+            EXPECT_EQ(early > 0, road == TGIFEncoding::AtSave && !drop) << early;
             std::vector<int> progress;
             TMemoryStream stream;
             recording.SaveToStream(stream, [&](int done) { progress.push_back(done); });
@@ -269,9 +284,10 @@ TEST_F(RecordingScene, GIFMadeAtTheSaveHasTheBytesOfOneThreadAndReportsItsProgre
             EXPECT_GE(recording.PeakFramesInFlight(), 1);
             EXPECT_LE(recording.PeakFramesInFlight(), recording.FrameLimit());
             if (road == TGIFEncoding::AtSave) {
-                std::vector<int> counted(total);
-                std::iota(counted.begin(), counted.end(), 1);
-                EXPECT_EQ(progress, counted) << "every frame counted once, in order";
+                // The frames done in the background at once, then every other once, in order.
+                std::vector<int> counted(static_cast<std::size_t>(total - std::max(early, 1) + 1));
+                std::iota(counted.begin(), counted.end(), std::max(early, 1));
+                EXPECT_EQ(progress, counted);
             }
             // A second save writes the same file without encoding again.
             progress.clear();

@@ -9,6 +9,8 @@
 #include <QWindow>
 #include <cmath>
 #include <map>
+#include <span>
+#include <vector>
 
 #include "common/Exceptions.h"
 #include "common/Vectors.h"
@@ -338,6 +340,48 @@ TEST_F(ViewTest, OffScreenPictureMatchesTheWindowWithLabelsAndLight)
     const QImage other = view->RenderToBitmap(TIntPoint{300, 500});
     EXPECT_EQ(other.size(), QSize(300, 500));
     EXPECT_LT(CountPixels(other, qRgb(0, 0, 0)), 300 * 500);
+}
+
+// A recording draws the window only now and then and sets the frame state
+// without drawing for the other frames: the lit pictures must be those of a
+// recording that draws the window before every frame, pixel for pixel. The
+// camera turns and the ball moves each frame; without the frame state the
+// light would go through the camera of the frame before and the picture
+// differ.
+TEST_F(ViewTest, FrameStateWithoutDrawingGivesThePicturesOfDrawnFrames)
+{
+    view->resize(400, 300);
+    BuildProgramScene(*view, sets);
+    view->Light = true;
+    const TNuSet& curve = sets["lorenz"];
+    const auto step = [&](int frame) {
+        view->Azimuth = -45 + 7 * frame;
+        view->UpdateEye();
+        const std::span<const TNuR> at = curve.Vectors[static_cast<std::size_t>(700 + 40 * frame)];
+        view->DrawJobs[2].Vector1 = MakeVector3(at[0], at[1], at[2]);
+    };
+    constexpr int kFrames = 5;
+    for (const bool antiAliasing : {false, true}) {
+        SCOPED_TRACE(antiAliasing ? "anti-aliasing" : "aliased");
+        view->SetAntiAliasing(antiAliasing);
+        std::vector<QImage> drawn;
+        for (int frame = 0; frame < kFrames; ++frame) {
+            step(frame);
+            view->DrawScene();
+            drawn.push_back(view->RenderToBitmap(256, 192));
+        }
+        for (int frame = 0; frame < kFrames; ++frame) {
+            step(frame);
+            // The window is drawn for the first frame only.
+            if (frame == 0)
+                view->DrawScene();
+            else
+                view->SetupFrameState();
+            EXPECT_TRUE(view->RenderToBitmap(256, 192) == drawn[static_cast<std::size_t>(frame)]) << "frame " << frame;
+        }
+        step(1);
+        EXPECT_FALSE(view->RenderToBitmap(256, 192) == drawn[1]) << "the light follows the camera of the frame before";
+    }
 }
 
 TEST_F(ViewTest, ZeroOrNegativeSizeGivesNoBitmap)
