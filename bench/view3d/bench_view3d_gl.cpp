@@ -4,14 +4,17 @@
 //
 //   paint:  axes, the 100 000-point coloured curve and the ball (a sphere of
 //           256 × 256 divisions) at 1008 × 710. Cached (the program's way:
-//           cached arrays, compiled quadrics, the ball divided as finely as its
-//           size on screen shows) against CachedAsAsked (the ball divided as
-//           asked) and against one call per vertex (Immediate).
+//           cached arrays sent in flushed batches, compiled quadrics, the ball
+//           divided as finely as its size on screen shows) against OneDraw
+//           (each array in a single draw call), CachedAsAsked (the ball
+//           divided as asked, one draw call: the way before both) and one
+//           call per vertex (Immediate).
 //   render: RenderToBitmap at 512 × 512, the first stage of every GIF frame,
-//           Cached against CachedAsAsked.
+//           Cached against OneDraw and CachedAsAsked.
 //   parts:  the same frames with one job at a time, to show what costs.
-//   picture: pixels that differ between Cached and CachedAsAsked, and the
-//           PSNR of the Cached frame against the other, unlit and lit.
+//   picture: pixels that differ between Cached and OneDraw (none expected)
+//           and between Cached and CachedAsAsked, with the PSNR of the
+//           Cached frame against the other, unlit and lit.
 //
 // Wall-clock medians of interleaved rounds; the machine is shared, so the
 // load average is printed alongside. `bench_view3d_gl DIR` also writes the
@@ -88,17 +91,22 @@ int main(int argc, char** argv)
     view.Azimuth = -45;
     view.UpdateEye();
 
-    const auto paintWith = [&view](TGeometryDrawing drawing) {
-        return [&view, drawing] {
-            view.SetGeometryDrawing(drawing);
+    // Cached draws in batches; the other ways send each array in one call.
+    const auto use = [&view](TGeometryDrawing drawing, bool batches) {
+        view.SetGeometryDrawing(drawing);
+        view.SetDrawInBatches(batches && drawing == TGeometryDrawing::Cached);
+    };
+    const auto paintWith = [&view, use](TGeometryDrawing drawing, bool batches = true) {
+        return [&view, use, drawing, batches] {
+            use(drawing, batches);
             view.DrawScene();
             view.makeCurrent();
             glFinish();
         };
     };
-    const auto renderWith = [&view](TGeometryDrawing drawing) {
-        return [&view, drawing] {
-            view.SetGeometryDrawing(drawing);
+    const auto renderWith = [&view, use](TGeometryDrawing drawing, bool batches = true) {
+        return [&view, use, drawing, batches] {
+            use(drawing, batches);
             if (view.RenderToBitmap(512, 512).size() != QSize(512, 512))
                 std::fprintf(stderr, "bench_view3d_gl: wrong picture size\n");
         };
@@ -114,9 +122,11 @@ int main(int argc, char** argv)
     const std::string loadBefore = LoadAverage();
     constexpr int kRounds = 15;
     std::vector<Variant> paint{{"Cached", paintWith(TGeometryDrawing::Cached), {}},
+                               {"OneDraw", paintWith(TGeometryDrawing::Cached, false), {}},
                                {"CachedAsAsked", paintWith(TGeometryDrawing::CachedAsAsked), {}},
                                {"Immediate", paintWith(TGeometryDrawing::Immediate), {}}};
     std::vector<Variant> render{{"Cached", renderWith(TGeometryDrawing::Cached), {}},
+                                {"OneDraw", renderWith(TGeometryDrawing::Cached, false), {}},
                                 {"CachedAsAsked", renderWith(TGeometryDrawing::CachedAsAsked), {}}};
     for (int round = 0; round < kRounds; ++round) {  // paints and pictures interleaved as well
         RunInterleaved(paint, 1);
@@ -127,12 +137,14 @@ int main(int argc, char** argv)
     std::printf("paint 1008x710 (axes, 100000-point coloured curve, 256x256 ball), median of %d:\n", kRounds);
     for (const Variant& v : paint)
         std::printf("  %-14s %8.2f ms\n", v.Name, Ms(v));
-    std::printf("  ratio CachedAsAsked/Cached %.2f, Immediate/Cached %.2f; animation tick 30 ms: %s\n",
-                Ms(paint[1]) / Ms(paint[0]), Ms(paint[2]) / Ms(paint[0]), Ms(paint[0]) < 30 ? "under" : "OVER");
+    std::printf("  ratio OneDraw/Cached %.2f, CachedAsAsked/Cached %.2f, Immediate/Cached %.2f; animation tick 30 ms: %s\n",
+                Ms(paint[1]) / Ms(paint[0]), Ms(paint[2]) / Ms(paint[0]), Ms(paint[3]) / Ms(paint[0]),
+                Ms(paint[0]) < 30 ? "under" : "OVER");
     std::printf("RenderToBitmap 512x512, median of %d:\n", kRounds);
     for (const Variant& v : render)
         std::printf("  %-14s %8.2f ms\n", v.Name, Ms(v));
-    std::printf("  ratio CachedAsAsked/Cached %.2f\n", Ms(render[1]) / Ms(render[0]));
+    std::printf("  ratio OneDraw/Cached %.2f, CachedAsAsked/Cached %.2f\n", Ms(render[1]) / Ms(render[0]),
+                Ms(render[2]) / Ms(render[0]));
 
     // Where the time goes: each job alone (and none: clear, read-back).
     struct TPart {
@@ -140,50 +152,63 @@ int main(int argc, char** argv)
         TDrawJobs3D Jobs;
     };
     const TPart parts[] = {{"clear only", {}}, {"axes", {axes}}, {"curve", {curve}}, {"ball", {ball}}};
+    struct TWay {
+        TGeometryDrawing Drawing;
+        bool Batches;
+    };
+    constexpr TWay kWays[] = {{TGeometryDrawing::Cached, true},
+                              {TGeometryDrawing::Cached, false},
+                              {TGeometryDrawing::CachedAsAsked, false}};
     std::vector<Variant> partPaint, partRender;
     for (const TPart& part : parts)
-        for (const TGeometryDrawing drawing : {TGeometryDrawing::Cached, TGeometryDrawing::CachedAsAsked}) {
+        for (const TWay way : kWays) {
             const auto withJobs = [&view, jobs = part.Jobs](std::function<void()> work) {
                 return [&view, jobs, work] {
                     view.DrawJobs = jobs;
                     work();
                 };
             };
-            partPaint.push_back({part.Name, withJobs(paintWith(drawing)), {}});
-            partRender.push_back({part.Name, withJobs(renderWith(drawing)), {}});
+            partPaint.push_back({part.Name, withJobs(paintWith(way.Drawing, way.Batches)), {}});
+            partRender.push_back({part.Name, withJobs(renderWith(way.Drawing, way.Batches)), {}});
         }
     constexpr int kPartRounds = 7;
     for (int round = 0; round < kPartRounds; ++round) {
         RunInterleaved(partPaint, 1);
         RunInterleaved(partRender, 1);
     }
-    std::printf("parts, median of %d (ms)      paint 1008x710         render 512x512\n", kPartRounds);
-    std::printf("                          Cached  AsAsked      Cached  AsAsked\n");
-    for (std::size_t i = 0; i < partPaint.size(); i += 2)
-        std::printf("  %-20s %9.2f %8.2f   %9.2f %8.2f\n", partPaint[i].Name, Ms(partPaint[i]), Ms(partPaint[i + 1]),
-                    Ms(partRender[i]), Ms(partRender[i + 1]));
+    std::printf("parts, median of %d (ms)          paint 1008x710                 render 512x512\n", kPartRounds);
+    std::printf("                       Cached  OneDraw  AsAsked      Cached  OneDraw  AsAsked\n");
+    for (std::size_t i = 0; i < partPaint.size(); i += 3)
+        std::printf("  %-16s %9.2f %8.2f %8.2f   %9.2f %8.2f %8.2f\n", partPaint[i].Name, Ms(partPaint[i]),
+                    Ms(partPaint[i + 1]), Ms(partPaint[i + 2]), Ms(partRender[i]), Ms(partRender[i + 1]),
+                    Ms(partRender[i + 2]));
     view.DrawJobs = scene;
 
-    std::printf("picture, Cached against CachedAsAsked:\n");
+    std::printf("picture, Cached against OneDraw and CachedAsAsked:\n");
     for (const bool light : {false, true}) {
         view.Light = light;
         for (const QSize size : {QSize(512, 512), QSize(1008, 710)}) {
-            view.SetGeometryDrawing(TGeometryDrawing::Cached);
-            const QImage now = view.RenderToBitmap(size.width(), size.height());
-            view.SetGeometryDrawing(TGeometryDrawing::CachedAsAsked);
-            const QImage before = view.RenderToBitmap(size.width(), size.height());
-            const TImageDifference d = CompareImages(now, before);
-            std::printf("  %4dx%-4d %-5s %6d pixels differ, PSNR %s dB\n", size.width(), size.height(),
-                        light ? "lit" : "unlit", d.Pixels,
-                        std::isinf(d.Psnr) ? "inf" : std::to_string(d.Psnr).c_str());
+            const auto picture = [&](TWay way) {
+                use(way.Drawing, way.Batches);
+                return view.RenderToBitmap(size.width(), size.height());
+            };
+            const QImage now = picture(kWays[0]);
+            const QImage oneDraw = picture(kWays[1]);
+            const QImage asAsked = picture(kWays[2]);
+            for (const auto& [name, other] : {std::pair{"OneDraw", &oneDraw}, std::pair{"AsAsked", &asAsked}}) {
+                const TImageDifference d = CompareImages(now, *other);
+                std::printf("  %4dx%-4d %-5s %-8s %6d pixels differ, PSNR %s dB\n", size.width(), size.height(),
+                            light ? "lit" : "unlit", name, d.Pixels,
+                            std::isinf(d.Psnr) ? "inf" : std::to_string(d.Psnr).c_str());
+            }
             if (!saveDir.isEmpty()) {
                 const QString stem = QStringLiteral("%1/%2x%3-%4-").arg(saveDir).arg(size.width()).arg(size.height()).arg(light ? "lit" : "unlit");
                 now.save(stem + QStringLiteral("cached.png"));
-                before.save(stem + QStringLiteral("asasked.png"));
+                asAsked.save(stem + QStringLiteral("asasked.png"));
             }
         }
     }
     view.Light = false;
-    view.SetGeometryDrawing(TGeometryDrawing::Cached);
+    use(TGeometryDrawing::Cached, true);
     return 0;
 }

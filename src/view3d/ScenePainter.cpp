@@ -79,10 +79,36 @@ void Walk(TNuR first, TNuR step, bool upwards, TNuR bound, Draw draw)
     }
 }
 
+// A software renderer (Mesa's) sets up every primitive of a draw before it
+// rasterises any of it; a flush after each batch lets its raster threads draw
+// one batch while the next is set up. Each segment of a strip is rasterised on
+// its own, so batches that share their end points draw the same pixels.
+constexpr std::size_t kBatchVertices = 8192;  // even: GL_LINES pairs stay whole
+
+void DrawRange(GLenum mode, TArcRange range, bool inBatches)
+{
+    const bool splits = mode == GL_POINTS || mode == GL_LINES || mode == GL_LINE_STRIP;
+    if (!inBatches || !splits || range.Count <= kBatchVertices) {
+        glDrawArrays(mode, static_cast<GLint>(range.First), static_cast<GLsizei>(range.Count));
+        return;
+    }
+    const std::size_t shared = mode == GL_LINE_STRIP ? 1 : 0;
+    const std::size_t end = range.First + range.Count;
+    for (std::size_t first = range.First;;) {
+        const std::size_t last = std::min(first + kBatchVertices, end);
+        glDrawArrays(mode, static_cast<GLint>(first), static_cast<GLsizei>(last - first));
+        if (last == end)
+            return;
+        glFlush();
+        first = last - shared;
+    }
+}
+
 // Draws ranges of cached point arrays with client arrays. The current colour
 // after a colour array is undefined; it is left at the last drawn point's
 // colour, as drawing the points one by one would leave it.
-void DrawCachedRanges(const TPointArrays& arrays, GLenum mode, bool colored, std::span<const TArcRange> ranges)
+void DrawCachedRanges(const TPointArrays& arrays, GLenum mode, bool colored, std::span<const TArcRange> ranges,
+                      bool inBatches)
 {
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, arrays.Vertices.data());
@@ -94,7 +120,7 @@ void DrawCachedRanges(const TPointArrays& arrays, GLenum mode, bool colored, std
     for (const TArcRange& range : ranges) {
         if (range.Count == 0)
             continue;
-        glDrawArrays(mode, static_cast<GLint>(range.First), static_cast<GLsizei>(range.Count));
+        DrawRange(mode, range, inBatches);
         lastColor = arrays.Colors.data() + 3 * (range.First + range.Count - 1);
     }
     glDisableClientState(GL_VERTEX_ARRAY);
@@ -355,7 +381,7 @@ void TScenePainter::DrawPointSet(const TDrawJob3D& job, unsigned int mode, bool 
     }
     const TPointArrays& arrays = m_pointArrays.Get(*set);
     const TArcRange all{0, arrays.Count};
-    DrawCachedRanges(arrays, mode, colored, {&all, 1});
+    DrawCachedRanges(arrays, mode, colored, {&all, 1}, Options.Batches);
 }
 
 void TScenePainter::DrawArcs(const TDrawJob3D& job, bool colored)
@@ -378,7 +404,7 @@ void TScenePainter::DrawArcs(const TDrawJob3D& job, bool colored)
         }
         return;
     }
-    DrawCachedRanges(m_pointArrays.Get(*set), GL_LINE_STRIP, colored, arcs);
+    DrawCachedRanges(m_pointArrays.Get(*set), GL_LINE_STRIP, colored, arcs, Options.Batches);
 }
 
 void TScenePainter::DrawTriangles(const TDrawJob3D& job)

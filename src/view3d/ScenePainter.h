@@ -44,6 +44,9 @@ struct TPaintOptions {
     TColor Background = 0;
     bool LargeLabels = false;  // tick labels in natural proportions, twice as tall
     TGeometryDrawing Drawing = TGeometryDrawing::Cached;
+    // Cached point sets go in batches with a flush after each (the same
+    // pixels); off, each range is one draw call, the way of before.
+    bool Batches = true;
 };
 
 class TScenePainter {

@@ -108,6 +108,7 @@ public:
     void PointSetChanged();
     void SetGeometryDrawing(TGeometryDrawing drawing);
     TGeometryDrawing GeometryDrawing() const { return m_painter.Options.Drawing; }
+    void SetDrawInBatches(bool on) { m_painter.Options.Batches = on; }
     // How many times point-set arrays were built, for owners checking their use of PointSetChanged.
     std::size_t PointArrayBuilds() const { return m_painter.PointArrayBuilds(); }
 

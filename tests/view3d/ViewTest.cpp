@@ -570,6 +570,39 @@ TEST_F(ViewTest, CachedGeometryDrawsTheSamePixelsAsOneCallPerVertex)
     EXPECT_TRUE(Shown() == after);
 }
 
+// Long arrays go to OpenGL in batches with a flush between them; the batches
+// share their end points, so every kind of point set, arcs crossing a batch's
+// end included, draws what one draw call draws.
+TEST_F(ViewTest, PointSetsSentInBatchesDrawTheSamePixelsAsOneDrawCall)
+{
+    view->resize(400, 300);
+    TNuSet spiral;
+    constexpr int kPoints = 30001;  // several batches and an odd remainder
+    for (int i = 0; i < kPoints; ++i) {
+        const double t = i * 0.002;
+        spiral.Vectors.StoreNext(spiral.Vectors.size(),
+                                 TNuRArray{10 * std::cos(t) * (1 + t / 60), 10 * std::sin(t) * (1 + t / 60),
+                                           t / 3 - 10, static_cast<TNuR>((i * 37) % 0xFFFFFF)});
+    }
+    sets["spiral"] = spiral;
+    spiral.Name = "0;8190;8195;20000;30001";
+    sets["spiral arcs"] = spiral;
+    const TDrawItem3D kinds[] = {di3LineStrip, di3ColoredLineStrip, di3Lines, di3ColoredPointSet, di3SColoredparcs};
+    for (const bool antiAliasing : {false, true}) {
+        view->SetAntiAliasing(antiAliasing);
+        for (const TDrawItem3D kind : kinds) {
+            SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(kind) << ", anti-aliasing " << antiAliasing);
+            view->DrawJobs = {Job(kind, 0x80C0FF, kind == di3SColoredparcs ? "spiral arcs" : "spiral")};
+            view->SetDrawInBatches(false);
+            const QImage oneDraw = Shown();
+            view->SetDrawInBatches(true);
+            const QImage batches = Shown();
+            EXPECT_LT(CountPixels(batches, qRgb(0, 0, 0)), 400 * 300 - 2000) << "the set is drawn";
+            EXPECT_TRUE(batches == oneDraw);
+        }
+    }
+}
+
 // The ball, a sphere of 256 × 256 divisions a few dozen pixels wide, is drawn
 // with fewer divisions: unlit only pixels along its outline may change; lit,
 // the inside may also change by a few shades.
