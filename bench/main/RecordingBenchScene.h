@@ -45,8 +45,9 @@ struct Scene {
         view.UpdateEye();
     }
 
-    // The animation tick up to the recording step: turn, move the ball, redraw.
-    void Tick()
+    // The animation tick up to the recording step: turn, move the ball,
+    // redraw the view, or, when a recording skips that, set the frame state.
+    void Tick(bool drawView = true)
     {
         if (rotate) {
             view.Azimuth += static_cast<TNuR>(kRotSpeed) / 10;
@@ -55,8 +56,12 @@ struct Scene {
         frameIndex = (kBallSpeed + frameIndex) % static_cast<int>(points.Vectors.size());
         const std::span<const TNuR> at = points.Vectors[static_cast<std::size_t>(frameIndex)];
         view.DrawJobs[kBallJob].Vector1 = MakeVector3(at[0], at[1], at[2]);
-        view.DrawScene();
-        view.SwapFrame();
+        if (drawView) {
+            view.DrawScene();
+            view.SwapFrame();
+        } else {
+            view.SetupFrameState();
+        }
         // The window's events between ticks, as the 1 ms timer gives them.
         QCoreApplication::processEvents();
     }

@@ -3,10 +3,11 @@
 // 1. A default-sized recording (512 × 512, the camera turning) from its first
 //    frame to the finished file, rendering included, saved as GIF and as MP4:
 //    the frames are kept compressed while recording, the GIF begun in the
-//    background, and the output made at the save (today's road), against the
-//    road of before, which reduced and packed every frame for the GIF while
-//    recording (TGIFEncoding::WhileRecording). Reported: video / GIF and
-//    new / old.
+//    background, the view drawn at a recording's pace (TRecordingViewPace)
+//    and the output made at the save (today's road), against the road of
+//    before, which drew the view for every frame and reduced and packed every
+//    frame for the GIF while recording (TGIFEncoding::WhileRecording).
+//    Reported: video / GIF and new / old.
 // 2. The engine alone on pictures rendered beforehand (rendering, the same
 //    for every path, left out), GIF, MP4 and WebM, camera still and turning.
 // 3. The size of "Store changed areas only" against the plain GIF and
@@ -18,6 +19,7 @@
 // Usage: bench_recording_outputs_gl [frames] [rounds]   (default 90 frames, 5 rounds)
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -32,6 +34,7 @@
 #include "common/FloatingPoint.h"
 #include "recording/GifRecording.h"
 #include "recording/RecordingOutputs.h"
+#include "recording/RecordingViewPace.h"
 
 namespace {
 
@@ -91,23 +94,32 @@ int main(int argc, char** argv)
     // 1. Rendering included: every variant records the same ticks from the start.
     {
         scene.rotate = true;
-        const auto rendered = [&](int i) {
-            if (i == 0) {
-                scene.frameIndex = 0;
-                scene.view.Azimuth = kStartAzimuth;
-                scene.view.UpdateEye();
-            }
-            scene.Tick();
-            return scene.view.RenderToBitmap(kSize, kSize);
+        TRecordingViewPace pace;
+        const auto rendered = [&](TGIFEncoding road) {
+            return [&, road](int i) {
+                if (i == 0) {
+                    scene.frameIndex = 0;
+                    scene.view.Azimuth = kStartAzimuth;
+                    scene.view.UpdateEye();
+                    pace = TRecordingViewPace(road == TGIFEncoding::WhileRecording);
+                }
+                const bool draw = pace.Due();
+                QElapsedTimer drawing;
+                drawing.start();
+                scene.Tick(draw);
+                if (draw)
+                    pace.Drawn(drawing.elapsed());
+                return scene.view.RenderToBitmap(kSize, kSize);
+            };
         };
         constexpr auto atSave = TGIFEncoding::AtSave;
         constexpr auto before = TGIFEncoding::WhileRecording;
         std::uintmax_t sizes[4] = {};
         std::vector<Variant> variants = {
-            {"GIF", [&] { sizes[0] = RecordAndSave(rendered, frames, file("r.gif"), TRecordingOutput::Gif, atSave); }, {}},
-            {"MP4", [&] { sizes[1] = RecordAndSave(rendered, frames, file("r.mp4"), TRecordingOutput::Mp4, atSave); }, {}},
-            {"GIF, before", [&] { sizes[2] = RecordAndSave(rendered, frames, file("o.gif"), TRecordingOutput::Gif, before); }, {}},
-            {"MP4, before", [&] { sizes[3] = RecordAndSave(rendered, frames, file("o.mp4"), TRecordingOutput::Mp4, before); }, {}},
+            {"GIF", [&] { sizes[0] = RecordAndSave(rendered(atSave), frames, file("r.gif"), TRecordingOutput::Gif, atSave); }, {}},
+            {"MP4", [&] { sizes[1] = RecordAndSave(rendered(atSave), frames, file("r.mp4"), TRecordingOutput::Mp4, atSave); }, {}},
+            {"GIF, before", [&] { sizes[2] = RecordAndSave(rendered(before), frames, file("o.gif"), TRecordingOutput::Gif, before); }, {}},
+            {"MP4, before", [&] { sizes[3] = RecordAndSave(rendered(before), frames, file("o.mp4"), TRecordingOutput::Mp4, before); }, {}},
         };
         RunInterleaved(variants, rounds);
         std::printf("%d frames of %d x %d, camera turning, rendering included, %d round(s), medians from the first "

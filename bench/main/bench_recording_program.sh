@@ -14,11 +14,16 @@
 # BENCH_ROUNDS interleaved rounds (default 2); the medians and their ratios
 # are reported, and whether the two roads wrote the same file.
 #
-# Usage: bench_recording_program_gui <vortiq executable> (on an X display;
-# scripts/with-xvfb.sh gives one). MB are 2^20 bytes, as the program's own
-# memory panel counts them.
+# With a second executable (an earlier build of the program, e.g. one built
+# from an older commit), the recording is also made with that one on its own
+# default road, in the same interleaved rounds, and compared with today's.
+#
+# Usage: bench_recording_program_gui <vortiq executable> [<earlier vortiq>]
+# (on an X display; scripts/with-xvfb.sh gives one). MB are 2^20 bytes, as
+# the program's own memory panel counts them.
 set -euo pipefail
 program=$1
+earlier=${2:-}
 limit_mb=300
 frames_expected=360
 
@@ -34,13 +39,14 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 kb() { awk -v key="$1:" '$1 == key { print $2 }' "/proc/$pid/status"; }
 
-# One recording on the road $1; its file is kept as $results/$1.gif.
+# One recording on the road $1 of the program $2 (today's by default); its
+# file is kept as $results/$1.gif.
 record_once() {
 road=$1
 out=$(mktemp -d)
 export XDG_CONFIG_HOME="$out/config"
 cd "$out"
-VORTIQ_GIF_ENCODING=$road "$program" &
+if [ "$road" = earlier ]; then "$2" & else VORTIQ_GIF_ENCODING=$road "$program" & fi
 pid=$!
 
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vortiq$' | head -1) || true
@@ -121,6 +127,7 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 rounds=${BENCH_ROUNDS:-2}
 for _ in $(seq "$rounds"); do
+  [ -z "$earlier" ] || record_once earlier "$earlier"
   record_once while-recording
   record_once at-save
 done
@@ -137,3 +144,11 @@ echo "  files identical: $same"
 verdict=met
 [ "$new_peak" -le "$limit_mb" ] || verdict="NOT met"
 echo "  resident peak over recording and save: before $old_peak MB, now $new_peak MB; target <= $limit_mb MB: $verdict"
+if [ -n "$earlier" ]; then
+  earlier_rec=$(column earlier 1 | median); earlier_total=$(column earlier 2 | median)
+  cmp -s "$results/earlier.gif" "$results/at-save.gif" && same=yes || same=no
+  echo "against the earlier program $earlier (same rounds):"
+  echo "  recording: earlier $earlier_rec, now $new_rec frames/s: $(ratio "$new_rec" "$earlier_rec")x"
+  echo "  to the file written: earlier $earlier_total, now $new_total frames/s: $(ratio "$new_total" "$earlier_total")x"
+  echo "  files identical: $same"
+fi

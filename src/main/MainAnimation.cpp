@@ -1,8 +1,9 @@
 // The ball animation: the tick and the commands of the "Animate" menu.
 
 #include <QApplication>
-#include <algorithm>
+#include <QElapsedTimer>
 #include <QTimer>
+#include <algorithm>
 
 #include "common/Vectors.h"
 #include "dialogs/MultiInputBox.h"
@@ -56,9 +57,15 @@ void TmainFrm::AnimationTimerTimer()
             Beep();
         PlaceBallAtFrame();
     }
-    Redraw();
+    const bool drawn = !FRecording || m_recordingViewPace.Due();
+    if (drawn) {
+        QElapsedTimer drawing;
+        drawing.start();
+        Redraw();
+        m_recordingViewPace.Drawn(drawing.elapsed());
+    }
     if (FRecording)
-        RecordGIFFrame();
+        RecordGIFFrame(drawn);
 }
 
 void TmainFrm::aPlayExecute()

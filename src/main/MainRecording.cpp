@@ -14,6 +14,7 @@
 #include "main/DiscardQuestion.h"
 #include "recording/GifRecording.h"
 #include "recording/RecordingOutputs.h"
+#include "recording/RecordingViewPace.h"
 #include "main/MainStatusBar.h"
 #include "main/MainWindow.h"
 #include "main/MemoryUsage.h"
@@ -63,13 +64,17 @@ void TmainFrm::aGIFExecute()
     progress.show();
     FGIF = std::move(recording);
     FRecording = true;
+    m_recordingViewPace = TRecordingViewPace(FGIF->Encoding() == TGIFEncoding::WhileRecording);
     AnimationTimer->setInterval(kRecordingInterval);
     AnimationTimer->start();
 }
 
-void TmainFrm::RecordGIFFrame()
+void TmainFrm::RecordGIFFrame(bool viewDrawn)
 {
     try {
+        // The frame starts from the state a drawing of its scene leaves.
+        if (!viewDrawn)
+            VisualizationControl3D1->SetupFrameState();
         FGIF->RecordFrame(*VisualizationControl3D1);
     } catch (const std::exception& error) {
         // A frame that cannot be taken now will not be taken at the next tick

@@ -16,6 +16,7 @@
 #include "main/MainActions.h"
 #include "main/StoredSettings.h"
 #include "recording/MainScene.h"
+#include "recording/RecordingViewPace.h"
 #include "main/TrajectoryInputs.h"
 #include "recording/SceneState.h"
 
@@ -159,7 +160,8 @@ private:
     // Ends the recording and offers to save its frames; with
     // `askBeforeSaving` it first asks whether to save them at all.
     void EndGIFRecording(bool askBeforeSaving = false);
-    void RecordGIFFrame();
+    // viewDrawn: the view was drawn for this frame.
+    void RecordGIFFrame(bool viewDrawn);
     void GIFMemoryWatchdog(std::uint64_t usageBytes);
     void ReturnToIdleAfterRecording();
     void SaveRecordedFrames(const QString& fileName, TRecordingOutput output);
@@ -277,6 +279,8 @@ private:
     bool m_gifEnding = false;
     // While the frames are written the window cannot close.
     bool m_savingRecording = false;
+    // When the view is drawn during a recording.
+    TRecordingViewPace m_recordingViewPace;
 
     TSceneState m_scene = kWindowStartScene;
     TPlayback m_playback;

@@ -100,7 +100,7 @@ public:
     // Sets the camera's model-view matrix, which the light's position goes
     // through, as a DrawScene of the scene as it is now leaves it, without
     // drawing: a picture rendered next is then the one it would be after a
-    // DrawScene.
+    // DrawScene (the owner skips drawing the window for speed).
     void SetupFrameState();
 
     // Tells the view that the content of a point set it draws has changed, so

@@ -735,10 +735,10 @@ TEST_F(GifRecordingWindow, ChangedAreasOnlyShowsTheSameFramesInAFifthOfTheFile)
     EXPECT_EQ(PillowCompareGifs(File("plain.gif"), File("changed.gif")), QStringLiteral("frames 18 18 differing 0"));
 }
 
-// The GIF begun in the background while recording and the road of before,
-// which reduced every frame as it came: the lit scene turning and the ball
-// moving, both write the same file.
-TEST_F(GifRecordingWindow, GIFBegunWhileRecordingHasTheBytesOfTheRoadOfBefore)
+// While recording, the window is drawn only now and then; the road of
+// before drew it for every frame. The lit scene turning and the ball moving,
+// both roads write the same file.
+TEST_F(GifRecordingWindow, DrawingTheWindowLessOftenKeepsEveryFrame)
 {
     const TOutput output{160, 120, 4, "0.1", 20};  // 18 frames
     const TVisualizationControl3D& view = window().View();
