@@ -15,15 +15,16 @@
 # are reported, and whether the two roads wrote the same file.
 #
 # With a second executable (an earlier build of the program, e.g. one built
-# from an older commit), the recording is also made with that one on its own
-# default road, in the same interleaved rounds, and compared with today's.
+# from an older commit; or BENCH_EARLIER_VORTIQ, which `make bench` passes
+# on), the recording is also made with that one on its own default road, in
+# the same interleaved rounds, and compared with today's.
 #
 # Usage: bench_recording_program_gui <vortiq executable> [<earlier vortiq>]
 # (on an X display; scripts/with-xvfb.sh gives one). MB are 2^20 bytes, as
 # the program's own memory panel counts them.
 set -euo pipefail
 program=$1
-earlier=${2:-}
+earlier=${2:-${BENCH_EARLIER_VORTIQ:-}}
 limit_mb=300
 frames_expected=360
 
