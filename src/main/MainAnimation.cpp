@@ -62,7 +62,8 @@ void TmainFrm::AnimationTimerTimer()
         QElapsedTimer drawing;
         drawing.start();
         Redraw();
-        m_recordingViewPace.Drawn(drawing.elapsed());
+        if (FRecording)
+            m_recordingViewPace.Drawn(drawing.elapsed());
     }
     if (FRecording)
         RecordGIFFrame(drawn);

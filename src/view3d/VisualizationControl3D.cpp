@@ -183,6 +183,7 @@ void TVisualizationControl3D::DrawScene()
         return;
     makeCurrent();
     EnsureFrames();
+    ++m_sceneDrawings;
     PaintInto(*m_backFrame, m_sampledFrame);
 }
 

@@ -61,6 +61,8 @@ public:
 
     // Renders every job into the back frame. Paint errors propagate to the caller.
     void DrawScene();
+    // How many times DrawScene has drawn, for owners checking how often they draw.
+    std::size_t SceneDrawings() const { return m_sceneDrawings; }
     // Shows the back frame.
     void SwapFrame();
 
@@ -161,6 +163,7 @@ private:
     bool m_frontValid = false;
     bool m_swapPending = false;
     bool m_contextHooked = false;
+    std::size_t m_sceneDrawings = 0;
 
     TScenePainter m_painter;
 };

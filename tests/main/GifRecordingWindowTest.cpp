@@ -743,11 +743,18 @@ TEST_F(GifRecordingWindow, DrawingTheWindowLessOftenKeepsEveryFrame)
     const TOutput output{160, 120, 4, "0.1", 20};  // 18 frames
     const TVisualizationControl3D& view = window().View();
     const TNuR distance = view.Distance, polar = view.Polar, azimuth = view.Azimuth;
+    std::size_t drawings = view.SceneDrawings();
     RecordAndSave(window(), output, true, false, {SaveAs(File("now.gif"))}, true);
+    const std::size_t drawnNow = view.SceneDrawings() - drawings;
     window().SetCameraAngles(distance, polar, azimuth);
     qputenv("VORTIQ_GIF_ENCODING", "while-recording");
+    drawings = view.SceneDrawings();
     RecordAndSave(window(), output, true, false, {SaveAs(File("before.gif"))}, true);
+    const std::size_t drawnBefore = view.SceneDrawings() - drawings;
     qunsetenv("VORTIQ_GIF_ENCODING");
+    // Some frames were taken without drawing the window, or the files below prove nothing.
+    EXPECT_GE(drawnBefore, 18u);
+    EXPECT_LT(drawnNow, drawnBefore);
     const ReadGif now = ReadWithGiflib(m_folder.File("now.gif"));
     ASSERT_EQ(now.Frames.size(), 18u);
     EXPECT_NE(now.Frames.front().Pixels, now.Frames.back().Pixels);
