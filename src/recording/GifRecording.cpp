@@ -189,14 +189,25 @@ void TGIFRecording::Finish()
     if (m_finished)
         return;
     m_finished = true;
-    if (!m_encoder)
-        return;
-    const std::unique_ptr<TGIFParallelEncoder> encoder = std::move(m_encoder);
     std::exception_ptr error;
+    try {
+        m_rendered.Complete();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!m_encoder) {
+        // A frame that could not be kept ended the frames kept.
+        m_frameCount = m_rendered.Count();
+        if (error)
+            std::rethrow_exception(error);
+        return;
+    }
+    const std::unique_ptr<TGIFParallelEncoder> encoder = std::move(m_encoder);
     try {
         encoder->Finish();
     } catch (...) {
-        error = std::current_exception();
+        if (!error)
+            error = std::current_exception();
     }
     NoteEncoder(*encoder);
     if (m_image->Frames.Count() > 0)

@@ -105,9 +105,10 @@ public:
     // after an error no further frame is taken.
     void AppendImage(const QImage& image);
 
-    // Ends the taking of frames (on the road of before, waits for the encoder
-    // and raises an error not raised before; the frames taken before it
-    // stay). Further calls do nothing.
+    // Ends the taking of frames: waits for the pictures still being packed
+    // (and, on the road of before, for the encoder) and raises an error not
+    // raised before; the frames taken before it stay. Further calls do
+    // nothing.
     void Finish();
     // True when a frame was kept; only these recordings are saved.
     bool HasFrames() const;

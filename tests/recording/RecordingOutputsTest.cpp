@@ -162,6 +162,8 @@ TEST(RecordingOutputs, KeptFramesHoldOnlyTheirCompressedBytesAndComeBackExactly)
     TRenderedFrames frames;
     for (int i = 0; i < kFrames; ++i)
         frames.Append(Picture(kSide, kSide, i));
+    frames.Complete();
+    ASSERT_EQ(frames.Count(), kFrames);
     const std::size_t raw = std::size_t{kSide} * kSide * 3 * kFrames;
     EXPECT_LT(frames.StoredBytes(), raw / 20) << "raw " << raw;
     for (int i = 0; i < kFrames; ++i)
