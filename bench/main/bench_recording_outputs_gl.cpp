@@ -95,6 +95,7 @@ int main(int argc, char** argv)
     {
         scene.rotate = true;
         TRecordingViewPace pace;
+        QElapsedTimer clock;
         const auto rendered = [&](TGIFEncoding road) {
             return [&, road](int i) {
                 if (i == 0) {
@@ -102,13 +103,15 @@ int main(int argc, char** argv)
                     scene.view.Azimuth = kStartAzimuth;
                     scene.view.UpdateEye();
                     pace = TRecordingViewPace(road == TGIFEncoding::WhileRecording);
+                    clock.start();
                 }
-                const bool draw = pace.Due();
-                QElapsedTimer drawing;
-                drawing.start();
+                // The view is not shown on a screen here: its drawing ends the cost.
+                const bool draw = pace.Due(clock.elapsed());
+                if (draw)
+                    pace.Started(clock.elapsed());
                 scene.Tick(draw);
                 if (draw)
-                    pace.Drawn(drawing.elapsed());
+                    pace.Shown(clock.elapsed());
                 return scene.view.RenderToBitmap(kSize, kSize);
             };
         };

@@ -1,7 +1,6 @@
 // The ball animation: the tick and the commands of the "Animate" menu.
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
 
@@ -57,13 +56,11 @@ void TmainFrm::AnimationTimerTimer()
             Beep();
         PlaceBallAtFrame();
     }
-    const bool drawn = !FRecording || m_recordingViewPace.Due();
+    const bool drawn = !FRecording || m_recordingViewPace.Due(m_recordingClock.elapsed());
     if (drawn) {
-        QElapsedTimer drawing;
-        drawing.start();
-        Redraw();
         if (FRecording)
-            m_recordingViewPace.Drawn(drawing.elapsed());
+            m_recordingViewPace.Started(m_recordingClock.elapsed());
+        Redraw();
     }
     if (FRecording)
         RecordGIFFrame(drawn);

@@ -65,6 +65,7 @@ void TmainFrm::aGIFExecute()
     FGIF = std::move(recording);
     FRecording = true;
     m_recordingViewPace = TRecordingViewPace(FGIF->Encoding() == TGIFEncoding::WhileRecording);
+    m_recordingClock.start();
     AnimationTimer->setInterval(kRecordingInterval);
     AnimationTimer->start();
 }

@@ -90,6 +90,11 @@ void TmainFrm::CreateComponents()
                               &TmainFrm::VisualizationControl3D1MouseDown);
     m_viewMouseMove = connect(VisualizationControl3D1, &TVisualizationControl3D::OnMouseMove, this,
                               &TmainFrm::VisualizationControl3D1MouseMove);
+    // While recording, a drawing of the view costs until the window is on screen.
+    connect(VisualizationControl3D1, &TVisualizationControl3D::frameSwapped, this, [this] {
+        if (FRecording)
+            m_recordingViewPace.Shown(m_recordingClock.elapsed());
+    });
 
     stDemo = new TDemoLabel(QStringLiteral("Click here to start the demo mode."), m_clientArea);
     QPalette blue = stDemo->palette();

@@ -4,6 +4,7 @@
 // ball animation, the status bar, the exports, the GIF recording and the demo
 // label.
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <array>
 #include <cstdint>
@@ -279,8 +280,9 @@ private:
     bool m_gifEnding = false;
     // While the frames are written the window cannot close.
     bool m_savingRecording = false;
-    // When the view is drawn during a recording.
+    // When the view is drawn during a recording, on a clock started with it.
     TRecordingViewPace m_recordingViewPace;
+    QElapsedTimer m_recordingClock;
 
     TSceneState m_scene = kWindowStartScene;
     TPlayback m_playback;
