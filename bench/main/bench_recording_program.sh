@@ -23,8 +23,11 @@
 # (on an X display; scripts/with-xvfb.sh gives one). MB are 2^20 bytes, as
 # the program's own memory panel counts them.
 set -euo pipefail
-program=$1
+# Each recording runs in a folder of its own: the programs are named by their
+# absolute paths, so a relative one given here still starts.
+program=$(realpath -e "$1")
 earlier=${2:-${BENCH_EARLIER_VORTIQ:-}}
+[ -z "$earlier" ] || earlier=$(realpath -e "$earlier")
 limit_mb=300
 frames_expected=360
 
