@@ -59,9 +59,16 @@ void TmainFrm::SetExploration(const TExploration& e)
     const TSceneState previousScene = m_scene;
     m_scene = e.Scene;
     m_scene.FrameIndex = 0;
+    // A new system is framed when its points arrive; the exploration's own
+    // camera is put on after that. Without a camera of its own the system
+    // stays framed as it was shown.
+    const auto placeCamera = [this, camera = e.Camera] {
+        if (camera)
+            SetCameraAngles(camera->Distance, camera->Polar, camera->Azimuth);
+    };
     try {
         m_openedSetName.clear();
-        ApplyTrajectoryInputs(inputs);
+        ApplyTrajectoryInputs(inputs, placeCamera);
     } catch (...) {
         m_scene = previousScene;
         throw;
@@ -78,11 +85,7 @@ void TmainFrm::SetExploration(const TExploration& e)
     frmLegend->setVisible(e.Panels.Legend);
     ShowScene();
     PlaceBallAtFrame();
-    // Without a camera of its own the system stays framed as it was shown.
-    if (e.Camera)
-        SetCameraAngles(e.Camera->Distance, e.Camera->Polar, e.Camera->Azimuth);
-    else
-        Redraw();
+    Redraw();
 }
 
 void TmainFrm::OpenExploration(const QString& fileName)

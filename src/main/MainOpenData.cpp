@@ -9,11 +9,22 @@
 #include <utility>
 
 #include "dialogs/LegendWindow.h"
+#include "main/MainStatusBar.h"
 #include "main/MainWindow.h"
 #include "main/OpenedPointSet.h"
 #include "main/SafeFileDialog.h"
 #include "main/ViewNotice.h"
+#include "main/VortiqApplication.h"
+#include "session/BackgroundExecutor.h"
 #include "view3d/VisualizationControl3D.h"
+
+namespace {
+
+// Files from this size on are read in the background: a CSV file of this
+// size holds some 200 000 rows, read in a few tenths of a second.
+constexpr qint64 kBackgroundFileBytes = 8 << 20;
+
+}  // namespace
 
 QString TmainFrm::IdleCaption() const
 {
@@ -39,8 +50,23 @@ void TmainFrm::aOpenPointSetExecute()
     RememberFolder(TFolderKind::OpenPointSet, fileName);
 
     // Read completely before anything is replaced: a file that cannot be
-    // shown raises here and the scene stays as it was.
-    TOpenedPointSet opened = OpenPointSetFile(fileName);
+    // shown raises and the scene stays as it was. A large file is read in
+    // the background, with its progress and a Cancel button.
+    if (QFileInfo(fileName).size() < kBackgroundFileBytes) {
+        ShowOpenedPointSet(OpenPointSetFile(fileName));
+        return;
+    }
+    StatusBar1->ShowWork(QStringLiteral("Reading %1").arg(QFileInfo(fileName).fileName()), 0);
+    m_work->Run<TOpenedPointSet>([fileName](TJobControl& job) { return OpenPointSetFile(fileName, job.Watch()); },
+                                 [this](TOpenedPointSet opened) {
+                                     ShowOpenedPointSet(std::move(opened));
+                                     UpdateActions();
+                                 },
+                                 [this](std::exception_ptr error) { ShowErrorBox(this, error); });
+}
+
+void TmainFrm::ShowOpenedPointSet(TOpenedPointSet opened)
+{
     FPointSet.Vectors = std::move(opened.Points.Vectors);
     FPointSet.Count = static_cast<std::int32_t>(FPointSet.Vectors.size());
     VisualizationControl3D1->PointSetChanged();

@@ -3,7 +3,9 @@
 #include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QToolButton>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -56,6 +58,47 @@ TMainStatusBar::TMainStatusBar(QWidget* parent) : QStatusBar(parent)
     m_progress->resize(150, 17);
     m_progress->setValue(0);
     m_progress->hide();
+
+    m_work = label();
+    m_work->setObjectName(QStringLiteral("WorkPanel"));
+    m_workProgress = new QProgressBar(this);
+    m_workProgress->setObjectName(QStringLiteral("WorkProgress"));
+    m_workProgress->setRange(0, 100);
+    m_workProgress->setFixedWidth(120);
+    m_cancelButton = new QToolButton(this);
+    m_cancelButton->setObjectName(QStringLiteral("CancelWork"));
+    m_cancelButton->setText(QStringLiteral("Cancel"));
+    m_cancelButton->setToolTip(QStringLiteral("Stop the computation and keep the curve shown"));
+    connect(m_cancelButton, &QToolButton::clicked, this, [this] {
+        if (m_cancelWork)
+            m_cancelWork();
+    });
+    for (QWidget* part : {static_cast<QWidget*>(m_work), static_cast<QWidget*>(m_workProgress),
+                          static_cast<QWidget*>(m_cancelButton)}) {
+        addPermanentWidget(part);
+        part->hide();
+    }
+}
+
+void TMainStatusBar::ShowWork(const QString& what, double fraction)
+{
+    m_work->setText(what);
+    SetWorkProgress(fraction);
+    m_work->show();
+    m_workProgress->show();
+    m_cancelButton->show();
+}
+
+void TMainStatusBar::SetWorkProgress(double fraction)
+{
+    m_workProgress->setValue(static_cast<int>(std::lround(std::clamp(fraction, 0.0, 1.0) * 100)));
+}
+
+void TMainStatusBar::HideWork()
+{
+    m_work->hide();
+    m_workProgress->hide();
+    m_cancelButton->hide();
 }
 
 bool TMainStatusBar::eventFilter(QObject* watched, QEvent* event)

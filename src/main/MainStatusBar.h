@@ -2,12 +2,15 @@
 
 // The main window's status bar: the memory usage, the recording's progress
 // text, the progress bar, the recording's abort hint and the system shown, in
-// that order.
+// that order; while a computation runs in the background, its progress and a
+// Cancel button at the right.
 
 #include <QStatusBar>
+#include <functional>
 
 class QLabel;
 class QProgressBar;
+class QToolButton;
 
 class TMainStatusBar : public QStatusBar {
 public:
@@ -22,6 +25,14 @@ public:
     QLabel& DensityPanel() const { return *m_density; }
     // Drawn over its own panel, between the recording text and the hint.
     QProgressBar& Progress() const { return *m_progress; }
+    // A background computation: what it does and how far it got (0 to 1),
+    // shown until HideWork(); the Cancel button calls `cancel`.
+    void ShowWork(const QString& what, double fraction);
+    void SetWorkProgress(double fraction);
+    void HideWork();
+    void SetCancelWork(std::function<void()> cancel) { m_cancelWork = std::move(cancel); }
+    QToolButton& CancelWorkButton() const { return *m_cancelButton; }
+    QProgressBar& WorkProgress() const { return *m_workProgress; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -37,4 +48,8 @@ private:
     QLabel* m_system = nullptr;
     QLabel* m_density = nullptr;
     QProgressBar* m_progress = nullptr;
+    QLabel* m_work = nullptr;
+    QProgressBar* m_workProgress = nullptr;
+    QToolButton* m_cancelButton = nullptr;
+    std::function<void()> m_cancelWork;
 };

@@ -20,25 +20,30 @@ QString TmainFrm::WindowCaption() const
     return program + QStringLiteral(" — ") + QString::fromStdString(m_shownSystem.DisplayName);
 }
 
-void TmainFrm::ApplyTrajectoryInputs(const TTrajectoryInputs& inputs)
+void TmainFrm::ApplyTrajectoryInputs(const TTrajectoryInputs& inputs, const std::function<void()>& then)
 {
     const TTrajectoryInputs previous = m_trajectory;
     const QString opened = m_openedSetName;
     m_trajectory = inputs;
+    const auto shown = [this, opened, then] {
+        // The ball keeps its place in time, on the new curve; the camera stays.
+        const int last = static_cast<int>(FPointSet.Vectors.size()) - 1;
+        m_scene.FrameIndex = std::clamp(m_scene.FrameIndex, 0, std::max(last, 0));
+        if (last >= 0)
+            PlaceBallAtFrame();
+        CheckCurveInView(opened.isEmpty()
+                             ? QString()
+                             : QStringLiteral("The computed trajectory replaced the opened point set %1.").arg(opened));
+        if (then)
+            then();
+        Redraw();
+    };
     try {
-        ComputeTrajectory();
+        RecomputeTrajectory(shown);
     } catch (...) {
         m_trajectory = previous;
         throw;
     }
-    // The ball keeps its place in time, on the new curve; the camera stays.
-    const int last = static_cast<int>(FPointSet.Vectors.size()) - 1;
-    m_scene.FrameIndex = std::clamp(m_scene.FrameIndex, 0, std::max(last, 0));
-    if (last >= 0)
-        PlaceBallAtFrame();
-    CheckCurveInView(opened.isEmpty() ? QString()
-                                      : QStringLiteral("The computed trajectory replaced the opened point set %1.").arg(opened));
-    Redraw();
 }
 
 void TmainFrm::ShowSystem(const TTrajectoryResult& result)

@@ -46,7 +46,8 @@ void TmainFrm::aThickLinesExecute()
 void TmainFrm::aColouredLinesExecute()
 {
     m_scene.ColouredLines = !m_scene.ColouredLines;
-    RefreshTrajectory();
+    if (m_openedSetName.isEmpty())
+        RecomputeTrajectory([this] { Redraw(); });
     Redraw();
 }
 

@@ -20,6 +20,7 @@
 #include "main/DemoLabel.h"
 #include "recording/GifRecording.h"
 #include "recording/MainScene.h"
+#include "session/BackgroundExecutor.h"
 #include "main/MainStatusBar.h"
 #include "main/Trajectories.h"
 #include "view3d/SceneMath.h"
@@ -135,6 +136,10 @@ void TmainFrm::CreateComponents()
     StatusBar1 = new TMainStatusBar(this);
     setStatusBar(StatusBar1);
     StatusBar1->hide();
+    m_work = std::make_unique<TBackgroundExecutor>();
+    m_work->SetProgressHandler([this](double done) { StatusBar1->SetWorkProgress(done); });
+    m_work->SetIdleHandler([this] { StatusBar1->HideWork(); });
+    StatusBar1->SetCancelWork([this] { CancelComputation(); });
 
     auto makeTimer = [this](const char* name, int interval, void (TmainFrm::*tick)()) {
         auto* timer = new QTimer(this);
@@ -317,9 +322,9 @@ bool TmainFrm::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TmainFrm::ComputeTrajectory()
+void TmainFrm::ShowTrajectories(TTrajectoryResult result, const TTrajectoryInputs& inputs)
 {
-    TTrajectoryResult result = ComputeWindowTrajectories(m_trajectory, m_scene.ColouredLines);
+    m_shownInputs = inputs;
     FPointSet = std::move(result.Trajectories[0].Points);
     m_openedSetName.clear();  // from here on the scene and its analyses are the computed ones
     m_nearby.clear();
@@ -372,8 +377,10 @@ void TmainFrm::SetCameraAngles(TNuR Distance, TNuR Polar, TNuR Azimuth)
 
 void TmainFrm::InitTimerTimer()
 {
-    RefreshTrajectory();
     InitTimer->stop();
+    // A long first computation (from the command line) runs in the background.
+    if (m_openedSetName.isEmpty())
+        RecomputeTrajectory([this] { Redraw(); });
     Redraw();
 }
 

@@ -16,6 +16,7 @@
 #include "main/BallAnimation.h"
 #include "main/ExplorationDocument.h"
 #include "main/MainActions.h"
+#include "main/OpenedPointSet.h"
 #include "main/StoredSettings.h"
 #include "recording/MainScene.h"
 #include "recording/RecordingViewPace.h"
@@ -24,6 +25,7 @@
 
 class QMenu;
 class QTimer;
+class TBackgroundExecutor;
 class QUndoStack;
 class TDemoLabel;
 class TfrmLegend;
@@ -47,8 +49,13 @@ public:
     ~TmainFrm() override;
 
     // Recomputes the trajectory from the current parameters and flags into
-    // FPointSet, in place of an opened point set; does not redraw.
+    // FPointSet, in place of an opened point set, at once (cancelling a
+    // computation running in the background); does not redraw.
     void ComputeTrajectory();
+    // Whether a long computation runs in the background, and waiting for it
+    // (it is shown when this returns).
+    bool Computing() const;
+    void WaitForComputation();
     // The opened point set's name as the caption shows it, empty while the
     // curve is a computed trajectory.
     const QString& OpenedPointSetName() const { return m_openedSetName; }
@@ -141,6 +148,16 @@ private:
     void ShowScene();
     // Computes the trajectory again unless an opened point set is shown.
     void RefreshTrajectory();
+    // Computes the trajectory of m_trajectory and shows it, then runs `then`:
+    // at once when it is quick, else in the background while the window goes
+    // on (a newer request cancels it). Raises ETrajectoryRequestError, before
+    // anything changes, for a request that cannot be computed.
+    void RecomputeTrajectory(const std::function<void()>& then);
+    // Shows the points computed from `inputs`.
+    void ShowTrajectories(TTrajectoryResult result, const TTrajectoryInputs& inputs);
+    // The Cancel button of a background computation: the curve shown stays,
+    // and so do the values it was computed from.
+    void CancelComputation();
     // The caption outside a recording: the title, and the opened file's name.
     QString IdleCaption() const;
     TDrawJob3D& BallJob() const;
@@ -251,9 +268,10 @@ private:
     void MapCellChosen(const std::string& across, TNuR acrossValue, const std::string& up, TNuR upValue);
     void ShowRequestInMap();
     // Takes over a new request: recomputes, reframes the scene when the system
-    // changed, and repaints. Raises ETrajectoryRequestError and keeps
+    // changed, and repaints, then runs `then` (later, when the computation
+    // runs in the background). Raises ETrajectoryRequestError and keeps
     // everything as it was when the request cannot be computed.
-    void ApplyTrajectoryInputs(const TTrajectoryInputs& inputs);
+    void ApplyTrajectoryInputs(const TTrajectoryInputs& inputs, const std::function<void()>& then = {});
     // Names the system in the caption, the status bar and the legend and
     // frames the scene for it.
     void ShowSystem(const TTrajectoryResult& result);
@@ -276,6 +294,8 @@ private:
     void aExportAsBitmapExecute();
     void aNRDExecute();
     void aOpenPointSetExecute();
+    // Shows a point set read from a file in place of the computed scene.
+    void ShowOpenedPointSet(TOpenedPointSet opened);
     void aCopyPictureExecute();
     void aExitExecute();
     // Help and demo
@@ -343,6 +363,8 @@ private:
     bool m_keepInView = false;
     TPlayback m_playback;
     TTrajectoryInputs m_trajectory;
+    TTrajectoryInputs m_shownInputs;  // what the computed points shown were computed from
+    std::unique_ptr<TBackgroundExecutor> m_work;
     bool FWasMaximized = false;
     bool FRecording = false;
     // The image being recorded with its frame count and total, size and delay;

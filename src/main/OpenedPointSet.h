@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "common/NuTypes.h"
+#include "common/WorkControl.h"
 
 struct TOpenedPointSet {
     QString FileName;
@@ -26,6 +27,8 @@ QStringList PointSetOpenFilters();
 
 // Reads `fileName`: as CSV when its extension is .csv (any case), else as a
 // point-set data file. CSV points are coloured by speed when the file has a
-// speed column, from blue at the file's lowest speed to red at its highest. Raises EInOutError naming the file and what is wrong; nothing
-// is handed back then.
-TOpenedPointSet OpenPointSetFile(const QString& fileName);
+// speed column, from blue at the file's lowest speed to red at its highest.
+// Raises EInOutError naming the file and what is wrong; nothing is handed
+// back then. `control` sees the share of the file read, and its flag ends the
+// reading with EWorkCancelled.
+TOpenedPointSet OpenPointSetFile(const QString& fileName, const TWorkControl& control = {});

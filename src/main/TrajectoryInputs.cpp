@@ -26,9 +26,15 @@ void TTrajectoryInputs::SetParameter(const std::string& name, TNuR value)
     Request.Parameters.emplace_back(name, value);
 }
 
-TTrajectoryResult ComputeWindowTrajectories(const TTrajectoryInputs& inputs, bool coloured)
+TTrajectoryRequest WindowRequest(const TTrajectoryInputs& inputs, bool coloured)
 {
     TTrajectoryRequest request = inputs.Request;
     request.Coloured = coloured;
-    return ComputeTrajectories(request);
+    return request;
+}
+
+TTrajectoryResult ComputeWindowTrajectories(const TTrajectoryInputs& inputs, bool coloured,
+                                            const TWorkControl& control)
+{
+    return ComputeTrajectories(WindowRequest(inputs, coloured), control);
 }

@@ -26,7 +26,10 @@ struct TTrajectoryInputs {
     void SetParameter(const std::string& name, TNuR value);
 };
 
+// The request `inputs` make with the colouring asked for.
+TTrajectoryRequest WindowRequest(const TTrajectoryInputs& inputs, bool coloured);
 // The points of `inputs` (the first trajectory and the nearby ones) with the
 // colouring asked for; raises ETrajectoryRequestError before anything is
-// computed.
-TTrajectoryResult ComputeWindowTrajectories(const TTrajectoryInputs& inputs, bool coloured);
+// computed, EWorkCancelled when `control` stops it.
+TTrajectoryResult ComputeWindowTrajectories(const TTrajectoryInputs& inputs, bool coloured,
+                                            const TWorkControl& control = {});

@@ -13,6 +13,17 @@ void ShowErrorBox(QWidget* parent, const QString& message)
     box.exec();
 }
 
+void ShowErrorBox(QWidget* parent, std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        ShowErrorBox(parent, ErrorText(e));
+    } catch (...) {
+        ShowErrorBox(parent, QStringLiteral("An unknown error occurred."));
+    }
+}
+
 TVortiqApplication::TVortiqApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     // The name only: a display name set as well would be appended to every

@@ -8,6 +8,8 @@ class QWidget;
 // Shows an error in the program's error box (titled with the application
 // title, error icon, OK) and returns when the user has closed it.
 void ShowErrorBox(QWidget* parent, const QString& message);
+// The box for an error caught elsewhere (on a worker thread, say).
+void ShowErrorBox(QWidget* parent, std::exception_ptr error);
 // The message of a caught error, for the error box.
 QString ErrorText(const std::exception& error);
 

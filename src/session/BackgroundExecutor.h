@@ -23,6 +23,8 @@
 #include <mutex>
 #include <thread>
 
+#include "common/WorkControl.h"
+
 // What a job sees of its own run.
 class TJobControl {
 public:
@@ -35,6 +37,11 @@ public:
     double Progress() const { return m_progress.load(std::memory_order_relaxed); }
     // For libraries that take a cancel flag of their own.
     const std::atomic<bool>& CancelFlag() const { return m_cancelled; }
+    // For work that takes a TWorkControl: its progress and flag are this job's.
+    TWorkControl Watch()
+    {
+        return {&m_cancelled, [this](double fraction) { SetProgress(fraction); }};
+    }
     void Cancel() { m_cancelled = true; }
 
 private:

@@ -143,10 +143,39 @@ std::uint32_t ScaledSpeedColour(TNuR speed, const TSpeedRange& range)
 
 namespace {
 
+// Counts the steps of every walk of a computation against their total, for
+// its control: reports progress and stops on the cancel flag.
+class TStepMeter {
+public:
+    TStepMeter(const TWorkControl* control, std::int64_t totalSteps) : m_control(control), m_total(totalSteps) {}
+
+    // After `count` more steps: raises EWorkCancelled when asked to stop.
+    void Advanced(std::int64_t count)
+    {
+        if (!m_control)
+            return;
+        m_done += count;
+        if (m_done - m_reported < kReportEvery && m_done < m_total)
+            return;
+        m_reported = m_done;
+        if (m_control->Cancelled())
+            throw EWorkCancelled{};
+        if (m_control->Progress && m_total > 0)
+            m_control->Progress(std::min(1.0, static_cast<double>(m_done) / static_cast<double>(m_total)));
+    }
+
+private:
+    static constexpr std::int64_t kReportEvery = 16384;
+    const TWorkControl* m_control;
+    std::int64_t m_total;
+    std::int64_t m_done = 0;
+    std::int64_t m_reported = 0;
+};
+
 // Walks the steps of one trajectory and hands each stored one to visit(state, speed).
 template <typename Visit>
 void Walk(const TResolvedSystem& system, const TState& start, std::int64_t steps, bool skipInitial, bool needSpeed,
-          Visit visit)
+          Visit visit, TStepMeter* meter = nullptr)
 {
     TIntegration walk(*system.Function, system.Integration, start);
     const TNuR skipUntil = 1000 * system.Integration.Step;
@@ -156,6 +185,8 @@ void Walk(const TResolvedSystem& system, const TState& start, std::int64_t steps
         const std::size_t count = static_cast<std::size_t>(std::min<std::int64_t>(batch.size(), steps - done));
         walk.Advance(batch.data(), count);
         done += static_cast<std::int64_t>(count);
+        if (meter)
+            meter->Advanced(static_cast<std::int64_t>(count));
         for (std::size_t k = 0; k < count; ++k) {
             const TGridStep& step = batch[k];
             if (skipInitial && !(step.Time > skipUntil))
@@ -177,8 +208,17 @@ void Walk(const TResolvedSystem& system, const TState& start, std::int64_t steps
 
 }  // namespace
 
-TTrajectory ComputeTrajectory(const TResolvedSystem& system, const TState& start, std::int64_t steps,
-                              bool coloured, bool skipInitial)
+namespace {
+
+// Walks a colouring of a system without a fixed scale makes: one for the
+// speed range first, one storing the points.
+int WalksPerTrajectory(const TResolvedSystem& system, bool coloured)
+{
+    return coloured && system.Descriptor.SpeedScale != TSpeedScale::Fixed ? 2 : 1;
+}
+
+TTrajectory ComputeMeteredTrajectory(const TResolvedSystem& system, const TState& start, std::int64_t steps,
+                                     bool coloured, bool skipInitial, TStepMeter* meter)
 {
     TTrajectory trajectory;
     trajectory.InitialPoint = start;
@@ -199,7 +239,7 @@ TTrajectory ComputeTrajectory(const TResolvedSystem& system, const TState& start
     else if (coloured)
         // The colours need the whole range first: a walk of its own. The walk
         // is deterministic, so the storing walk sees the same speeds.
-        Walk(system, start, steps, skipInitial, true, [&](const TState&, TNuR speed) { track(speed); });
+        Walk(system, start, steps, skipInitial, true, [&](const TState&, TNuR speed) { track(speed); }, meter);
     const bool trackWhileStoring = !fixedScale && !coloured;
 
     TNuSet& set = trajectory.Points;
@@ -213,21 +253,31 @@ TTrajectory ComputeTrajectory(const TResolvedSystem& system, const TState& start
             colour = fixedScale ? Lorenz::SpeedColour(speed) : ScaledSpeedColour(speed, trajectory.SpeedRange);
         const std::array<TNuR, 4> point = {s[0], s[1], s[2], static_cast<TNuR>(colour)};
         AppendPoint(set, point);
-    });
+    }, meter);
     FinishPointSet(set);
     return trajectory;
 }
 
-TTrajectoryResult ComputeTrajectories(const TTrajectoryRequest& request)
+}  // namespace
+
+TTrajectory ComputeTrajectory(const TResolvedSystem& system, const TState& start, std::int64_t steps,
+                              bool coloured, bool skipInitial)
+{
+    return ComputeMeteredTrajectory(system, start, steps, coloured, skipInitial, nullptr);
+}
+
+TTrajectoryResult ComputeTrajectories(const TTrajectoryRequest& request, const TWorkControl& control)
 {
     TTrajectoryResult result;
     result.System = ResolveSystem(request);
     const TState start = result.System.InitialPoint;
+    TStepMeter meter(control.Watched() ? &control : nullptr,
+                     request.Steps * request.Trajectories * WalksPerTrajectory(result.System, request.Coloured));
     for (int k = 0; k < request.Trajectories; ++k) {
         TState from = start;
         from[0] = start[0] + static_cast<TNuR>(k) * request.Perturbation;
-        result.Trajectories.push_back(
-            ComputeTrajectory(result.System, from, request.Steps, request.Coloured, request.SkipInitial));
+        result.Trajectories.push_back(ComputeMeteredTrajectory(result.System, from, request.Steps, request.Coloured,
+                                                               request.SkipInitial, &meter));
     }
     if (!result.Trajectories.empty())
         result.SkippedSteps = request.Steps - static_cast<std::int64_t>(result.Trajectories[0].Points.Vectors.size());

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/Exceptions.h"
+#include "common/WorkControl.h"
 #include "simulation/DynamicalSystem.h"
 #include "simulation/Integrators.h"
 
@@ -96,8 +97,9 @@ struct TTrajectoryResult {
 };
 
 // Each trajectory is computed exactly as a single run from its own initial
-// point. Raises ETrajectoryRequestError before computing anything.
-TTrajectoryResult ComputeTrajectories(const TTrajectoryRequest& request);
+// point. Raises ETrajectoryRequestError before computing anything, and
+// EWorkCancelled when `control` stops it (looked at every few thousand steps).
+TTrajectoryResult ComputeTrajectories(const TTrajectoryRequest& request, const TWorkControl& control = {});
 
 // One trajectory of a resolved system. Each point carries the position after
 // a step and the colour of the speed |f| at the grid point the step started

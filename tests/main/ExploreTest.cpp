@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QToolButton>
 #include <QLabel>
 #include <QSlider>
 
@@ -13,6 +15,7 @@
 #include "dialogs/SeparationPlot.h"
 #include "dialogs/SystemDialog.h"
 #include "main/MainStatusBar.h"
+#include "main/ViewNotice.h"
 #include "main/Trajectories.h"
 #include "simulation/SystemGallery.h"
 #include "view3d/SceneMath.h"
@@ -386,3 +389,58 @@ TEST(Explore, StartsWithTheCommandLinesTrajectory)
 }
 
 }  // namespace
+
+// A long computation runs in the background: the window keeps animating
+// meanwhile, the newest request wins, and Cancel keeps the curve shown with
+// the values it was computed from.
+TEST(Explore, LongComputationsRunInTheBackground)
+{
+    const auto window = StartedMainWindow();
+    Trigger(*window, "aStatusBar");
+    TExploration e = window->Exploration();
+    e.Trajectory.Integrator = TIntegrator::RungeKutta4;
+    e.Trajectory.Steps = 2'500'000;
+    Trigger(*window, "aPlay");
+    window->SetExploration(e);
+    ASSERT_TRUE(window->Computing());
+    EXPECT_EQ(window->PointSet().Vectors.size(), 100'000u);  // shown until the new points arrive
+    auto& bar = *window->findChild<TMainStatusBar*>();
+    EXPECT_TRUE(bar.CancelWorkButton().isVisible());
+    int framesWhileComputing = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (window->Computing() && clock.elapsed() < 120'000) {
+        const int frame = window->Scene().FrameIndex;
+        QTest::qWait(20);
+        if (window->Computing() && window->Scene().FrameIndex != frame)
+            ++framesWhileComputing;
+    }
+    ASSERT_FALSE(window->Computing());
+    EXPECT_GE(framesWhileComputing, 1);
+    EXPECT_EQ(window->PointSet().Vectors.size(), 2'500'000u);
+    EXPECT_FALSE(bar.CancelWorkButton().isVisible());
+
+    // Two requests in a row: only the second is shown, then and later.
+    TExploration rho30 = e, rho35 = e;
+    rho30.Trajectory.Parameters = {{"rho", 30}};
+    rho35.Trajectory.Parameters = {{"rho", 35}};
+    rho35.Trajectory.Steps = 2'000'000;
+    window->SetExploration(rho30);
+    window->SetExploration(rho35);
+    window->WaitForComputation();
+    QTest::qWait(300);
+    EXPECT_EQ(window->Trajectory().Parameter("rho"), 35);
+    EXPECT_EQ(window->PointSet().Vectors.size(), 2'000'000u);
+
+    // Cancelled: the curve and its values stay.
+    TExploration longer = rho35;
+    longer.Trajectory.Steps = 3'000'000;
+    window->SetExploration(longer);
+    ASSERT_TRUE(window->Computing());
+    QTest::mouseClick(&bar.CancelWorkButton(), Qt::LeftButton);
+    EXPECT_FALSE(window->Computing());
+    QTest::qWait(300);
+    EXPECT_EQ(window->PointSet().Vectors.size(), 2'000'000u);
+    EXPECT_EQ(window->Exploration().Trajectory.Steps, 2'000'000);
+    EXPECT_TRUE(window->Notice().Text().startsWith(QStringLiteral("Cancelled"))) << window->Notice().Text().toStdString();
+}

@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QImageReader>
 #include <QLabel>
+#include <QToolButton>
+#include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include "dialogs/LegendWindow.h"
 #include "dialogs/SeparationPlot.h"
 #include "main/ExportFiles.h"
+#include "main/MainStatusBar.h"
 #include "view3d/VisualizationControl3D.h"
 
 namespace {
@@ -211,3 +214,58 @@ TEST(CopyPicture, TheClipboardHoldsThePixelsSaveWrites)
 }
 
 }  // namespace
+
+// A large file is read in the background: Cancel leaves the scene as it was,
+// a whole file replaces the curve, and a fault found at its end is named in
+// the error box with the scene kept.
+TEST(OpenData, ALargeFileIsReadInTheBackground)
+{
+    TempDir dir;
+    const auto window = StartedMainWindow();
+    Trigger(*window, "aStatusBar");
+    constexpr int kRows = 300'000;  // about 14 MB
+    std::string rows = "x,y,z\n";
+    char line[96];
+    for (int i = 0; i < kRows; ++i) {
+        std::snprintf(line, sizeof line, "%d.123456789012345678,%d.5,-%d.25\n", i % 40, i % 30, i % 20);
+        rows += line;
+    }
+    const std::string big = dir.File("big.csv"), bad = dir.File("bad.csv");
+    WriteText(big, rows);
+    WriteText(bad, rows + "1,two,3\n");
+    const std::vector<TNuRArray> computed = Points(window->PointSet());
+    auto& cancel = window->findChild<TMainStatusBar*>()->CancelWorkButton();
+
+    {
+        TModalAnswers answers({SaveAs(QString::fromStdString(big))});
+        Trigger(*window, "aOpenPointSet");
+    }
+    ASSERT_TRUE(window->Computing());
+    EXPECT_TRUE(cancel.isVisible());
+    QTest::mouseClick(&cancel, Qt::LeftButton);
+    EXPECT_FALSE(window->Computing());
+    QTest::qWait(300);
+    EXPECT_EQ(Points(window->PointSet()), computed);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Vortiq"));
+
+    {
+        TModalAnswers answers({SaveAs(QString::fromStdString(big))});
+        Trigger(*window, "aOpenPointSet");
+    }
+    window->WaitForComputation();
+    ASSERT_EQ(window->PointSet().Vectors.size(), std::size_t(kRows));
+    EXPECT_EQ(window->PointSet().Vectors[kRows - 1][0], 39.123456789012345678L);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Vortiq - big.csv"));
+
+    QString error;
+    {
+        TModalAnswers answers({SaveAs(QString::fromStdString(bad)), Dismiss(nullptr, &error)});
+        Trigger(*window, "aOpenPointSet");
+        window->WaitForComputation();
+        EXPECT_TRUE(answers.AllAnswered());
+    }
+    EXPECT_TRUE(error.contains(QStringLiteral("bad.csv")) && error.contains(QStringLiteral("\"two\" is not a number")))
+        << error.toStdString();
+    EXPECT_EQ(window->PointSet().Vectors.size(), std::size_t(kRows));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Vortiq - big.csv"));
+}

@@ -1,0 +1,80 @@
+// Computing the trajectory: at once when it is quick, in the background when
+// it is long, with its progress and a Cancel button in the status bar, while
+// the window keeps drawing and answering.
+
+#include "main/MainWindow.h"
+#include "main/MainStatusBar.h"
+#include "main/ViewNotice.h"
+#include "main/VortiqApplication.h"
+#include "session/BackgroundExecutor.h"
+
+namespace {
+
+// Requests with at least this many steps over all trajectories are computed
+// in the background: below it a computation takes a blink (the design's
+// 100 000 Euler steps, even sixteen times over, well under a second),
+// above it up to half a minute.
+constexpr std::int64_t kBackgroundSteps = 2'000'000;
+
+QString WorkText(const TTrajectoryRequest& request)
+{
+    const QString steps = QLocale::system().toString(static_cast<qlonglong>(request.Steps));
+    return request.Trajectories > 1 ? QStringLiteral("Computing %1 trajectories of %2 steps").arg(request.Trajectories).arg(steps)
+                                    : QStringLiteral("Computing %1 steps").arg(steps);
+}
+
+}  // namespace
+
+void TmainFrm::ComputeTrajectory()
+{
+    // A request still running in the background is older than this one.
+    m_work->Cancel();
+    ShowTrajectories(ComputeWindowTrajectories(m_trajectory, m_scene.ColouredLines), m_trajectory);
+}
+
+bool TmainFrm::Computing() const { return m_work->Busy(); }
+
+void TmainFrm::WaitForComputation() { m_work->Wait(); }
+
+void TmainFrm::RecomputeTrajectory(const std::function<void()>& then)
+{
+    const TTrajectoryRequest request = WindowRequest(m_trajectory, m_scene.ColouredLines);
+    if (request.Steps * request.Trajectories < kBackgroundSteps) {
+        ComputeTrajectory();
+        if (then)
+            then();
+        return;
+    }
+    // What cannot be computed is refused now, with everything as it was.
+    ResolveSystem(request);
+    const TTrajectoryInputs inputs = m_trajectory;
+    const bool coloured = m_scene.ColouredLines;
+    StatusBar1->ShowWork(WorkText(request), 0);
+    m_work->Run<TTrajectoryResult>(
+        [inputs, coloured](TJobControl& job) { return ComputeWindowTrajectories(inputs, coloured, job.Watch()); },
+        [this, inputs, then](TTrajectoryResult result) {
+            ShowTrajectories(std::move(result), inputs);
+            if (then)
+                then();
+            UpdateActions();
+        },
+        [this](std::exception_ptr error) {
+            // Out of memory, say: the values go back to those of the curve shown.
+            m_trajectory = m_shownInputs;
+            ShowValuesInPanel();
+            ShowErrorBox(this, error);
+            UpdateActions();
+        });
+}
+
+void TmainFrm::CancelComputation()
+{
+    if (!m_work->Busy())
+        return;
+    m_work->Cancel();
+    m_trajectory = m_shownInputs;
+    ShowValuesInPanel();
+    ShowRequestInMap();
+    m_notice->Show(QStringLiteral("Cancelled: the curve shown and its values stay as they were."));
+    UpdateActions();
+}
