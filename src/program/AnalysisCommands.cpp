@@ -33,7 +33,8 @@ const TOptionSpec kSpecs[] = {
     {"orbit-diagram", "NAME=FROM:TO[:COUNT]", "Compute the orbit diagram over COUNT values (default 800, 2 to "
                                               "20000) of parameter NAME from FROM to TO, write it with "
                                               "--save-data FILE.csv as parameter,value rows (or print them), "
-                                              "draw it with --export FILE (.png or .bmp, --size) and exit."},
+                                              "draw it with --export FILE (.png or .bmp, --size at least 320x200; hits per pixel "
+                                              "through inferno) and exit."},
     {"of", "x|y|z", "The coordinate the orbit diagram or --map --measure period records (default: z, x for "
                     "rossler)."},
     {"continue", nullptr, "Start each value of the orbit diagram where the previous one ended (hysteresis), each "
