@@ -20,6 +20,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <cmath>
+#include <mutex>
 
 #include "dialogs/OrbitDiagramPicture.h"
 #include "dialogs/ParametersDialog.h"
@@ -37,6 +38,12 @@ std::string SystemKey(const TTrajectoryRequest& request)
 }
 
 }  // namespace
+
+// The worker's finished values, handed to the window's thread.
+struct TOrbitDiagramWindow::TFinishedColumns {
+    std::mutex Lock;
+    std::vector<TOrbitColumn> Columns;
+};
 
 // The canvas -------------------------------------------------------------------
 
@@ -201,7 +208,10 @@ TOrbitDiagramWindow::TOrbitDiagramWindow(QWidget* parent) : QWidget(parent, Qt::
     layout->addLayout(bottom);
     layout->addWidget(m_message);
 
-    m_executor.SetProgressHandler([this](double done) { m_progress->setValue(static_cast<int>(done * kProgressSteps)); });
+    m_executor.SetProgressHandler([this](double done) {
+        m_progress->setValue(static_cast<int>(done * kProgressSteps));
+        TakeFinishedColumns();
+    });
     m_executor.SetIdleHandler([this] { UpdateControls(); });
     connect(m_computeButton, &QPushButton::clicked, this, [this] { Compute(); });
     connect(m_cancelButton, &QPushButton::clicked, this, &TOrbitDiagramWindow::Cancel);
@@ -307,19 +317,25 @@ bool TOrbitDiagramWindow::Compute()
         ShowMessage(QString::fromUtf8(error.what()), true);
         return false;
     }
-    const std::optional<TPlotAxis> values = std::exchange(m_zoomedValues, std::nullopt);
+    m_pendingSettings = settings;
+    m_pendingValues = std::exchange(m_zoomedValues, std::nullopt);
+    m_pendingShown = false;
+    // A job of its own for each computation: what an older one still
+    // finishes goes where nobody looks.
+    m_finished = std::make_shared<TFinishedColumns>();
     ShowMessage(QStringLiteral("Computing %1 values of %2...").arg(settings.Count).arg(QString::fromStdString(settings.Parameter)),
                 false);
     m_progress->setValue(0);
     m_executor.Run<TOrbitDiagram>(
-        [request = m_request, settings](TJobControl& job) {
-            return ComputeOrbitDiagram(request, settings, &job.CancelFlag(),
-                                       [&job](int done, int total) { job.SetProgress(double(done) / total); });
+        [request = m_request, settings, finished = m_finished](TJobControl& job) {
+            return ComputeOrbitDiagram(
+                request, settings, &job.CancelFlag(), [&job](int done, int total) { job.SetProgress(double(done) / total); },
+                [&finished](int, const TOrbitColumn& column) {
+                    const std::lock_guard lock(finished->Lock);
+                    finished->Columns.push_back(column);
+                });
         },
-        [this, settings, values](TOrbitDiagram diagram) {
-            m_shownValues = values;
-            ShowDiagram(std::move(diagram), settings);
-        },
+        [this](TOrbitDiagram diagram) { ShowDiagram(std::move(diagram)); },
         [this](std::exception_ptr error) {
             try {
                 std::rethrow_exception(error);
@@ -331,11 +347,40 @@ bool TOrbitDiagramWindow::Compute()
     return true;
 }
 
-void TOrbitDiagramWindow::ShowDiagram(TOrbitDiagram diagram, const TOrbitDiagramSettings& settings)
+void TOrbitDiagramWindow::TakeFinishedColumns()
 {
+    if (!m_finished)
+        return;
+    std::vector<TOrbitColumn> columns;
+    {
+        const std::lock_guard lock(m_finished->Lock);
+        columns.swap(m_finished->Columns);
+    }
+    if (columns.empty())
+        return;
+    // The first values of a computation replace the diagram shown before.
+    if (!m_pendingShown) {
+        m_pendingShown = true;
+        m_diagram = TOrbitDiagram{};
+        m_diagram.Coordinate = m_pendingSettings.Coordinate;
+        m_settings = m_pendingSettings;
+        m_shownValues = m_pendingValues;
+        m_hasDiagram = true;
+        m_complete = false;
+    }
+    for (TOrbitColumn& column : columns)
+        m_diagram.Columns.push_back(std::move(column));
+    m_canvas->Forget();
+}
+
+void TOrbitDiagramWindow::ShowDiagram(TOrbitDiagram diagram)
+{
+    m_finished.reset();
     m_diagram = std::move(diagram);
-    m_settings = settings;
+    m_settings = m_pendingSettings;
+    m_shownValues = m_pendingValues;
     m_hasDiagram = true;
+    m_complete = true;
     int blownUp = 0;
     for (const TOrbitColumn& column : m_diagram.Columns)
         blownUp += column.BlewUp;
@@ -354,8 +399,11 @@ void TOrbitDiagramWindow::Cancel()
     if (!Computing())
         return;
     m_executor.Cancel();
+    TakeFinishedColumns();
+    m_finished.reset();
     m_progress->setValue(0);
-    ShowMessage(QStringLiteral("Cancelled."), false);
+    const std::size_t done = m_pendingShown ? m_diagram.Columns.size() : 0;
+    ShowMessage(QStringLiteral("Cancelled: %1 of %2 values computed.").arg(done).arg(m_pendingSettings.Count), false);
 }
 
 TPlotAxis TOrbitDiagramWindow::ValueAxis() const
@@ -384,8 +432,8 @@ void TOrbitDiagramWindow::UpdateControls()
     const bool computing = Computing();
     m_computeButton->setEnabled(!m_parameters.empty());
     m_cancelButton->setEnabled(computing);
-    m_pictureButton->setEnabled(m_hasDiagram && !computing);
-    m_csvButton->setEnabled(m_hasDiagram && !computing);
+    m_pictureButton->setEnabled(m_complete && !computing);
+    m_csvButton->setEnabled(m_complete && !computing);
     m_progress->setVisible(computing);
 }
 
@@ -442,8 +490,8 @@ bool TOrbitDiagramWindow::ZoomTo(QPoint from, QPoint to)
 
 bool TOrbitDiagramWindow::ExportPicture(const QString& fileName)
 {
-    if (!m_hasDiagram || Computing()) {
-        ShowMessage(QStringLiteral("There is no finished diagram to export: compute one first."), true);
+    if (!m_complete || Computing()) {
+        ShowMessage(QStringLiteral("The diagram is not complete: compute it to the end before exporting it."), true);
         return false;
     }
     const QByteArray png = EncodePng(OrbitDiagramPicture(m_diagram, m_settings, kPictureWidth, kPictureHeight, ValueAxis()));
@@ -458,8 +506,8 @@ bool TOrbitDiagramWindow::ExportPicture(const QString& fileName)
 
 bool TOrbitDiagramWindow::ExportCsv(const QString& fileName)
 {
-    if (!m_hasDiagram || Computing()) {
-        ShowMessage(QStringLiteral("There is no finished diagram to export: compute one first."), true);
+    if (!m_complete || Computing()) {
+        ShowMessage(QStringLiteral("The diagram is not complete: compute it to the end before exporting it."), true);
         return false;
     }
     const std::string csv = OrbitDiagramCsv(m_diagram, m_settings);

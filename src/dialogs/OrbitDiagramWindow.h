@@ -3,7 +3,7 @@
 // The orbit diagram in the window: a parameter of the exploration's system
 // swept over a range, the diagram computed off the window's thread by a
 // TBackgroundExecutor (progress bar, Cancel; a new Compute cancels the one
-// under way) and shown whole when it is done, as the picture --export draws.
+// under way) and drawn as its values finish, as the picture --export draws.
 //
 //   TOrbitDiagramWindow orbit(mainWindow);
 //   orbit.SetRequest(request);          // the exploration: parameters, defaults, its value marked
@@ -18,6 +18,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,13 +51,15 @@ public:
     // Reads the fields and starts computing; a field that is wrong is named
     // in Message() and nothing changes. Returns whether it started.
     bool Compute();
-    // Stops the computation; the diagram shown before stays.
+    // Stops the computation; the values finished so far stay shown.
     void Cancel();
     bool Computing() const { return m_executor.Busy(); }
     // Waits for the computation under way and shows it (for tests and scripts).
     void WaitForDiagram() { m_executor.Wait(); }
 
+    // A diagram is shown: complete, or the values finished so far.
     bool HasDiagram() const { return m_hasDiagram; }
+    bool Complete() const { return m_complete; }
     const TOrbitDiagram& Diagram() const { return m_diagram; }
     const TOrbitDiagramSettings& Settings() const { return m_settings; }
     // The value axis shown: the diagram's range, or the one zoomed to.
@@ -101,9 +104,12 @@ protected:
 
 private:
     class TCanvas;
+    struct TFinishedColumns;
 
     bool ReadSettings(TOrbitDiagramSettings& settings);
-    void ShowDiagram(TOrbitDiagram diagram, const TOrbitDiagramSettings& settings);
+    // Shows the values the worker finished since the last call.
+    void TakeFinishedColumns();
+    void ShowDiagram(TOrbitDiagram diagram);
     void ShowMessage(const QString& text, bool error);
     void UpdateControls();
     void AskAndExport(bool picture);
@@ -116,8 +122,15 @@ private:
     TOrbitDiagram m_diagram;
     TOrbitDiagramSettings m_settings;            // m_diagram's
     bool m_hasDiagram = false;
+    bool m_complete = false;
     std::optional<TPlotAxis> m_zoomedValues;     // the value range dragged to, for the next diagram
     std::optional<TPlotAxis> m_shownValues;      // the value range of the diagram shown
+    // The computation under way: its settings and value range, and where its
+    // worker leaves the values it finished.
+    TOrbitDiagramSettings m_pendingSettings;
+    std::optional<TPlotAxis> m_pendingValues;
+    std::shared_ptr<TFinishedColumns> m_finished;
+    bool m_pendingShown = false;
     TBackgroundExecutor m_executor;
     std::function<QString(const QString&)> m_askFileName;
 

@@ -204,7 +204,7 @@ TEST(OrbitDiagramWindow, AClickSetsTheParameterAsOneUndoStepAndADragZooms)
     EXPECT_EQ(ShownParameter(*window, "rho"), 30);
 }
 
-TEST(OrbitDiagramWindow, CancelKeepsWhatWasShownAndANewerComputationWins)
+TEST(OrbitDiagramWindow, DrawsAsItComputesCancelKeepsThatAndANewerComputationWins)
 {
     const auto window = StartedMainWindow();
     TOrbitDiagramWindow& orbit = OpenOrbitDiagram(*window);
@@ -220,17 +220,25 @@ TEST(OrbitDiagramWindow, CancelKeepsWhatWasShownAndANewerComputationWins)
     ASSERT_TRUE(orbit.Compute());
     ASSERT_TRUE(orbit.Computing());
     EXPECT_TRUE(orbit.CancelButton().isEnabled());
+    // The first values show while the rest are computed.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return orbit.HasDiagram(); }, 60000));
+    EXPECT_TRUE(orbit.Computing());
+    EXPECT_FALSE(orbit.Complete());
+    EXPECT_GT(orbit.Diagram().Columns.size(), 0u);
     QTest::mouseClick(&orbit.CancelButton(), Qt::LeftButton);
     EXPECT_FALSE(orbit.Computing());
     EXPECT_FALSE(orbit.CancelButton().isEnabled());
-    EXPECT_EQ(orbit.Message(), QStringLiteral("Cancelled."));
-    EXPECT_FALSE(orbit.HasDiagram());
-    // Nothing to export: the file there stays as it was.
+    const std::size_t done = orbit.Diagram().Columns.size();
+    EXPECT_LT(done, 800u);
+    EXPECT_EQ(orbit.Message(), QStringLiteral("Cancelled: %1 of 800 values computed.").arg(done));
+    for (const TOrbitColumn& column : orbit.Diagram().Columns)
+        EXPECT_FALSE(column.Values.empty());
+    // A partial diagram is not exported: the file there stays as it was.
     EXPECT_FALSE(orbit.ExportCsv(csv));
     EXPECT_EQ(ReadAll(csv), QByteArray("kept\n"));
     // Nothing arrives after the cancel.
     QTest::qWait(300);
-    EXPECT_FALSE(orbit.HasDiagram());
+    EXPECT_EQ(orbit.Diagram().Columns.size(), done);
 
     // A long computation, then a short one: the short one is shown.
     ASSERT_TRUE(orbit.Compute());
