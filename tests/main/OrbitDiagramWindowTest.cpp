@@ -151,6 +151,19 @@ TEST(OrbitDiagramWindow, ComputesTheLibrarysDiagramAndExportsTheCommandLinesByte
     const QImage fromCommandLine(folder.filePath(QStringLiteral("cli.png")));
     EXPECT_EQ(fromWindow.size(), QSize(800, 500));
     EXPECT_EQ(fromWindow, fromCommandLine);
+
+    // Continuing from the previous value: the library's continued diagram,
+    // whose later values start elsewhere than from the initial point.
+    orbit.ContinueFromPrevious().setChecked(true);
+    ASSERT_TRUE(orbit.Compute());
+    orbit.WaitForDiagram();
+    ASSERT_TRUE(orbit.Complete());
+    settings.Continue = true;
+    const TOrbitDiagram continued = ComputeOrbitDiagram(window->Trajectory().Request, settings);
+    ASSERT_EQ(orbit.Diagram().Columns.size(), continued.Columns.size());
+    for (std::size_t k = 0; k < continued.Columns.size(); ++k)
+        EXPECT_EQ(orbit.Diagram().Columns[k].Values, continued.Columns[k].Values) << k;
+    EXPECT_NE(continued.Columns[1].Values, expected.Columns[1].Values);
 }
 
 TEST(OrbitDiagramWindow, AClickSetsTheParameterAsOneUndoStepAndADragZooms)
