@@ -101,7 +101,8 @@ TNuR OrbitParameterValue(const TOrbitDiagramSettings& settings, int k)
 }
 
 TOrbitDiagram ComputeOrbitDiagram(const TTrajectoryRequest& request, const TOrbitDiagramSettings& settings,
-                                  const std::atomic<bool>* cancel, const TOrbitProgress& progress)
+                                  const std::atomic<bool>* cancel, const TOrbitProgress& progress,
+                                  const TOrbitColumnDone& columnDone)
 {
     const TAnalysisSystem first = MakeAnalysisSystem(request);
     CheckSettings(request, settings, first);
@@ -133,6 +134,8 @@ TOrbitDiagram ComputeOrbitDiagram(const TTrajectoryRequest& request, const TOrbi
             // A branch that blew up cannot be followed: the next value starts afresh.
             if (end == TWalkEnd::BlowUp)
                 state = first.Resolved.InitialPoint;
+            if (columnDone)
+                columnDone(k, column(k));
             if (progress)
                 progress(k + 1, count);
         }
@@ -162,6 +165,8 @@ TOrbitDiagram ComputeOrbitDiagram(const TTrajectoryRequest& request, const TOrbi
 #pragma omp critical(vortiq_orbit_progress)
             {
                 ++done;
+                if (columnDone)
+                    columnDone(k, column(k));
                 if (progress)
                     progress(done, count);
             }

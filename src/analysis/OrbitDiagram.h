@@ -59,13 +59,18 @@ struct TOrbitDiagram {
 // Called after each value with the number done and the total, from the
 // worker threads one at a time.
 using TOrbitProgress = std::function<void(int done, int total)>;
+// Called with value k's column as soon as it is finished (the same column the
+// result holds), from the worker threads one at a time: for drawing the
+// diagram while it is computed.
+using TOrbitColumnDone = std::function<void(int k, const TOrbitColumn& column)>;
 
 // Raises EAnalysisError (a parameter the system does not have, an empty or
 // reversed range, a count out of 2…kMaxOrbitValues, a bad time) and
 // ETrajectoryRequestError before computing anything. A set cancel flag ends
 // the computation soon, with the columns finished so far.
 TOrbitDiagram ComputeOrbitDiagram(const TTrajectoryRequest& request, const TOrbitDiagramSettings& settings,
-                                  const std::atomic<bool>* cancel = nullptr, const TOrbitProgress& progress = {});
+                                  const std::atomic<bool>* cancel = nullptr, const TOrbitProgress& progress = {},
+                                  const TOrbitColumnDone& columnDone = {});
 
 // The coordinate whose maxima show a system's period doublings best: x for
 // Rössler, z otherwise.

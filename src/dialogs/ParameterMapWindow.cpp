@@ -5,7 +5,6 @@
 //   the canvas: cells, axes, cross, hover, click and drag
 //   the window: fields, compute, cancel, exports
 
-#include <QBuffer>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
@@ -29,10 +28,10 @@
 #include <thread>
 
 #include "analysis/AnalysisSystem.h"
-#include "common/FileWriter.h"
 #include "dialogs/MapPicture.h"
 #include "dialogs/ParametersDialog.h"
 #include "dialogs/PlotPicture.h"
+#include "dialogs/PlotWindowParts.h"
 
 namespace {
 
@@ -40,8 +39,6 @@ constexpr int kDefaultAcross = 100, kDefaultUp = 80;
 // The spacing of the cells computed first, across and up.
 constexpr int kCoarse = 8;
 constexpr int kPictureWidth = 800, kPictureHeight = 600;
-// A press and release closer than this (pixels) is a click, not a drag.
-constexpr int kDragDistance = 5;
 constexpr QRgb kNotDone = qRgb(225, 225, 225);
 
 // Every eighth row first, then the rows halfway between, and so on: each
@@ -52,16 +49,6 @@ std::vector<std::vector<int>> RowPasses(int height)
     for (int j = 0; j < height; ++j)
         passes[j % kCoarse == 0 ? 0 : j % 4 == 0 ? 1 : j % 2 == 0 ? 2 : 3].push_back(j);
     return passes;
-}
-
-// The start range of a parameter: half to one and a half times its value,
-// so the value sits inside; ±1 around 0.
-std::pair<TNuR, TNuR> DefaultMapRange(TNuR value)
-{
-    if (value == 0)
-        return {-1, 1};
-    const TNuR a = value / 2, b = value * 3 / 2;
-    return {std::min(a, b), std::max(a, b)};
 }
 
 std::size_t CellIndex(const TParameterMap& map, int i, int j)
@@ -191,13 +178,6 @@ public:
         return (plot.top() + plot.height() - y) * m_owner.m_map.Height() / plot.height();
     }
 
-    std::optional<QRect> DragRect() const
-    {
-        if (!m_pressed || (m_current - *m_pressed).manhattanLength() < kDragDistance)
-            return std::nullopt;
-        return QRect(*m_pressed, m_current).normalized();
-    }
-
 protected:
     void paintEvent(QPaintEvent*) override
     {
@@ -225,19 +205,15 @@ protected:
             DrawColourBar(painter, ColourBarArea(size()), colours, colouring.Low(), colouring.High(), "lyapunov");
         }
         DrawCross(painter, plot);
-        if (const std::optional<QRect> drag = DragRect()) {
-            painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRect(*drag);
-        }
+        m_gesture.DrawDragRect(painter);
     }
 
     void mouseMoveEvent(QMouseEvent* event) override
     {
-        m_current = event->position().toPoint();
-        const std::optional<std::pair<int, int>> cell = m_owner.CellAt(m_current);
+        const QPoint point = event->position().toPoint();
+        const std::optional<std::pair<int, int>> cell = m_owner.CellAt(point);
         m_owner.m_readOut->setText(cell ? m_owner.CellText(cell->first, cell->second) : QString());
-        if (m_pressed)
+        if (m_gesture.Move(point))
             update();
     }
 
@@ -245,22 +221,21 @@ protected:
     {
         if (event->button() != Qt::LeftButton || m_owner.m_map.Cells() == 0)
             return;
-        m_pressed = event->position().toPoint();
-        m_current = *m_pressed;
+        m_gesture.Press(event->position().toPoint());
     }
 
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        if (event->button() != Qt::LeftButton || !m_pressed)
+        if (event->button() != Qt::LeftButton)
             return;
-        m_current = event->position().toPoint();
-        const QPoint from = *std::exchange(m_pressed, std::nullopt);
+        const QPoint point = event->position().toPoint();
+        const TPlotRelease release = m_gesture.Release(point);
         update();
-        if ((m_current - from).manhattanLength() < kDragDistance) {
-            if (const std::optional<std::pair<int, int>> cell = m_owner.CellAt(from))
+        if (release.Click) {
+            if (const std::optional<std::pair<int, int>> cell = m_owner.CellAt(*release.Click))
                 m_owner.ChooseCell(cell->first, cell->second);
-        } else {
-            m_owner.ZoomTo(from, m_current);
+        } else if (release.Drag) {
+            m_owner.ZoomTo(release.Drag->topLeft(), release.Drag->bottomRight());
         }
     }
 
@@ -333,8 +308,7 @@ private:
     }
 
     TParameterMapWindow& m_owner;
-    std::optional<QPoint> m_pressed;
-    QPoint m_current;
+    TPlotGesture m_gesture;
 };
 
 // The window --------------------------------------------------------------------
@@ -428,7 +402,7 @@ TParameterMapWindow::TParameterMapWindow(QWidget* parent) : QWidget(parent, Qt::
             const std::optional<TNuR> value = CurrentValue(box->currentData().toString().toStdString());
             if (!value)
                 return;
-            const auto [low, high] = DefaultMapRange(*value);
+            const auto [low, high] = DefaultParameterRange(*value);
             from->setText(ParameterToText(low));
             to->setText(ParameterToText(high));
         });
@@ -485,23 +459,15 @@ void TParameterMapWindow::SetRequest(const TTrajectoryRequest& request)
 
 void TParameterMapWindow::FillParameters(const std::vector<TSystemParameter>& parameters)
 {
-    for (QComboBox* box : {m_acrossName, m_upName}) {
-        box->clear();
-        for (const TSystemParameter& p : parameters) {
-            const QString shown = QString::fromStdString(p.DisplayName) == QString::fromStdString(p.Name)
-                                      ? QString::fromStdString(p.Name)
-                                      : QStringLiteral("%1 (%2)").arg(QString::fromStdString(p.DisplayName),
-                                                                      QString::fromStdString(p.Name));
-            box->addItem(shown, QString::fromStdString(p.Name));
-        }
-    }
+    for (QComboBox* box : {m_acrossName, m_upName})
+        FillParameterChoice(*box, parameters);
     // The first two parameters (Lorenz: σ across, ρ up); a system of one parameter has no map.
     if (parameters.size() >= 2) {
         const std::size_t up = 1;
         m_acrossName->setCurrentIndex(0);
         m_upName->setCurrentIndex(static_cast<int>(up));
         for (auto [index, from, to] : {std::tuple{std::size_t{0}, m_acrossFrom, m_acrossTo}, std::tuple{up, m_upFrom, m_upTo}}) {
-            const auto [low, high] = DefaultMapRange(parameters[index].Value);
+            const auto [low, high] = DefaultParameterRange(parameters[index].Value);
             from->setText(ParameterToText(low));
             to->setText(ParameterToText(high));
         }
@@ -517,14 +483,13 @@ void TParameterMapWindow::FillParameters(const std::vector<TSystemParameter>& pa
 bool TParameterMapWindow::ReadSettings(TParameterMapSettings& settings)
 {
     const auto read = [this](QLineEdit* edit, const QString& name, TNuR& value) {
-        const QString error = ParameterTextError(name, edit->text());
-        if (!error.isEmpty()) {
+        QString error;
+        const std::optional<TNuR> v = ReadNumberField(*edit, name, error);
+        if (!v) {
             ShowMessage(error, true);
-            edit->setFocus();
-            edit->selectAll();
             return false;
         }
-        value = TextToParameter(edit->text());
+        value = *v;
         return true;
     };
     settings.Across.Parameter = m_acrossName->currentData().toString().toStdString();
@@ -732,15 +697,9 @@ bool TParameterMapWindow::ZoomTo(QPoint from, QPoint to)
         const double k = std::clamp(cell - 0.5, 0.0, double(axis.Count - 1));
         return axis.From + (axis.To - axis.From) * static_cast<TNuR>(k) / (axis.Count - 1);
     };
-    // The new ends rounded to a thousandth of the new span, so the fields
-    // read 8.85, not 8.84848484848485.
-    const auto rounded = [](TNuR low, TNuR high) {
-        const TNuR unit = std::pow(TNuR(10), std::floor(std::log10(high - low)) - 3);
-        return std::pair{std::round(low / unit) * unit, std::round(high / unit) * unit};
-    };
     const TParameterMapSettings& s = m_map.Settings;
-    const auto [a0, a1] = rounded(value(s.Across, m_canvas->CellX(x0)), value(s.Across, m_canvas->CellX(x1)));
-    const auto [u0, u1] = rounded(value(s.Up, m_canvas->CellY(y1)), value(s.Up, m_canvas->CellY(y0)));
+    const auto [a0, a1] = RoundedRange(value(s.Across, m_canvas->CellX(x0)), value(s.Across, m_canvas->CellX(x1)));
+    const auto [u0, u1] = RoundedRange(value(s.Up, m_canvas->CellY(y1)), value(s.Up, m_canvas->CellY(y0)));
     if (!(a0 < a1) || !(u0 < u1))
         return false;
     // The axes as the map had them, so a zoom keeps the parameters even when
@@ -760,21 +719,13 @@ bool TParameterMapWindow::ExportPicture(const QString& fileName)
         ShowMessage(QStringLiteral("The map is not complete: compute it to the end before exporting it."), true);
         return false;
     }
-    QByteArray png;
-    {
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        if (!MapPicture(m_map, kPictureWidth, kPictureHeight).save(&buffer, "PNG")) {
-            ShowMessage(QStringLiteral("The picture could not be encoded."), true);
-            return false;
-        }
+    const QByteArray png = EncodePng(MapPicture(m_map, kPictureWidth, kPictureHeight));
+    if (png.isEmpty()) {
+        ShowMessage(QStringLiteral("The picture could not be encoded."), true);
+        return false;
     }
-    try {
-        TReplacingFile file(fileName.toStdString());
-        file.Write(png.constData(), static_cast<std::size_t>(png.size()));
-        file.Commit();
-    } catch (const std::exception& error) {
-        ShowMessage(QStringLiteral("The picture was not saved: %1").arg(QString::fromUtf8(error.what())), true);
+    if (const QString error = WriteExportFile(fileName, png); !error.isEmpty()) {
+        ShowMessage(QStringLiteral("The picture was not saved: %1").arg(error), true);
         return false;
     }
     ShowMessage(QStringLiteral("Saved %1.").arg(fileName), false);
@@ -788,12 +739,9 @@ bool TParameterMapWindow::ExportCsv(const QString& fileName)
         return false;
     }
     const std::string csv = MapCsv(m_map);
-    try {
-        TReplacingFile file(fileName.toStdString());
-        file.Write(csv.data(), csv.size());
-        file.Commit();
-    } catch (const std::exception& error) {
-        ShowMessage(QStringLiteral("The data were not saved: %1").arg(QString::fromUtf8(error.what())), true);
+    if (const QString error = WriteExportFile(fileName, QByteArray(csv.data(), static_cast<qsizetype>(csv.size())));
+        !error.isEmpty()) {
+        ShowMessage(QStringLiteral("The data were not saved: %1").arg(error), true);
         return false;
     }
     ShowMessage(QStringLiteral("Saved %1.").arg(fileName), false);

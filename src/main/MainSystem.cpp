@@ -66,6 +66,7 @@ void TmainFrm::ShowSystem(const TTrajectoryResult& result)
                                                               : QString::fromStdString(system.DisplayName));
     ShowValuesInPanel();
     ShowRequestInMap();
+    ShowRequestInOrbitDiagram();
     const TSpeedRange& range = result.Trajectories[0].SpeedRange;
     if (system.SpeedScale == TSpeedScale::Fixed)
         frmLegend->SetSpeedRange(std::nullopt);

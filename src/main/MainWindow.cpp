@@ -223,6 +223,7 @@ void TmainFrm::ConnectActions()
         {A::Undo, &TmainFrm::aUndoExecute},
         {A::Redo, &TmainFrm::aRedoExecute},
         {A::ParameterMap, &TmainFrm::aParameterMapExecute},
+        {A::OrbitDiagram, &TmainFrm::aOrbitDiagramExecute},
     };
     static_assert(std::size(handlers) == kMainActionCount);
     for (const auto& [id, execute] : handlers)

@@ -32,6 +32,7 @@ class TfrmLegend;
 class TDensityView;
 class TGIFRecording;
 class TParameterMapWindow;
+class TOrbitDiagramWindow;
 class TParameterPanel;
 class TSeparationPlot;
 class TMainStatusBar;
@@ -111,6 +112,8 @@ public:
     TSeparationPlot& SeparationPlot() const { return *m_separationPlot; }
     // The parameter map's window, made the first time "Parameter map..." runs.
     TParameterMapWindow* MapWindow() const { return m_mapWindow; }
+    // The orbit diagram's window, made the first time "Orbit diagram..." runs.
+    TOrbitDiagramWindow* OrbitDiagramWindow() const { return m_orbitWindow; }
     // The notice over the top of the view (hidden until a command has something to say).
     TViewNotice& Notice() const { return *m_notice; }
     // Where the memory timer reads the resident size from (bytes); the
@@ -267,6 +270,9 @@ private:
     void aParameterMapExecute();
     void MapCellChosen(const std::string& across, TNuR acrossValue, const std::string& up, TNuR upValue);
     void ShowRequestInMap();
+    // The orbit diagram: the same, for one parameter (MainOrbitDiagram.cpp).
+    void aOrbitDiagramExecute();
+    void ShowRequestInOrbitDiagram();
     // Takes over a new request: recomputes, reframes the scene when the system
     // changed, and repaints, then runs `then` (later, when the computation
     // runs in the background). Raises ETrajectoryRequestError and keeps
@@ -327,6 +333,7 @@ private:
     QTimer* m_panelRecompute = nullptr;
     TSeparationPlot* m_separationPlot = nullptr;
     TParameterMapWindow* m_mapWindow = nullptr;  // a child window of this one
+    TOrbitDiagramWindow* m_orbitWindow = nullptr;  // a child window of this one
     TViewNotice* m_notice = nullptr;
     QTimer* m_lyapunovTimer = nullptr;
 

@@ -13,9 +13,9 @@
 #include "analysis/FixedPoints.h"
 #include "common/CsvWriter.h"
 #include "common/FileWriter.h"
+#include "dialogs/OrbitDiagramPicture.h"
 #include "program/CommandLine.h"
 #include "program/OptionSpec.h"
-#include "program/OrbitPicture.h"
 
 // Sections:
 //   options and reading them
@@ -33,7 +33,8 @@ const TOptionSpec kSpecs[] = {
     {"orbit-diagram", "NAME=FROM:TO[:COUNT]", "Compute the orbit diagram over COUNT values (default 800, 2 to "
                                               "20000) of parameter NAME from FROM to TO, write it with "
                                               "--save-data FILE.csv as parameter,value rows (or print them), "
-                                              "draw it with --export FILE (.png or .bmp, --size) and exit."},
+                                              "draw it with --export FILE (.png or .bmp, --size at least 320x200; hits per pixel "
+                                              "through inferno) and exit."},
     {"of", "x|y|z", "The coordinate the orbit diagram or --map --measure period records (default: z, x for "
                     "rossler)."},
     {"continue", nullptr, "Start each value of the orbit diagram where the previous one ended (hysteresis), each "
@@ -219,6 +220,8 @@ void Read(const QCommandLineParser& parser, const TTrajectoryRequest& request, c
 // written) or printed.
 class TRows {
 public:
+    TRows() = default;
+    explicit TRows(std::string text) : m_text(std::move(text)) {}
     void Add(std::initializer_list<std::string> fields)
     {
         bool first = true;
@@ -279,36 +282,16 @@ int RunSection(const TAnalysisCommand& command, const TTrajectoryRequest& reques
     return 0;
 }
 
-// The diagram as a picture: parameter across, the recorded value upwards
-// (its range over the whole diagram), one black pixel per value on white; a
-// value whose trajectory blew up is a pale red column.
-QImage OrbitPicture(const TOrbitDiagram& diagram, const TOrbitDiagramSettings& settings, int width, int height)
-{
-    QImage picture(width, height, QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    TNuR low = INFINITY, high = -INFINITY;
-    for (const TOrbitColumn& column : diagram.Columns)
-        for (TNuR v : column.Values)
-            if (std::isfinite(v)) {
-                low = std::min(low, v);
-                high = std::max(high, v);
-            }
-    const TNuR span = high > low ? high - low : 1;
-    for (const TOrbitColumn& column : diagram.Columns) {
-        const int x = OrbitPictureColumn(column.Parameter, settings, width);
-        if (column.BlewUp)
-            for (int y = 0; y < height; ++y)
-                picture.setPixel(x, y, qRgb(255, 200, 200));
-        for (TNuR v : column.Values)
-            if (std::isfinite(v))
-                picture.setPixel(x, OrbitPictureRow(v, high, span, height), qRgb(0, 0, 0));
-    }
-    return picture;
-}
-
 int RunOrbitDiagram(const TCommandLine& line)
 {
     const TAnalysisCommand& command = line.Analysis;
+    if (!line.PictureFile.empty() && (line.PictureWidth < kMinPlotWidth || line.PictureHeight < kMinPlotHeight)) {
+        std::fprintf(stderr,
+                     "vortiq: --size: the orbit diagram's picture needs at least %dx%d pixels for its axes and colour "
+                     "bar\nTry 'vortiq --help' for more information.\n",
+                     kMinPlotWidth, kMinPlotHeight);
+        return 2;
+    }
     const bool terminal = isatty(STDERR_FILENO) == 1;
     const TOrbitDiagram diagram =
         ComputeOrbitDiagram(line.Request, command.Orbit, nullptr, [terminal](int done, int total) {
@@ -317,19 +300,11 @@ int RunOrbitDiagram(const TCommandLine& line)
         });
     if (terminal)
         std::fputs("\n", stderr);
-    TRows rows;
-    rows.Add({command.Orbit.Parameter, std::string(1, static_cast<char>('x' + diagram.Coordinate))});
     std::string blownUp;
     int blownUpCount = 0;
-    for (const TOrbitColumn& column : diagram.Columns) {
-        for (TNuR v : column.Values)
-            rows.Add({CsvReal(column.Parameter), CsvReal(v)});
-        if (column.BlewUp) {
-            rows.Add({CsvReal(column.Parameter), "nan"});
-            if (++blownUpCount <= 5)
-                blownUp += (blownUp.empty() ? "" : ", ") + ShortNumber(column.Parameter);
-        }
-    }
+    for (const TOrbitColumn& column : diagram.Columns)
+        if (column.BlewUp && ++blownUpCount <= 5)
+            blownUp += (blownUp.empty() ? "" : ", ") + ShortNumber(column.Parameter);
     if (blownUpCount > 0)
         std::fprintf(stderr, "vortiq: --orbit-diagram: the trajectory blew up at %d value%s of %s (%s%s); marked nan\n",
                      blownUpCount, blownUpCount == 1 ? "" : "s", command.Orbit.Parameter.c_str(), blownUp.c_str(),
@@ -340,7 +315,7 @@ int RunOrbitDiagram(const TCommandLine& line)
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         const QString suffix = QString::fromStdString(line.PictureFile).section(QLatin1Char('.'), -1).toUpper();
-        if (!OrbitPicture(diagram, command.Orbit, line.PictureWidth, line.PictureHeight)
+        if (!OrbitDiagramPicture(diagram, command.Orbit, line.PictureWidth, line.PictureHeight)
                  .save(&buffer, suffix.toLatin1().constData()))
             return Failure("--export: the picture could not be encoded");
         TReplacingFile file(line.PictureFile);
@@ -349,7 +324,7 @@ int RunOrbitDiagram(const TCommandLine& line)
     }
     // With only a picture asked for, the rows are not printed.
     if (!line.DataFile.empty() || line.PictureFile.empty())
-        rows.Write(line.DataFile);
+        TRows(OrbitDiagramCsv(diagram, command.Orbit)).Write(line.DataFile);
     return 0;
 }
 

@@ -139,8 +139,11 @@ int Compute(const TCommandLine& line)
 
 int RunWithoutWindow(int& argc, char** argv, const TCommandLine& line)
 {
-    const std::unique_ptr<QCoreApplication> app = MakeMapApplication(
-        argc, argv, line.Analysis.Kind == TAnalysisKind::ParameterMap && !line.PictureFile.empty());
+    // The map's and the orbit diagram's pictures have text, which needs a QGuiApplication.
+    const bool analysisPicture = (line.Analysis.Kind == TAnalysisKind::ParameterMap ||
+                                  line.Analysis.Kind == TAnalysisKind::OrbitDiagram) &&
+                                 !line.PictureFile.empty();
+    const std::unique_ptr<QCoreApplication> app = MakeMapApplication(argc, argv, analysisPicture);
     if (!line.Error.empty())
         return UsageError(line.Error);
     switch (line.Action) {

@@ -112,14 +112,25 @@ TEST(OrbitDiagram, ResultsDoNotDependOnTheThreads)
     settings.Threads = 1;
     const TOrbitDiagram one = ComputeOrbitDiagram(request, settings);
     settings.Threads = 2;
-    const TOrbitDiagram two =
-        ComputeOrbitDiagram(request, settings, nullptr, [&](int done, int total) { reports.emplace_back(done, total); });
+    // Each column is announced once, as the result holds it.
+    std::vector<std::vector<TNuR>> announced(9);
+    std::vector<int> announcements(9, 0);
+    const TOrbitDiagram two = ComputeOrbitDiagram(
+        request, settings, nullptr, [&](int done, int total) { reports.emplace_back(done, total); },
+        [&](int k, const TOrbitColumn& column) {
+            ++announcements[static_cast<std::size_t>(k)];
+            announced[static_cast<std::size_t>(k)] = column.Values;
+        });
     ASSERT_EQ(one.Columns.size(), 9u);
     ASSERT_EQ(two.Columns.size(), 9u);
     for (int k = 0; k < 9; ++k) {
         EXPECT_EQ(one.Columns[k].Parameter, two.Columns[k].Parameter);
         EXPECT_EQ(one.Columns[k].Values, two.Columns[k].Values) << k;
         EXPECT_FALSE(one.Columns[k].Values.empty());
+    }
+    for (int k = 0; k < 9; ++k) {
+        EXPECT_EQ(announcements[k], 1) << k;
+        EXPECT_EQ(announced[k], two.Columns[k].Values) << k;
     }
     ASSERT_EQ(reports.size(), 9u);
     for (int k = 0; k < 9; ++k)
@@ -128,8 +139,11 @@ TEST(OrbitDiagram, ResultsDoNotDependOnTheThreads)
     // Continuing from the previous value's end: the first value is the same
     // run, the next ones start elsewhere.
     settings.Continue = true;
-    const TOrbitDiagram continued = ComputeOrbitDiagram(request, settings);
+    std::vector<int> order;
+    const TOrbitDiagram continued =
+        ComputeOrbitDiagram(request, settings, nullptr, {}, [&](int k, const TOrbitColumn&) { order.push_back(k); });
     ASSERT_EQ(continued.Columns.size(), 9u);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_EQ(continued.Columns[0].Values, one.Columns[0].Values);
     EXPECT_NE(continued.Columns[1].Values, one.Columns[1].Values);
 

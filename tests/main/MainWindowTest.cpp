@@ -170,6 +170,7 @@ TEST(MainWindowActions, CaptionsCategoriesAndShortcuts)
         {"aUserGuide", "&User guide", "Help", "Shift+F1"},
         {"aResetSettings", "R&eset settings", "Options", ""},
         {"aParameterMap", "Parameter &map...", "Options", ""},
+        {"aOrbitDiagram", "&Orbit diagram...", "Options", ""},
     };
     for (const auto& expected : actions) {
         const QAction* action = FindAction(window, expected.Name);
@@ -208,7 +209,7 @@ TEST(MainWindowActions, MenuItemsInOrderWithTheirSeparators)
                          "&Fullscreen | &Repaint | - | Reset &view | F&it view | &Keep in view | &Zoom in | Zoom &out",
                          "&Options: &Undo | Re&do | - | &System parameters... | Set &initial point... | S&kip initial region | - | "
                          "S&ystem... | - | &Add nearby trajectory | &Remove nearby trajectories | Set &perturbation... | "
-                         "- | Parameter &map... | - | R&eset settings",
+                         "- | Parameter &map... | &Orbit diagram... | - | R&eset settings",
                          "&Animate: &Play | P&ause | S&top | - | Show &ball | Set ball &colour... | Set ball &speed... | "
                          "&Reverse | Go to &frame... | Set ball si&ze... | - | A&utomatic rotation | "
                          "Set r&otation speed... | - | Record &GIF movie... | Stop recording GIF &movie",

@@ -1,0 +1,44 @@
+// The orbit diagram: its window beside the main one, following the
+// exploration's system, and a parameter value clicked there taken over by
+// the exploration.
+
+#include "dialogs/OrbitDiagramWindow.h"
+#include "main/MainWindow.h"
+#include "main/VortiqApplication.h"
+
+void TmainFrm::aOrbitDiagramExecute()
+{
+    if (!m_orbitWindow) {
+        m_orbitWindow = new TOrbitDiagramWindow(this);
+        connect(m_orbitWindow, &TOrbitDiagramWindow::ParameterChosen, this, [this](const std::string& name, TNuR value) {
+            // As a command: one undo step, the panel and the actions brought
+            // up to date, the view showing the attractor at that value.
+            const TExploration before = Exploration();
+            TTrajectoryInputs inputs = m_trajectory;
+            inputs.SetParameter(name, value);
+            try {
+                ApplyTrajectoryInputs(inputs);
+            } catch (const std::exception& error) {
+                ShowErrorBox(this, ErrorText(error));
+            }
+            RecordChange(before, false);
+            StoreSettings();
+            UpdateActions();
+        });
+        m_orbitWindow->SetAskFileName([this](const QString& suffix) {
+            return AskSaveFileName(TFolderKind::DataFile, suffix,
+                                   {suffix == QStringLiteral("png") ? QStringLiteral("PNG pictures (*.png)")
+                                                                    : QStringLiteral("CSV files (*.csv)")});
+        });
+    }
+    ShowRequestInOrbitDiagram();
+    m_orbitWindow->show();
+    m_orbitWindow->raise();
+    m_orbitWindow->activateWindow();
+}
+
+void TmainFrm::ShowRequestInOrbitDiagram()
+{
+    if (m_orbitWindow)
+        m_orbitWindow->SetRequest(m_trajectory.Request);
+}
