@@ -19,12 +19,68 @@
 #include "main/MainWindow.h"
 #include "main/Trajectories.h"
 #include "main/VortiqApplication.h"
+#include "session/BackgroundExecutor.h"
 #include "view3d/VisualizationControl3D.h"
 
 namespace {
 
 // Points kept of each separation series: a few per pixel of a wide plot.
 constexpr std::size_t kSeparationSamples = 4000;
+
+// The distance between the first trajectory and each other one, sampled on a
+// log scale of time; `skipped` steps were left out before the first point.
+std::vector<TSeparationSeries> SampleSeparations(const TNuVectorList& first,
+                                                 const std::vector<const TNuVectorList*>& others,
+                                                 std::int64_t skipped, TNuR step)
+{
+    std::vector<TSeparationSeries> series;
+    for (std::size_t k = 1; k <= others.size(); ++k) {
+        TSeparationSeries s;
+        s.Colour = NearbyColour(static_cast<int>(k));
+        const TNuVectorList& other = *others[k - 1];
+        for (const std::size_t i : SeparationSampleIndices(std::min(first.size(), other.size()), kSeparationSamples)) {
+            const std::span<const TNuR> a = first[i];
+            const std::span<const TNuR> b = other[i];
+            const TNuR dx = b[0] - a[0], dy = b[1] - a[1], dz = b[2] - a[2];
+            s.Time.push_back(static_cast<double>(static_cast<TNuR>(skipped + static_cast<std::int64_t>(i) + 1) * step));
+            s.Log10Distance.push_back(static_cast<double>(std::log10(std::sqrt(dx * dx + dy * dy + dz * dz))));
+        }
+        series.push_back(std::move(s));
+    }
+    return series;
+}
+
+struct TSeparationAnalysis {
+    std::optional<std::vector<TSeparationSeries>> Series;  // when the runs were followed with RK4
+    TNuR Exponent = 0;
+};
+
+// On a worker thread: the system resolved afresh (typed equations are not
+// evaluated from two threads at once), the runs of `request` followed with
+// RK4 when asked, and the largest exponent.
+TSeparationAnalysis AnalyseSeparation(const TTrajectoryRequest& request, bool followWithRK4, std::int64_t skipped,
+                                      const TWorkControl& control)
+{
+    const TResolvedSystem system = ResolveSystem(request);
+    TSeparationAnalysis analysis;
+    if (followWithRK4) {
+        TResolvedSystem accurate = system;
+        accurate.Integration = AnalysisIntegration(system.Integration);
+        TTrajectoryRequest rk4 = request;
+        rk4.Integrator = accurate.Integration.Method;
+        rk4.Step = accurate.Integration.Step;
+        rk4.Coloured = false;
+        const TTrajectoryResult runs = ComputeTrajectories(rk4, control);
+        std::vector<const TNuVectorList*> others;
+        for (std::size_t k = 1; k < runs.Trajectories.size(); ++k)
+            others.push_back(&runs.Trajectories[k].Points.Vectors);
+        analysis.Series = SampleSeparations(runs.Trajectories[0].Points.Vectors, others, skipped, accurate.Integration.Step);
+    }
+    if (control.Cancelled())
+        throw EWorkCancelled{};
+    analysis.Exponent = LargestLyapunovExponent(system, TLyapunovSettings{});
+    return analysis;
+}
 
 }  // namespace
 
@@ -209,6 +265,7 @@ void TmainFrm::ShowSeparation()
 {
     if (!m_separationPlot || !m_separationPlot->isVisibleTo(this))
         return;
+    m_analysisWork->Cancel();
     if (!m_openedSetName.isEmpty()) {
         m_lyapunovTimer->stop();
         m_separationPlot->ShowNothing(
@@ -217,37 +274,18 @@ void TmainFrm::ShowSeparation()
                 .arg(m_openedSetName));
         return;
     }
-    const std::size_t n = FPointSet.Vectors.size();
-    const TNuR step = m_resolvedSystem.Integration.Step;
     // A curve drawn with forward Euler parts from its neighbours as the Euler
-    // map does, not as the flow: the plot follows the same runs with RK4.
-    std::vector<TNuSet> accurate;
+    // map does, not as the flow: the plot follows the same runs with RK4, in
+    // the background with the exponent.
     if (m_resolvedSystem.Function && m_resolvedSystem.Integration.Method == TIntegrator::Euler) {
-        TResolvedSystem system = m_resolvedSystem;
-        system.Integration = AnalysisIntegration(system.Integration);
-        for (std::size_t k = 0; k <= m_nearby.size(); ++k) {
-            TState from = system.InitialPoint;
-            from[0] += static_cast<TNuR>(k) * m_trajectory.Request.Perturbation;
-            accurate.push_back(
-                ::ComputeTrajectory(system, from, m_trajectory.Request.Steps, false, m_trajectory.Request.SkipInitial).Points);
-        }
+        m_separationPlot->ShowNothing(QStringLiteral("Following the trajectories with RK4…"));
+    } else {
+        std::vector<const TNuVectorList*> others;
+        for (const TNuSet& nearby : m_nearby)
+            others.push_back(&nearby.Vectors);
+        m_separationPlot->SetSeries(
+            SampleSeparations(FPointSet.Vectors, others, m_skippedSteps, m_resolvedSystem.Integration.Step));
     }
-    const TNuVectorList& first = accurate.empty() ? FPointSet.Vectors : accurate[0].Vectors;
-    std::vector<TSeparationSeries> series;
-    for (std::size_t k = 1; k <= m_nearby.size(); ++k) {
-        TSeparationSeries s;
-        s.Colour = NearbyColour(static_cast<int>(k));
-        const TNuVectorList& other = accurate.empty() ? m_nearby[k - 1].Vectors : accurate[k].Vectors;
-        for (const std::size_t i : SeparationSampleIndices(std::min({n, first.size(), other.size()}), kSeparationSamples)) {
-            const std::span<const TNuR> a = first[i];
-            const std::span<const TNuR> b = other[i];
-            const TNuR dx = b[0] - a[0], dy = b[1] - a[1], dz = b[2] - a[2];
-            s.Time.push_back(static_cast<double>(static_cast<TNuR>(m_skippedSteps + static_cast<std::int64_t>(i) + 1) * step));
-            s.Log10Distance.push_back(static_cast<double>(std::log10(std::sqrt(dx * dx + dy * dy + dz * dz))));
-        }
-        series.push_back(std::move(s));
-    }
-    m_separationPlot->SetSeries(std::move(series));
     m_separationPlot->SetLyapunovExponent(std::nullopt);
     m_lyapunovTimer->start();
 }
@@ -256,7 +294,19 @@ void TmainFrm::ShowLyapunovExponent()
 {
     if (!m_separationPlot->isVisibleTo(this) || !m_resolvedSystem.Function || !m_openedSetName.isEmpty())
         return;
-    const TNuR exponent = LargestLyapunovExponent(m_resolvedSystem, TLyapunovSettings{});
-    m_separationPlot->SetLyapunovExponent(std::isfinite(exponent) ? std::optional<double>(static_cast<double>(exponent))
-                                                                  : std::nullopt);
+    const bool followWithRK4 = m_resolvedSystem.Integration.Method == TIntegrator::Euler;
+    const TTrajectoryRequest request = m_shownInputs.Request;
+    const std::int64_t skipped = m_skippedSteps;
+    m_analysisWork->Run<TSeparationAnalysis>(
+        [request, followWithRK4, skipped](TJobControl& job) {
+            return AnalyseSeparation(request, followWithRK4, skipped, job.Watch());
+        },
+        [this](TSeparationAnalysis analysis) {
+            if (analysis.Series)
+                m_separationPlot->SetSeries(std::move(*analysis.Series));
+            m_separationPlot->SetLyapunovExponent(std::isfinite(analysis.Exponent)
+                                                      ? std::optional<double>(static_cast<double>(analysis.Exponent))
+                                                      : std::nullopt);
+        },
+        [this](std::exception_ptr error) { ShowErrorBox(this, error); });
 }

@@ -10,7 +10,10 @@ void TmainFrm::aParameterMapExecute()
 {
     if (!m_mapWindow) {
         m_mapWindow = new TParameterMapWindow(this);
-        connect(m_mapWindow, &TParameterMapWindow::CellChosen, this, &TmainFrm::MapCellChosen);
+        connect(m_mapWindow, &TParameterMapWindow::CellChosen, this,
+                [this](const std::string& across, TNuR acrossValue, const std::string& up, TNuR upValue) {
+                    SetParametersAsCommand({{across, acrossValue}, {up, upValue}});
+                });
         m_mapWindow->SetAskFileName([this](const QString& suffix) {
             return AskSaveFileName(TFolderKind::DataFile, suffix,
                                    {suffix == QStringLiteral("png") ? QStringLiteral("PNG pictures (*.png)")
@@ -29,13 +32,13 @@ void TmainFrm::ShowRequestInMap()
         m_mapWindow->SetRequest(m_trajectory.Request);
 }
 
-void TmainFrm::MapCellChosen(const std::string& across, TNuR acrossValue, const std::string& up, TNuR upValue)
+void TmainFrm::SetParametersAsCommand(const std::vector<std::pair<std::string, TNuR>>& values)
 {
     // As a command: one undo step, the panel and the actions brought up to date.
     const TExploration before = Exploration();
     TTrajectoryInputs inputs = m_trajectory;
-    inputs.SetParameter(across, acrossValue);
-    inputs.SetParameter(up, upValue);
+    for (const auto& [name, value] : values)
+        inputs.SetParameter(name, value);
     try {
         ApplyTrajectoryInputs(inputs);
     } catch (const std::exception& error) {

@@ -4,27 +4,14 @@
 
 #include "dialogs/OrbitDiagramWindow.h"
 #include "main/MainWindow.h"
-#include "main/VortiqApplication.h"
 
 void TmainFrm::aOrbitDiagramExecute()
 {
     if (!m_orbitWindow) {
         m_orbitWindow = new TOrbitDiagramWindow(this);
-        connect(m_orbitWindow, &TOrbitDiagramWindow::ParameterChosen, this, [this](const std::string& name, TNuR value) {
-            // As a command: one undo step, the panel and the actions brought
-            // up to date, the view showing the attractor at that value.
-            const TExploration before = Exploration();
-            TTrajectoryInputs inputs = m_trajectory;
-            inputs.SetParameter(name, value);
-            try {
-                ApplyTrajectoryInputs(inputs);
-            } catch (const std::exception& error) {
-                ShowErrorBox(this, ErrorText(error));
-            }
-            RecordChange(before, false);
-            StoreSettings();
-            UpdateActions();
-        });
+        // As a click on the map: one undo step, the view showing the attractor at that value.
+        connect(m_orbitWindow, &TOrbitDiagramWindow::ParameterChosen, this,
+                [this](const std::string& name, TNuR value) { SetParametersAsCommand({{name, value}}); });
         m_orbitWindow->SetAskFileName([this](const QString& suffix) {
             return AskSaveFileName(TFolderKind::DataFile, suffix,
                                    {suffix == QStringLiteral("png") ? QStringLiteral("PNG pictures (*.png)")

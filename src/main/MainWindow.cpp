@@ -137,6 +137,7 @@ void TmainFrm::CreateComponents()
     setStatusBar(StatusBar1);
     StatusBar1->hide();
     m_work = std::make_unique<TBackgroundExecutor>();
+    m_analysisWork = std::make_unique<TBackgroundExecutor>();
     m_work->SetProgressHandler([this](double done) { StatusBar1->SetWorkProgress(done); });
     m_work->SetIdleHandler([this] { StatusBar1->HideWork(); });
     StatusBar1->SetCancelWork([this] { CancelComputation(); });

@@ -268,7 +268,9 @@ private:
     // with the exploration; a click on a cell sets its two parameters as a
     // command does (one undo step).
     void aParameterMapExecute();
-    void MapCellChosen(const std::string& across, TNuR acrossValue, const std::string& up, TNuR upValue);
+    // Sets parameters as a command does (one undo step): a cell of the map,
+    // a value of the orbit diagram.
+    void SetParametersAsCommand(const std::vector<std::pair<std::string, TNuR>>& values);
     void ShowRequestInMap();
     // The orbit diagram: the same, for one parameter (MainOrbitDiagram.cpp).
     void aOrbitDiagramExecute();
@@ -371,7 +373,8 @@ private:
     TPlayback m_playback;
     TTrajectoryInputs m_trajectory;
     TTrajectoryInputs m_shownInputs;  // what the computed points shown were computed from
-    std::unique_ptr<TBackgroundExecutor> m_work;
+    std::unique_ptr<TBackgroundExecutor> m_work;          // the trajectory, opened files
+    std::unique_ptr<TBackgroundExecutor> m_analysisWork;  // the separation plot's runs and exponent
     bool FWasMaximized = false;
     bool FRecording = false;
     // The image being recorded with its frame count and total, size and delay;

@@ -304,7 +304,8 @@ TEST(Explore, SeparationPlotFitsTheGrowthAndShowsTheExponent)
     Trigger(*window, "aSeparationPlot");
     TSeparationPlot& plot = window->SeparationPlot();
     ASSERT_TRUE(plot.isVisible());
-    ASSERT_EQ(plot.Series().size(), 1u);
+    // Lorenz is drawn with forward Euler: its runs are followed with RK4 in the background.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return plot.Series().size() == 1u; }, 30000));
     ASSERT_TRUE(plot.Fits()[0].has_value());
     // Two Lorenz trajectories 1e-6 apart part at about the largest exponent
     // (0.906 per unit time); one finite stretch fits it only roughly.
@@ -327,7 +328,8 @@ TEST(Explore, SeparationOfAnEulerCurveFollowsTheFlow)
     Trigger(*window, "aAddNearby");
     Trigger(*window, "aSeparationPlot");
     TSeparationPlot& plot = window->SeparationPlot();
-    ASSERT_EQ(plot.Series().size(), 1u);
+    // The RK4 runs are followed in the background.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return plot.Series().size() == 1u; }, 30000));
 
     TTrajectoryRequest rk4 = window->Trajectory().Request;
     rk4.Integrator = TIntegrator::RungeKutta4;

@@ -134,7 +134,8 @@ TEST(OpenData, AnOpenedSetReplacesTheNearbyTrajectoriesAndTheirSeparation)
     Trigger(*window, "aAddNearby");
     Trigger(*window, "aSeparationPlot");
     TSeparationPlot& plot = window->SeparationPlot();
-    ASSERT_EQ(plot.Series().size(), 2u);
+    // Lorenz is drawn with forward Euler: the plot follows its runs with RK4 in the background.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return plot.Series().size() == 2u; }, 30000));
 
     WriteText(dir.File("points.csv"), "x,y,z\n1,2,3\n4,5,6\n7,8,9\n");
     Open(*window, dir.File("points.csv"));
@@ -154,7 +155,7 @@ TEST(OpenData, AnOpenedSetReplacesTheNearbyTrajectoriesAndTheirSeparation)
     Trigger(*window, "aAddNearby");
     EXPECT_TRUE(window->OpenedPointSetName().isEmpty());
     EXPECT_EQ(window->NearbyPointSets().size(), 1u);
-    EXPECT_EQ(plot.Series().size(), 1u);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return plot.Series().size() == 1u; }, 30000));
     const QLabel* notice = window->findChild<QLabel*>(QStringLiteral("ViewNoticeText"));
     ASSERT_NE(notice, nullptr);
     EXPECT_TRUE(notice->isVisible());
