@@ -94,6 +94,7 @@ std::vector<TActionSpec> ActionSpecs()
         {A::Redo, "aRedo", "Re&do", "Options", {K(Qt::SHIFT | Qt::ALT | Qt::Key_Backspace), K(Qt::CTRL | Qt::Key_Y)},
          false},
         {A::ParameterMap, "aParameterMap", "Parameter &map...", "Options", {}, false},
+        {A::PoincareSection, "aPoincareSection", "Poincaré &section...", "Options", {}, false},
     };
 }
 
@@ -113,7 +114,7 @@ const std::vector<TMenuLayout>& MainMenuLayout()
           A::Legend, A::DensityView, separator, A::StatusBar, A::ParameterPanel, A::SeparationPlot, separator, A::Fullscreen,
           A::Repaint, separator, A::ResetView, A::FitView, A::KeepInView, A::ZoomIn, A::ZoomOut}},
         {"&Options", {A::Undo, A::Redo, separator, A::Parameters, A::InitialPoint, A::SkipInitial, separator, A::System, separator, A::AddNearby,
-                      A::RemoveNearby, A::SetPerturbation, separator, A::ParameterMap, separator, A::ResetSettings}},
+                      A::RemoveNearby, A::SetPerturbation, separator, A::ParameterMap, A::PoincareSection, separator, A::ResetSettings}},
         {"&Animate",
          {A::Play, A::Pause, A::Stop, separator, A::ShowBall, A::BallColour, A::SetSpeed, A::Reverse, A::Goto,
           A::BallSize, separator, A::AutoRotate, A::SetRotSpeed, separator, A::GIF, A::EndGIF}},

@@ -68,8 +68,9 @@ enum class TMainAction {
     Undo,
     Redo,
     ParameterMap,
+    PoincareSection,
 };
-inline constexpr std::size_t kMainActionCount = static_cast<std::size_t>(TMainAction::ParameterMap) + 1;
+inline constexpr std::size_t kMainActionCount = static_cast<std::size_t>(TMainAction::PoincareSection) + 1;
 
 class TMainActions {
 public:

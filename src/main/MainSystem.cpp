@@ -8,6 +8,7 @@
 #include "controls/QtHelpers.h"
 #include "dialogs/LegendWindow.h"
 #include "dialogs/SystemDialog.h"
+#include "main/MainSection.h"
 #include "main/MainStatusBar.h"
 #include "main/MainWindow.h"
 #include "view3d/VisualizationControl3D.h"
@@ -61,6 +62,8 @@ void TmainFrm::ShowSystem(const TTrajectoryResult& result)
                                                               : QString::fromStdString(system.DisplayName));
     ShowValuesInPanel();
     ShowRequestInMap();
+    if (m_section)
+        m_section->ShowRequest();
     const TSpeedRange& range = result.Trajectories[0].SpeedRange;
     if (system.SpeedScale == TSpeedScale::Fixed)
         frmLegend->SetSpeedRange(std::nullopt);

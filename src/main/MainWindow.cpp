@@ -218,6 +218,7 @@ void TmainFrm::ConnectActions()
         {A::Undo, &TmainFrm::aUndoExecute},
         {A::Redo, &TmainFrm::aRedoExecute},
         {A::ParameterMap, &TmainFrm::aParameterMapExecute},
+        {A::PoincareSection, &TmainFrm::aPoincareSectionExecute},
     };
     static_assert(std::size(handlers) == kMainActionCount);
     for (const auto& [id, execute] : handlers)

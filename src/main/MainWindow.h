@@ -30,6 +30,7 @@ class TfrmLegend;
 class TDensityView;
 class TGIFRecording;
 class TParameterMapWindow;
+class TMainSection;
 class TParameterPanel;
 class TSeparationPlot;
 class TMainStatusBar;
@@ -250,6 +251,7 @@ private:
     void aParameterMapExecute();
     void MapCellChosen(const std::string& across, TNuR acrossValue, const std::string& up, TNuR upValue);
     void ShowRequestInMap();
+    void aPoincareSectionExecute();
     // Takes over a new request: recomputes, reframes the scene when the system
     // changed, and repaints. Raises ETrajectoryRequestError and keeps
     // everything as it was when the request cannot be computed.
@@ -307,6 +309,7 @@ private:
     QTimer* m_panelRecompute = nullptr;
     TSeparationPlot* m_separationPlot = nullptr;
     TParameterMapWindow* m_mapWindow = nullptr;  // a child window of this one
+    TMainSection* m_section = nullptr;           // a child of this window, made with the section window
     TViewNotice* m_notice = nullptr;
     QTimer* m_lyapunovTimer = nullptr;
 
