@@ -35,7 +35,7 @@ void TPointPlot::SetPoints(std::vector<QPointF> points, const std::string& acros
     m_points = std::move(points);
     m_across.Name = acrossName;
     m_up.Name = upName;
-    if (fit || !m_haveRange)
+    if (fit || !m_haveRange || !m_zoomed)
         FitPoints();
     update();
 }
@@ -67,6 +67,7 @@ void TPointPlot::FitPoints()
     // A flat extent (one point, a line) gets a unit's width round it.
     const double dx = x1 > x0 ? (x1 - x0) * kMargin : 0.5, dy = y1 > y0 ? (y1 - y0) * kMargin : 0.5;
     SetRange(x0 - dx, x1 + dx, y0 - dy, y1 + dy);
+    m_zoomed = false;
 }
 
 void TPointPlot::ZoomAbout(QPointF pixel, double factor)
@@ -76,6 +77,7 @@ void TPointPlot::ZoomAbout(QPointF pixel, double factor)
     const QPointF centre = DataAt(pixel);
     SetRange(centre.x() - (centre.x() - m_across.From) / factor, centre.x() + (m_across.To - centre.x()) / factor,
              centre.y() - (centre.y() - m_up.From) / factor, centre.y() + (m_up.To - centre.y()) / factor);
+    m_zoomed = true;
 }
 
 bool TPointPlot::ZoomToRectangle(QPoint from, QPoint to)
@@ -84,6 +86,7 @@ bool TPointPlot::ZoomToRectangle(QPoint from, QPoint to)
         return false;
     const QPointF a = DataAt(from), b = DataAt(to);
     SetRange(std::min(a.x(), b.x()), std::max(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.y(), b.y()));
+    m_zoomed = true;
     return true;
 }
 

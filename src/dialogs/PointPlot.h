@@ -26,8 +26,8 @@ class TPointPlot : public QWidget {
 public:
     explicit TPointPlot(QWidget* parent = nullptr);
 
-    // New points; the shown range fits them when `fit` (or when there was
-    // none), else stays where the user zoomed it.
+    // New points; the shown range fits them, unless `fit` is false and the
+    // user zoomed: then it stays where the user put it.
     void SetPoints(std::vector<QPointF> points, const std::string& acrossName, const std::string& upName,
                    bool fit = true);
     const std::vector<QPointF>& Points() const { return m_points; }
@@ -75,6 +75,7 @@ private:
     std::vector<QPointF> m_points;
     TPlotAxis m_across{"", 0, 1}, m_up{"", 0, 1};
     bool m_haveRange = false;
+    bool m_zoomed = false;  // by the user, since the range last fitted the points
     std::optional<QPoint> m_dragFrom;
     QPoint m_dragTo;
 };

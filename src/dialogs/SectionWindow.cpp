@@ -225,7 +225,8 @@ bool TSectionWindow::Compute()
 
 void TSectionWindow::Show(const TPlane& plane, TSectionResult result, TNuR time)
 {
-    // A new orientation shows all points; a new offset or new parameters keep the zoom.
+    // A new orientation shows all points; a new offset or new parameters keep
+    // a zoom the user chose, so that a detail can be followed while dragging.
     const bool samePlaneKind = m_hasSection && plane.Normal == m_plane.Normal;
     m_plane = plane;
     m_crossings = std::move(result.Crossings);

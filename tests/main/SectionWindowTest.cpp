@@ -214,8 +214,16 @@ TEST(SectionWindow, TheWheelAndARectangleZoomAndHoverTellsThePoint)
     // A click is no rectangle.
     QTest::mouseClick(&plot, Qt::LeftButton, {}, from);
     EXPECT_NEAR(plot.Across().From, a.x(), 1e-9 * width);
+    // A new offset keeps the user's zoom; after a double click it fits the new points.
+    section.Offset().setValue(25);
+    ASSERT_TRUE(WaitForSection(section));
+    EXPECT_EQ(section.Plane().Offset, 25);
+    EXPECT_EQ(plot.Across().From, a.x());
+    EXPECT_EQ(plot.Up().To, a.y());
 
     QTest::mouseDClick(&plot, Qt::LeftButton, {}, from);
+    section.Offset().setValue(27);
+    ASSERT_TRUE(WaitForSection(section));
     EXPECT_NEAR(plot.Across().To - plot.Across().From, width, 1e-9 * width);
 
     // Hovering over the first crossing names it and its coordinates.
