@@ -94,7 +94,7 @@ std::vector<TActionSpec> ActionSpecs()
         {A::Redo, "aRedo", "Re&do", "Options", {K(Qt::SHIFT | Qt::ALT | Qt::Key_Backspace), K(Qt::CTRL | Qt::Key_Y)},
          false},
         {A::ParameterMap, "aParameterMap", "Parameter &map...", "Options", {}, false},
-        {A::PoincareSection, "aPoincareSection", "Poincaré &section...", "Options", {}, false},
+        {A::PoincareSection, "aPoincareSection", "P&oincaré section...", "Options", {}, false},
     };
 }
 
