@@ -95,6 +95,7 @@ std::vector<TActionSpec> ActionSpecs()
          false},
         {A::ParameterMap, "aParameterMap", "Parameter &map...", "Options", {}, false},
         {A::PoincareSection, "aPoincareSection", "P&oincaré section...", "Options", {}, false},
+        {A::AnalysisPanel, "aAnalysisPanel", "A&nalysis panel", "Options", {}, false},
     };
 }
 
@@ -114,7 +115,7 @@ const std::vector<TMenuLayout>& MainMenuLayout()
           A::Legend, A::DensityView, separator, A::StatusBar, A::ParameterPanel, A::SeparationPlot, separator, A::Fullscreen,
           A::Repaint, separator, A::ResetView, A::FitView, A::KeepInView, A::ZoomIn, A::ZoomOut}},
         {"&Options", {A::Undo, A::Redo, separator, A::Parameters, A::InitialPoint, A::SkipInitial, separator, A::System, separator, A::AddNearby,
-                      A::RemoveNearby, A::SetPerturbation, separator, A::ParameterMap, A::PoincareSection, separator, A::ResetSettings}},
+                      A::RemoveNearby, A::SetPerturbation, separator, A::ParameterMap, A::PoincareSection, A::AnalysisPanel, separator, A::ResetSettings}},
         {"&Animate",
          {A::Play, A::Pause, A::Stop, separator, A::ShowBall, A::BallColour, A::SetSpeed, A::Reverse, A::Goto,
           A::BallSize, separator, A::AutoRotate, A::SetRotSpeed, separator, A::GIF, A::EndGIF}},

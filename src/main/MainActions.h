@@ -69,8 +69,9 @@ enum class TMainAction {
     Redo,
     ParameterMap,
     PoincareSection,
+    AnalysisPanel,
 };
-inline constexpr std::size_t kMainActionCount = static_cast<std::size_t>(TMainAction::PoincareSection) + 1;
+inline constexpr std::size_t kMainActionCount = static_cast<std::size_t>(TMainAction::AnalysisPanel) + 1;
 
 class TMainActions {
 public:

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "controls/QtHelpers.h"
+#include "dialogs/AnalysisPanel.h"
 #include "dialogs/LegendWindow.h"
 #include "dialogs/SystemDialog.h"
 #include "main/MainSection.h"
@@ -64,6 +65,8 @@ void TmainFrm::ShowSystem(const TTrajectoryResult& result)
     ShowRequestInMap();
     if (m_section)
         m_section->ShowRequest();
+    if (m_analysisPanel && m_analysisPanel->isVisible())
+        m_analysisPanel->SetRequest(m_trajectory.Request);
     const TSpeedRange& range = result.Trajectories[0].SpeedRange;
     if (system.SpeedScale == TSpeedScale::Fixed)
         frmLegend->SetSpeedRange(std::nullopt);

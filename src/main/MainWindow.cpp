@@ -219,6 +219,7 @@ void TmainFrm::ConnectActions()
         {A::Redo, &TmainFrm::aRedoExecute},
         {A::ParameterMap, &TmainFrm::aParameterMapExecute},
         {A::PoincareSection, &TmainFrm::aPoincareSectionExecute},
+        {A::AnalysisPanel, &TmainFrm::aAnalysisPanelExecute},
     };
     static_assert(std::size(handlers) == kMainActionCount);
     for (const auto& [id, execute] : handlers)

@@ -31,6 +31,7 @@ class TDensityView;
 class TGIFRecording;
 class TParameterMapWindow;
 class TMainSection;
+class TAnalysisPanel;
 class TParameterPanel;
 class TSeparationPlot;
 class TMainStatusBar;
@@ -252,6 +253,7 @@ private:
     void MapCellChosen(const std::string& across, TNuR acrossValue, const std::string& up, TNuR upValue);
     void ShowRequestInMap();
     void aPoincareSectionExecute();
+    void aAnalysisPanelExecute();
     // Takes over a new request: recomputes, reframes the scene when the system
     // changed, and repaints. Raises ETrajectoryRequestError and keeps
     // everything as it was when the request cannot be computed.
@@ -310,6 +312,7 @@ private:
     TSeparationPlot* m_separationPlot = nullptr;
     TParameterMapWindow* m_mapWindow = nullptr;  // a child window of this one
     TMainSection* m_section = nullptr;           // a child of this window, made with the section window
+    TAnalysisPanel* m_analysisPanel = nullptr;   // a dock of this window, made on first use
     TViewNotice* m_notice = nullptr;
     QTimer* m_lyapunovTimer = nullptr;
 

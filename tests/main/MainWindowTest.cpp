@@ -208,7 +208,7 @@ TEST(MainWindowActions, MenuItemsInOrderWithTheirSeparators)
                          "&Fullscreen | &Repaint | - | Reset &view | F&it view | &Keep in view | &Zoom in | Zoom &out",
                          "&Options: &Undo | Re&do | - | &System parameters... | Set &initial point... | S&kip initial region | - | "
                          "S&ystem... | - | &Add nearby trajectory | &Remove nearby trajectories | Set &perturbation... | "
-                         "- | Parameter &map... | P&oincaré section... | - | R&eset settings",
+                         "- | Parameter &map... | P&oincaré section... | A&nalysis panel | - | R&eset settings",
                          "&Animate: &Play | P&ause | S&top | - | Show &ball | Set ball &colour... | Set ball &speed... | "
                          "&Reverse | Go to &frame... | Set ball si&ze... | - | A&utomatic rotation | "
                          "Set r&otation speed... | - | Record &GIF movie... | Stop recording GIF &movie",
