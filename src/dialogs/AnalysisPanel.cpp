@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -108,12 +109,19 @@ void TAnalysisPanel::ShowSpectrum()
 
 void TAnalysisPanel::ShowFixedPoints()
 {
+    // Newton's rounding noise round 0 (1e-44 at Lorenz's origin) shows as 0,
+    // as the command line prints it.
+    TNuR scale = 1;
+    for (const TFixedPoint& p : m_fixedPoints)
+        for (const TNuR v : p.Point)
+            scale = std::max(scale, std::fabs(v));
+    const auto coordinate = [scale](TNuR v) { return Number(std::fabs(v) <= 1e-12L * scale ? 0 : v); };
     m_table->setRowCount(static_cast<int>(m_fixedPoints.size()));
     for (std::size_t r = 0; r < m_fixedPoints.size(); ++r) {
         const TFixedPoint& p = m_fixedPoints[r];
         const int row = static_cast<int>(r);
         for (int k = 0; k < 3; ++k)
-            m_table->setItem(row, k, new QTableWidgetItem(Number(p.Point[static_cast<std::size_t>(k)])));
+            m_table->setItem(row, k, new QTableWidgetItem(coordinate(p.Point[static_cast<std::size_t>(k)])));
         QStringList eigenvalues;
         for (const auto& value : p.Eigenvalues)
             eigenvalues << EigenvalueText(value);

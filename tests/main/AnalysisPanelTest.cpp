@@ -65,6 +65,7 @@ TEST(AnalysisPanel, LorenzSpectrumAndFixedPointsAtTheClassicValues)
     ASSERT_EQ(table.rowCount(), 3);
     EXPECT_EQ(table.item(1, 4)->text(), QStringLiteral("saddle"));
     EXPECT_EQ(table.item(2, 2)->text(), QStringLiteral("27"));
+    EXPECT_EQ(table.item(1, 0)->text(), QStringLiteral("0"));
     EXPECT_TRUE(table.item(0, 3)->text().contains(QStringLiteral("0.0939"))) << table.item(0, 3)->text().toStdString();
 
     // ρ = 20 (below the onset of chaos at 24.74): C± attract, so no positive exponent.
