@@ -130,4 +130,5 @@ void TAnalysisPanel::ShowFixedPoints()
     }
     m_fixedPointText->setText(m_fixedPoints.empty() ? QStringLiteral("None found.")
                                                     : QStringLiteral("%1 found.").arg(m_fixedPoints.size()));
+    emit FixedPointsChanged();
 }

@@ -41,6 +41,10 @@ public:
     QLabel& SpectrumText() const { return *m_spectrumText; }
     QTableWidget& FixedPointTable() const { return *m_table; }
 
+signals:
+    // New fixed points were shown (none after a failure).
+    void FixedPointsChanged();
+
 private:
     void ShowSpectrum();
     void ShowFixedPoints();

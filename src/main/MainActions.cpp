@@ -96,6 +96,7 @@ std::vector<TActionSpec> ActionSpecs()
         {A::ParameterMap, "aParameterMap", "Parameter &map...", "Options", {}, false},
         {A::PoincareSection, "aPoincareSection", "P&oincaré section...", "Options", {}, false},
         {A::AnalysisPanel, "aAnalysisPanel", "A&nalysis panel", "Options", {}, false},
+        {A::FixedPointMarkers, "aFixedPointMarkers", "Fixed-point &markers", "View", {}, true},
     };
 }
 
@@ -112,7 +113,7 @@ const std::vector<TMenuLayout>& MainMenuLayout()
         {"&Image", {A::OpenExploration, A::SaveExploration, A::SaveExplorationAs, separator, A::OpenPointSet, separator, A::Save, A::ExportAsBitmap, A::CopyPicture, A::NRD, separator, A::Exit}},
         {"&View",
          {A::Axes, separator, A::Light, A::AntiAliasing, A::LargeLabels, A::ThickLines, separator, A::ColouredLines,
-          A::Legend, A::DensityView, separator, A::StatusBar, A::ParameterPanel, A::SeparationPlot, separator, A::Fullscreen,
+          A::Legend, A::DensityView, separator, A::StatusBar, A::ParameterPanel, A::SeparationPlot, A::FixedPointMarkers, separator, A::Fullscreen,
           A::Repaint, separator, A::ResetView, A::FitView, A::KeepInView, A::ZoomIn, A::ZoomOut}},
         {"&Options", {A::Undo, A::Redo, separator, A::Parameters, A::InitialPoint, A::SkipInitial, separator, A::System, separator, A::AddNearby,
                       A::RemoveNearby, A::SetPerturbation, separator, A::ParameterMap, A::PoincareSection, A::AnalysisPanel, separator, A::ResetSettings}},

@@ -70,8 +70,9 @@ enum class TMainAction {
     ParameterMap,
     PoincareSection,
     AnalysisPanel,
+    FixedPointMarkers,
 };
-inline constexpr std::size_t kMainActionCount = static_cast<std::size_t>(TMainAction::AnalysisPanel) + 1;
+inline constexpr std::size_t kMainActionCount = static_cast<std::size_t>(TMainAction::FixedPointMarkers) + 1;
 
 class TMainActions {
 public:

@@ -65,7 +65,7 @@ void TmainFrm::ShowSystem(const TTrajectoryResult& result)
     ShowRequestInMap();
     if (m_section)
         m_section->ShowRequest();
-    if (m_analysisPanel && m_analysisPanel->isVisible())
+    if (m_analysisPanel && (m_analysisPanel->isVisible() || m_fixedPointMarkers))
         m_analysisPanel->SetRequest(m_trajectory.Request);
     const TSpeedRange& range = result.Trajectories[0].SpeedRange;
     if (system.SpeedScale == TSpeedScale::Fixed)

@@ -254,6 +254,10 @@ private:
     void ShowRequestInMap();
     void aPoincareSectionExecute();
     void aAnalysisPanelExecute();
+    void aFixedPointMarkersExecute();
+    // The panel made (hidden) the first time, and kept computing while it shows or the markers do.
+    TAnalysisPanel& AnalysisPanel();
+    void ShowFixedPointMarkers();
     // Takes over a new request: recomputes, reframes the scene when the system
     // changed, and repaints. Raises ETrajectoryRequestError and keeps
     // everything as it was when the request cannot be computed.
@@ -313,6 +317,7 @@ private:
     TParameterMapWindow* m_mapWindow = nullptr;  // a child window of this one
     TMainSection* m_section = nullptr;           // a child of this window, made with the section window
     TAnalysisPanel* m_analysisPanel = nullptr;   // a dock of this window, made on first use
+    bool m_fixedPointMarkers = false;            // the analysis panel's fixed points marked in the view
     TViewNotice* m_notice = nullptr;
     QTimer* m_lyapunovTimer = nullptr;
 

@@ -10,6 +10,7 @@
 
 #include "MainTestSupport.h"
 #include "dialogs/AnalysisPanel.h"
+#include "view3d/VisualizationControl3D.h"
 
 namespace {
 
@@ -78,4 +79,40 @@ TEST(AnalysisPanel, LorenzSpectrumAndFixedPointsAtTheClassicValues)
     ASSERT_TRUE(panel.Spectrum().has_value());
     EXPECT_LT(static_cast<double>(panel.Spectrum()->Exponents[0]), 0.01);
     EXPECT_EQ(panel.FixedPoints()[2].Type, TFixedPointType::StableFocus);
+}
+
+TEST(AnalysisPanel, FixedPointMarkersShowInTheViewWhileSwitchedOn)
+{
+    auto window = StartedMainWindow();
+    TVisualizationControl3D& view = window->View();
+    const char* const layer = "fixed-points";  // the markers' scene layer
+    QAction* markers = FindAction(*window, "aFixedPointMarkers");
+    ASSERT_NE(markers, nullptr);
+    EXPECT_FALSE(markers->isChecked());
+    EXPECT_EQ(view.Layers.count(layer), 0u);
+
+    // On without the panel: computed all the same, the panel staying hidden.
+    Trigger(*window, "aFixedPointMarkers");
+    EXPECT_TRUE(markers->isChecked());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.Layers.count(layer) && view.Layers.at(layer).Points.size() == 3; },
+                                60000));
+    auto* panel = window->findChild<TAnalysisPanel*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->isVisible());
+    const double c = std::sqrt(8.0 / 3 * 27);
+    const auto& points = view.Layers.at(layer).Points;
+    EXPECT_NEAR(points[0][0], -c, 1e-9);
+    EXPECT_NEAR(points[2][1], c, 1e-9);
+    EXPECT_NEAR(points[2][2], 27, 1e-9);
+
+    // They follow the exploration: ρ = 20 puts C± at z = 19.
+    TExploration exploration = window->Exploration();
+    exploration.Trajectory.Parameters = {{"rho", 20}};
+    window->SetExploration(exploration);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view.Layers.count(layer) && std::fabs(view.Layers.at(layer).Points[2][2] - 19) < 1e-9; }, 60000));
+
+    Trigger(*window, "aFixedPointMarkers");
+    EXPECT_FALSE(markers->isChecked());
+    EXPECT_EQ(view.Layers.count(layer), 0u);
 }
