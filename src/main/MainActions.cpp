@@ -95,6 +95,9 @@ std::vector<TActionSpec> ActionSpecs()
          false},
         {A::ParameterMap, "aParameterMap", "Parameter &map...", "Options", {}, false},
         {A::OrbitDiagram, "aOrbitDiagram", "&Orbit diagram...", "Options", {}, false},
+        {A::PoincareSection, "aPoincareSection", "Poin&caré section...", "Options", {}, false},
+        {A::AnalysisPanel, "aAnalysisPanel", "A&nalysis panel", "Options", {}, false},
+        {A::FixedPointMarkers, "aFixedPointMarkers", "Fixed-point &markers", "View", {}, true},
     };
 }
 
@@ -111,10 +114,11 @@ const std::vector<TMenuLayout>& MainMenuLayout()
         {"&Image", {A::OpenExploration, A::SaveExploration, A::SaveExplorationAs, separator, A::OpenPointSet, separator, A::Save, A::ExportAsBitmap, A::CopyPicture, A::NRD, separator, A::Exit}},
         {"&View",
          {A::Axes, separator, A::Light, A::AntiAliasing, A::LargeLabels, A::ThickLines, separator, A::ColouredLines,
-          A::Legend, A::DensityView, separator, A::StatusBar, A::ParameterPanel, A::SeparationPlot, separator, A::Fullscreen,
+          A::Legend, A::DensityView, separator, A::StatusBar, A::ParameterPanel, A::SeparationPlot, A::FixedPointMarkers, separator, A::Fullscreen,
           A::Repaint, separator, A::ResetView, A::FitView, A::KeepInView, A::ZoomIn, A::ZoomOut}},
         {"&Options", {A::Undo, A::Redo, separator, A::Parameters, A::InitialPoint, A::SkipInitial, separator, A::System, separator, A::AddNearby,
-                      A::RemoveNearby, A::SetPerturbation, separator, A::ParameterMap, A::OrbitDiagram, separator, A::ResetSettings}},
+                      A::RemoveNearby, A::SetPerturbation, separator, A::ParameterMap, A::OrbitDiagram, A::PoincareSection,
+                      A::AnalysisPanel, separator, A::ResetSettings}},
         {"&Animate",
          {A::Play, A::Pause, A::Stop, separator, A::ShowBall, A::BallColour, A::SetSpeed, A::Reverse, A::Goto,
           A::BallSize, separator, A::AutoRotate, A::SetRotSpeed, separator, A::GIF, A::EndGIF}},

@@ -69,8 +69,11 @@ enum class TMainAction {
     Redo,
     ParameterMap,
     OrbitDiagram,
+    PoincareSection,
+    AnalysisPanel,
+    FixedPointMarkers,
 };
-inline constexpr std::size_t kMainActionCount = static_cast<std::size_t>(TMainAction::OrbitDiagram) + 1;
+inline constexpr std::size_t kMainActionCount = static_cast<std::size_t>(TMainAction::FixedPointMarkers) + 1;
 
 class TMainActions {
 public:

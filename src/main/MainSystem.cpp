@@ -6,8 +6,10 @@
 #include <algorithm>
 
 #include "controls/QtHelpers.h"
+#include "dialogs/AnalysisPanel.h"
 #include "dialogs/LegendWindow.h"
 #include "dialogs/SystemDialog.h"
+#include "main/MainSection.h"
 #include "main/MainStatusBar.h"
 #include "main/MainWindow.h"
 #include "view3d/VisualizationControl3D.h"
@@ -67,6 +69,10 @@ void TmainFrm::ShowSystem(const TTrajectoryResult& result)
     ShowValuesInPanel();
     ShowRequestInMap();
     ShowRequestInOrbitDiagram();
+    if (m_section)
+        m_section->ShowRequest();
+    if (m_analysisPanel && (m_analysisPanel->isVisible() || m_fixedPointMarkers))
+        m_analysisPanel->SetRequest(m_trajectory.Request);
     const TSpeedRange& range = result.Trajectories[0].SpeedRange;
     if (system.SpeedScale == TSpeedScale::Fixed)
         frmLegend->SetSpeedRange(std::nullopt);

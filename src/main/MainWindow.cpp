@@ -225,6 +225,9 @@ void TmainFrm::ConnectActions()
         {A::Redo, &TmainFrm::aRedoExecute},
         {A::ParameterMap, &TmainFrm::aParameterMapExecute},
         {A::OrbitDiagram, &TmainFrm::aOrbitDiagramExecute},
+        {A::PoincareSection, &TmainFrm::aPoincareSectionExecute},
+        {A::AnalysisPanel, &TmainFrm::aAnalysisPanelExecute},
+        {A::FixedPointMarkers, &TmainFrm::aFixedPointMarkersExecute},
     };
     static_assert(std::size(handlers) == kMainActionCount);
     for (const auto& [id, execute] : handlers)
@@ -423,6 +426,7 @@ void TmainFrm::UpdateActions()
     actions[A::Light].setChecked(m_scene.Light);
     actions[A::AntiAliasing].setChecked(VisualizationControl3D1->GetAntiAliasing());
     actions[A::LargeLabels].setChecked(VisualizationControl3D1->LargeLabels());
+    actions[A::FixedPointMarkers].setChecked(m_fixedPointMarkers);
     actions[A::KeepInView].setChecked(m_keepInView);
     actions[A::ThickLines].setChecked(m_scene.ThickLines);
     actions[A::ColouredLines].setChecked(m_scene.ColouredLines);

@@ -33,6 +33,8 @@ class TDensityView;
 class TGIFRecording;
 class TParameterMapWindow;
 class TOrbitDiagramWindow;
+class TMainSection;
+class TAnalysisPanel;
 class TParameterPanel;
 class TSeparationPlot;
 class TMainStatusBar;
@@ -275,6 +277,12 @@ private:
     // The orbit diagram: the same, for one parameter (MainOrbitDiagram.cpp).
     void aOrbitDiagramExecute();
     void ShowRequestInOrbitDiagram();
+    void aPoincareSectionExecute();
+    void aAnalysisPanelExecute();
+    void aFixedPointMarkersExecute();
+    // The panel made (hidden) the first time, and kept computing while it shows or the markers do.
+    TAnalysisPanel& AnalysisPanel();
+    void ShowFixedPointMarkers();
     // Takes over a new request: recomputes, reframes the scene when the system
     // changed, and repaints, then runs `then` (later, when the computation
     // runs in the background). Raises ETrajectoryRequestError and keeps
@@ -336,6 +344,9 @@ private:
     TSeparationPlot* m_separationPlot = nullptr;
     TParameterMapWindow* m_mapWindow = nullptr;  // a child window of this one
     TOrbitDiagramWindow* m_orbitWindow = nullptr;  // a child window of this one
+    TMainSection* m_section = nullptr;           // a child of this window, made with the section window
+    TAnalysisPanel* m_analysisPanel = nullptr;   // a dock of this window, made on first use
+    bool m_fixedPointMarkers = false;            // the analysis panel's fixed points marked in the view
     TViewNotice* m_notice = nullptr;
     QTimer* m_lyapunovTimer = nullptr;
 

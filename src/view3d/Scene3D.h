@@ -111,6 +111,19 @@ using TDrawJobs3D = std::vector<TDrawJob3D>;
 
 TDrawJob3D DefaultDrawJob3D();
 
+// Drawn over the jobs, for an instrument that shows something in the scene
+// for a while (a section's plane and crossings): its owner adds it and takes
+// it away by name, without keeping track of job indices. The polygon is
+// blended over what is behind it and hides nothing; the points are opaque.
+struct TSceneLayer {
+    std::vector<std::array<double, 3>> Polygon;  // convex, its corners in order round it
+    TColor PolygonColor = 0xFFFFFF;
+    double PolygonOpacity = 0.25;  // 0 transparent, 1 opaque
+    std::vector<std::array<double, 3>> Points;
+    TColor PointColor = 0xFFFFFF;
+    int PointSize = 3;  // pixels
+};
+
 struct TAxisStyle3D {
     bool Visible = true;
     std::string Caption;  // drawn beyond the end of the axis

@@ -236,6 +236,8 @@ void TScenePainter::Paint(const TSceneView3D& scene, TPaintSize size)
             const TDrawJob3D job = m_scene->DrawJobs[i];
             PaintJob(job);
         }
+        for (const auto& [name, layer] : m_scene->Layers)
+            PaintLayer(layer);
     } catch (...) {
         m_pointArrays.EndFrame();
         glMatrixMode(GL_MODELVIEW);
@@ -294,6 +296,34 @@ PNuSet TScenePainter::RequestPointSet(const TDrawJob3D& job)
     m_scene->OnPointSetRequest(job.Name, set);
     m_CurrentSet = set;
     return set;
+}
+
+void TScenePainter::PaintLayer(const TSceneLayer& layer)
+{
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT | GL_POINT_BIT);
+    glDisable(GL_LIGHTING);
+    if (!layer.Points.empty()) {
+        SetColor(layer.PointColor);
+        glPointSize(static_cast<float>(layer.PointSize));
+        glBegin(GL_POINTS);
+        for (const auto& p : layer.Points)
+            glVertex3d(p[0], p[1], p[2]);
+        glEnd();
+    }
+    if (layer.Polygon.size() >= 3) {
+        // After everything opaque, and without writing depth, so that the
+        // curve behind the polygon shows through it and nothing is cut away.
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        const auto alpha = static_cast<GLubyte>(std::lround(std::clamp(layer.PolygonOpacity, 0.0, 1.0) * 255));
+        glColor4ub(RedOf(layer.PolygonColor), GreenOf(layer.PolygonColor), BlueOf(layer.PolygonColor), alpha);
+        glBegin(GL_POLYGON);
+        for (const auto& p : layer.Polygon)
+            glVertex3d(p[0], p[1], p[2]);
+        glEnd();
+    }
+    glPopAttrib();
 }
 
 void TScenePainter::PaintJob(const TDrawJob3D& job)

@@ -92,6 +92,7 @@ private:
 
     void SetupView();
     void PaintJob(const TDrawJob3D& job);
+    void PaintLayer(const TSceneLayer& layer);
     void DrawAxis(const TAxisStyle3D& axis, double Min, double Max);
     PNuSet RequestPointSet(const TDrawJob3D& job);
     void DrawPointSet(const TDrawJob3D& job, unsigned int mode, bool colored);

@@ -5,6 +5,8 @@
 // view is one of these; a picture made without a window fills one itself.
 
 #include <array>
+#include <map>
+#include <string>
 
 #include "view3d/GlyphMetrics.h"
 #include "view3d/Scene3D.h"
@@ -12,6 +14,7 @@
 struct TSceneView3D {
     TViewBox3D View;
     TDrawJobs3D DrawJobs;
+    std::map<std::string, TSceneLayer> Layers;  // drawn after the jobs, by name
     TPointSetRequest OnPointSetRequest;
     TPixelMatrixRequest OnPixelMatrixRequest;  // never raised
     TAxisStyle3D XAxis = DefaultXAxis3D();

@@ -205,11 +205,11 @@ TEST(MainWindowActions, MenuItemsInOrderWithTheirSeparators)
                          "Recen&t explorations | - | &Open point set... | - | &Save... | &Export as bitmap... | &Copy picture | Save &Numira set... | - | "
                          "E&xit",
                          "&View: Show a&xes | - | &Light | A&nti aliasing | Large la&bels | &Thick lines | - | "
-                         "&Coloured lines | Show l&egend | &Density view | - | &Status bar | &Parameter panel | Sep&aration plot | - | "
+                         "&Coloured lines | Show l&egend | &Density view | - | &Status bar | &Parameter panel | Sep&aration plot | Fixed-point &markers | - | "
                          "&Fullscreen | &Repaint | - | Reset &view | F&it view | &Keep in view | &Zoom in | Zoom &out",
                          "&Options: &Undo | Re&do | - | &System parameters... | Set &initial point... | S&kip initial region | - | "
                          "S&ystem... | - | &Add nearby trajectory | &Remove nearby trajectories | Set &perturbation... | "
-                         "- | Parameter &map... | &Orbit diagram... | - | R&eset settings",
+                         "- | Parameter &map... | &Orbit diagram... | Poin&caré section... | A&nalysis panel | - | R&eset settings",
                          "&Animate: &Play | P&ause | S&top | - | Show &ball | Set ball &colour... | Set ball &speed... | "
                          "&Reverse | Go to &frame... | Set ball si&ze... | - | A&utomatic rotation | "
                          "Set r&otation speed... | - | Record &GIF movie... | Stop recording GIF &movie",

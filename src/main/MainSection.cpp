@@ -1,0 +1,75 @@
+#include "main/MainSection.h"
+
+#include "analysis/SectionPlaneGeometry.h"
+#include "dialogs/SectionWindow.h"
+#include "main/MainWindow.h"
+#include "view3d/VisualizationControl3D.h"
+
+namespace {
+
+constexpr TColor kPlaneColour = 0xFFC080;  // $00BBGGRR: a light blue
+constexpr TColor kCrossingColour = 0x00FFFF;  // yellow
+constexpr double kPlaneOpacity = 0.3;
+
+}  // namespace
+
+void TmainFrm::aPoincareSectionExecute()
+{
+    if (!m_section) {
+        m_section = new TMainSection(*this);
+        m_section->Show();
+        m_section->Window()->SetAskFileName([this](const QString& suffix) {
+            return AskSaveFileName(TFolderKind::DataFile, suffix,
+                                   {suffix == QStringLiteral("png") ? QStringLiteral("PNG pictures (*.png)")
+                                                                    : QStringLiteral("CSV files (*.csv)")});
+        });
+        return;
+    }
+    m_section->Show();
+}
+
+TMainSection::TMainSection(TmainFrm& main) : QObject(&main), m_main(main) {}
+
+void TMainSection::Show()
+{
+    if (!m_window) {
+        m_window = new TSectionWindow(&m_main);
+        connect(m_window, &TSectionWindow::SectionChanged, this, &TMainSection::ShowLayer);
+    }
+    m_window->show();
+    ShowRequest();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void TMainSection::ShowRequest()
+{
+    if (!m_window || !m_window->isVisible())
+        return;
+    const TViewBox3D& box = m_main.View().View;
+    m_window->SetExtent({box.XMin, box.YMin, box.ZMin}, {box.XMax, box.YMax, box.ZMax});
+    m_window->SetRequest(m_main.Trajectory().Request);
+}
+
+void TMainSection::ShowLayer()
+{
+    TVisualizationControl3D& view = m_main.View();
+    if (m_window->isVisible() && m_window->HasSection()) {
+        const TViewBox3D& box = view.View;
+        TSceneLayer layer;
+        layer.Polygon = PlaneInBox(m_window->Plane(), {box.XMin, box.YMin, box.ZMin}, {box.XMax, box.YMax, box.ZMax});
+        layer.PolygonColor = kPlaneColour;
+        layer.PolygonOpacity = kPlaneOpacity;
+        for (const TCrossing& c : m_window->Crossings())
+            layer.Points.push_back({static_cast<double>(c.Point[0]), static_cast<double>(c.Point[1]),
+                                    static_cast<double>(c.Point[2])});
+        layer.PointColor = kCrossingColour;
+        view.Layers[kSectionLayer] = std::move(layer);
+    } else if (view.Layers.erase(kSectionLayer) == 0) {
+        return;
+    }
+    if (view.IsGLReady()) {
+        view.DrawScene();
+        view.SwapFrame();
+    }
+}
