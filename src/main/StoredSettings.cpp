@@ -41,6 +41,7 @@ const QString Delay = QStringLiteral("Recording/Delay");
 const QString Turns = QStringLiteral("Recording/Turns");
 const QString ChangedAreasOnly = QStringLiteral("Recording/ChangedAreasOnly");
 const QString RefinePalette = QStringLiteral("Recording/RefinePalette");
+const QString Output = QStringLiteral("Recording/Output");
 const QString Geometry = QStringLiteral("Window/Geometry");
 const QString DockState = QStringLiteral("Window/DockState");
 const std::array<QString, kFolderKindCount> Folders = {
@@ -97,6 +98,28 @@ std::optional<TColor> ColourValue(const QVariant& stored)
     // #rrggbb to $00BBGGRR.
     const unsigned rgb = text.mid(1).toUInt(nullptr, 16);
     return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+}
+
+// The recording's output by the word written for it.
+constexpr std::pair<TRecordingOutput, const char*> kOutputWords[] = {{TRecordingOutput::Gif, "gif"},
+                                                                     {TRecordingOutput::Mp4, "mp4"},
+                                                                     {TRecordingOutput::WebM, "webm"},
+                                                                     {TRecordingOutput::PngFrames, "png-frames"}};
+
+QString OutputText(TRecordingOutput output)
+{
+    for (const auto& [value, word] : kOutputWords)
+        if (value == output)
+            return QString::fromLatin1(word);
+    return {};
+}
+
+std::optional<TRecordingOutput> OutputValue(const QVariant& stored)
+{
+    for (const auto& [value, word] : kOutputWords)
+        if (stored.toString() == QLatin1String(word))
+            return value;
+    return std::nullopt;
 }
 
 std::optional<QString> FolderValue(const QVariant& stored)
@@ -322,6 +345,7 @@ void CopyKeptRecording(const TGIFSettings& from, TGIFSettings& into)
     into.Turns = from.Turns;
     into.ChangedAreasOnly = from.ChangedAreasOnly;
     into.RefinePalette = from.RefinePalette;
+    into.Output = from.Output;
 }
 
 TStoredSettings ReadStoredSettings(const QString& fileName)
@@ -348,6 +372,7 @@ TStoredSettings ReadStoredSettings(const QString& fileName)
     read.Take(Key::Height, s.Recording.Height, DigitsValue);
     read.Take(Key::Delay, s.Recording.Delay, DigitsValue);
     read.Take(Key::Turns, s.Recording.Turns, RealValue);
+    read.Take(Key::Output, s.Recording.Output, OutputValue);
     // The frame total depends on the rotation speed: both are checked together.
     s.Recording.Scene.RotSpeed = s.Scene.RotSpeed;
     KeepRecordableValues(s.Recording, read);
@@ -404,6 +429,7 @@ TValues Values(const TStoredSettings& s)
         {Key::Turns, RealText(s.Recording.Turns)},
         {Key::ChangedAreasOnly, s.Recording.ChangedAreasOnly},
         {Key::RefinePalette, s.Recording.RefinePalette},
+        {Key::Output, OutputText(s.Recording.Output)},
     };
     for (std::size_t k = 0; k < kFolderKindCount; ++k)
         values.emplace_back(Key::Folders[k], s.Folders[k].isEmpty() ? QVariant() : QVariant(s.Folders[k]));
