@@ -50,6 +50,15 @@ void TmainFrm::aColouredLinesExecute()
     Redraw();
 }
 
+void TmainFrm::aFittedSpeedScaleExecute()
+{
+    m_fittedSpeedScale = !m_fittedSpeedScale;
+    // The colours and the legend's scale are the computation's; an opened
+    // point set keeps its own.
+    RefreshTrajectory();
+    Redraw();
+}
+
 void TmainFrm::aDensityViewExecute()
 {
     if (!m_densityView) {

@@ -202,6 +202,7 @@ void TmainFrm::ConnectActions()
         {A::ResetView, &TmainFrm::aResetViewExecute},
         {A::FitView, &TmainFrm::aFitViewExecute},
         {A::KeepInView, &TmainFrm::aKeepInViewExecute},
+        {A::FittedSpeedScale, &TmainFrm::aFittedSpeedScaleExecute},
         {A::ZoomIn, &TmainFrm::aZoomInExecute},
         {A::ZoomOut, &TmainFrm::aZoomOutExecute},
         {A::System, &TmainFrm::aSystemExecute},
@@ -319,7 +320,7 @@ bool TmainFrm::eventFilter(QObject* watched, QEvent* event)
 
 void TmainFrm::ComputeTrajectory()
 {
-    TTrajectoryResult result = ComputeWindowTrajectories(m_trajectory, m_scene.ColouredLines);
+    TTrajectoryResult result = ComputeWindowTrajectories(m_trajectory, m_scene.ColouredLines, m_fittedSpeedScale);
     FPointSet = std::move(result.Trajectories[0].Points);
     m_openedSetName.clear();  // from here on the scene and its analyses are the computed ones
     m_nearby.clear();
@@ -417,6 +418,7 @@ void TmainFrm::UpdateActions()
     actions[A::KeepInView].setChecked(m_keepInView);
     actions[A::ThickLines].setChecked(m_scene.ThickLines);
     actions[A::ColouredLines].setChecked(m_scene.ColouredLines);
+    actions[A::FittedSpeedScale].setChecked(m_fittedSpeedScale);
     actions[A::AutoRotate].setChecked(m_scene.AutoRotate);
     actions[A::SkipInitial].setChecked(m_trajectory.SkipInitial());
     actions[A::Legend].setChecked(frmLegend && frmLegend->isVisible());

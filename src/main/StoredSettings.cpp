@@ -28,6 +28,7 @@ const QString Light = QStringLiteral("View/Light");
 const QString AntiAliasing = QStringLiteral("View/AntiAliasing");
 const QString LargeLabels = QStringLiteral("View/LargeLabels");
 const QString KeepInView = QStringLiteral("View/KeepInView");
+const QString FittedSpeedScale = QStringLiteral("View/FittedSpeedScale");
 const QString ThickLines = QStringLiteral("View/ThickLines");
 const QString ColouredLines = QStringLiteral("View/ColouredLines");
 const QString StatusBar = QStringLiteral("View/StatusBar");
@@ -358,7 +359,8 @@ TStoredSettings ReadStoredSettings(const QString& fileName)
     TReader read(file);
     for (const auto& [key, value] :
          {std::pair{Key::Axes, &s.Scene.Axes}, {Key::Light, &s.Scene.Light}, {Key::AntiAliasing, &s.AntiAliasing},
-          {Key::LargeLabels, &s.LargeLabels}, {Key::KeepInView, &s.KeepInView}, {Key::ThickLines, &s.Scene.ThickLines},
+          {Key::LargeLabels, &s.LargeLabels}, {Key::KeepInView, &s.KeepInView},
+          {Key::FittedSpeedScale, &s.FittedSpeedScale}, {Key::ThickLines, &s.Scene.ThickLines},
           {Key::ColouredLines, &s.Scene.ColouredLines}, {Key::StatusBar, &s.StatusBar},
           {Key::ChangedAreasOnly, &s.Recording.ChangedAreasOnly}, {Key::RefinePalette, &s.Recording.RefinePalette}})
         read.Take(key, *value, SwitchValue);
@@ -416,6 +418,7 @@ TValues Values(const TStoredSettings& s)
         {Key::AntiAliasing, s.AntiAliasing},
         {Key::LargeLabels, s.LargeLabels},
         {Key::KeepInView, s.KeepInView},
+        {Key::FittedSpeedScale, s.FittedSpeedScale},
         {Key::ThickLines, s.Scene.ThickLines},
         {Key::ColouredLines, s.Scene.ColouredLines},
         {Key::StatusBar, s.StatusBar},

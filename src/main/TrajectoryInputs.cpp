@@ -26,9 +26,10 @@ void TTrajectoryInputs::SetParameter(const std::string& name, TNuR value)
     Request.Parameters.emplace_back(name, value);
 }
 
-TTrajectoryResult ComputeWindowTrajectories(const TTrajectoryInputs& inputs, bool coloured)
+TTrajectoryResult ComputeWindowTrajectories(const TTrajectoryInputs& inputs, bool coloured, bool fittedSpeedScale)
 {
     TTrajectoryRequest request = inputs.Request;
     request.Coloured = coloured;
+    request.FittedSpeedScale = fittedSpeedScale;
     return ComputeTrajectories(request);
 }

@@ -27,6 +27,6 @@ struct TTrajectoryInputs {
 };
 
 // The points of `inputs` (the first trajectory and the nearby ones) with the
-// colouring asked for; raises ETrajectoryRequestError before anything is
-// computed.
-TTrajectoryResult ComputeWindowTrajectories(const TTrajectoryInputs& inputs, bool coloured);
+// colouring asked for (on the curve's own speeds with fittedSpeedScale);
+// raises ETrajectoryRequestError before anything is computed.
+TTrajectoryResult ComputeWindowTrajectories(const TTrajectoryInputs& inputs, bool coloured, bool fittedSpeedScale);

@@ -64,7 +64,8 @@ QByteArray ExplorationToJson(const TExploration& e)
                      {QStringLiteral("thickLines"), e.Scene.ThickLines},
                      {QStringLiteral("colouredLines"), e.Scene.ColouredLines},
                      {QStringLiteral("antiAliasing"), e.AntiAliasing},
-                     {QStringLiteral("largeLabels"), e.LargeLabels}}},
+                     {QStringLiteral("largeLabels"), e.LargeLabels},
+                     {QStringLiteral("fittedSpeedScale"), e.FittedSpeedScale}}},
         {QStringLiteral("ball"),
          QJsonObject{{QStringLiteral("shown"), e.Scene.Ball},
                      {QStringLiteral("colour"), QStringLiteral("#") + QString::fromStdString(TColorToHex(e.Scene.BallColour))},
@@ -301,9 +302,11 @@ void ReadLook(const QJsonObject& root, TExploration& e, TDocumentReader& read)
     s.ColouredLines = read.Flag(view, "colouredLines", "view", s.ColouredLines);
     e.AntiAliasing = read.Flag(view, "antiAliasing", "view", e.AntiAliasing);
     e.LargeLabels = read.Flag(view, "largeLabels", "view", e.LargeLabels);
+    e.FittedSpeedScale = read.Flag(view, "fittedSpeedScale", "view", e.FittedSpeedScale);
     read.NoteUnknownKeys(view, "view",
                          {QStringLiteral("axes"), QStringLiteral("light"), QStringLiteral("thickLines"),
-                          QStringLiteral("colouredLines"), QStringLiteral("antiAliasing"), QStringLiteral("largeLabels")});
+                          QStringLiteral("colouredLines"), QStringLiteral("antiAliasing"), QStringLiteral("largeLabels"),
+                          QStringLiteral("fittedSpeedScale")});
 
     // The ranges of the commands that set them.
     const QJsonObject ball = read.Object(root, "ball", "");

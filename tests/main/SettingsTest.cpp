@@ -68,7 +68,8 @@ std::map<std::string, bool> ViewChecks(const TmainFrm& window)
 {
     std::map<std::string, bool> checks;
     for (const char* name :
-         {"aAxes", "aLight", "aAntiAliasing", "aLargeLabels", "aKeepInView", "aThickLines", "aColouredLines", "aStatusBar"})
+         {"aAxes", "aLight", "aAntiAliasing", "aLargeLabels", "aKeepInView", "aThickLines", "aColouredLines",
+          "aFittedSpeedScale", "aStatusBar"})
         checks[name] = FindAction(window, name)->isChecked();
     return checks;
 }
@@ -76,7 +77,7 @@ std::map<std::string, bool> ViewChecks(const TmainFrm& window)
 const std::map<std::string, bool> kStartChecks = {
     {"aAxes", true},         {"aLight", false},          {"aAntiAliasing", false}, {"aLargeLabels", false},
     {"aKeepInView", false},
-    {"aThickLines", false},  {"aColouredLines", false},  {"aStatusBar", false}};
+    {"aThickLines", false},  {"aColouredLines", false},  {"aFittedSpeedScale", false}, {"aStatusBar", false}};
 
 // Answers a file dialog: `folder` receives where it opened, then it is cancelled.
 TModalAnswer LookWhereItOpens(QString* folder)
@@ -122,7 +123,8 @@ TEST(Settings, WhatOneWindowChangedTheNextOneStartsWith)
     {
         auto window = WindowKeepingSettings();
         for (const char* name :
-             {"aAxes", "aLight", "aAntiAliasing", "aLargeLabels", "aKeepInView", "aThickLines", "aColouredLines", "aStatusBar"})
+             {"aAxes", "aLight", "aAntiAliasing", "aLargeLabels", "aKeepInView", "aThickLines", "aColouredLines",
+              "aFittedSpeedScale", "aStatusBar"})
             Trigger(*window, name);
         // The trajectory is not a setting: it starts as designed every time.
         {

@@ -45,6 +45,7 @@ std::vector<TExploration> Explorations()
                      .Axes = false};
     rossler.AntiAliasing = true;
     rossler.LargeLabels = true;
+    rossler.FittedSpeedScale = true;
     rossler.Recording.Width = 320;
     rossler.Recording.Height = 200;
     rossler.Recording.Delay = 0;
