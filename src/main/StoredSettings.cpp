@@ -101,26 +101,9 @@ std::optional<TColor> ColourValue(const QVariant& stored)
     return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
 }
 
-// The recording's output by the word written for it.
-constexpr std::pair<TRecordingOutput, const char*> kOutputWords[] = {{TRecordingOutput::Gif, "gif"},
-                                                                     {TRecordingOutput::Mp4, "mp4"},
-                                                                     {TRecordingOutput::WebM, "webm"},
-                                                                     {TRecordingOutput::PngFrames, "png-frames"}};
-
-QString OutputText(TRecordingOutput output)
-{
-    for (const auto& [value, word] : kOutputWords)
-        if (value == output)
-            return QString::fromLatin1(word);
-    return {};
-}
-
 std::optional<TRecordingOutput> OutputValue(const QVariant& stored)
 {
-    for (const auto& [value, word] : kOutputWords)
-        if (stored.toString() == QLatin1String(word))
-            return value;
-    return std::nullopt;
+    return FindRecordingOutput(stored.toString());
 }
 
 std::optional<QString> FolderValue(const QVariant& stored)
@@ -432,7 +415,7 @@ TValues Values(const TStoredSettings& s)
         {Key::Turns, RealText(s.Recording.Turns)},
         {Key::ChangedAreasOnly, s.Recording.ChangedAreasOnly},
         {Key::RefinePalette, s.Recording.RefinePalette},
-        {Key::Output, OutputText(s.Recording.Output)},
+        {Key::Output, RecordingOutputWord(s.Recording.Output)},
     };
     for (std::size_t k = 0; k < kFolderKindCount; ++k)
         values.emplace_back(Key::Folders[k], s.Folders[k].isEmpty() ? QVariant() : QVariant(s.Folders[k]));

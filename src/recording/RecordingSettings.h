@@ -13,6 +13,10 @@
 // What a finished recording is saved as: the GIF, a video (MP4 with H.264,
 // WebM with VP9) or a folder of PNG files, one per frame.
 enum class TRecordingOutput { Gif, Mp4, WebM, PngFrames };
+// The word a settings or exploration file keeps for an output ("gif", "mp4",
+// "webm", "png-frames"), and back; none for another word.
+QString RecordingOutputWord(TRecordingOutput output);
+std::optional<TRecordingOutput> FindRecordingOutput(const QString& word);
 
 // Every value of a recording. The defaults are the settings dialog's own.
 struct TGIFSettings {
