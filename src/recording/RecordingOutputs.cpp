@@ -52,11 +52,6 @@ QStringList RecordingSaveFilters()
     return filters;
 }
 
-QString RecordingSaveFilter(TRecordingOutput output)
-{
-    return QString::fromLatin1(KindOf(output).Filter);
-}
-
 QString RecordingDefaultSuffix(TRecordingOutput output)
 {
     return QString::fromLatin1(KindOf(output).Suffix);

@@ -16,9 +16,8 @@ class TRenderedFrames;
 
 // The save dialog's filters, the GIF first.
 QStringList RecordingSaveFilters();
-// The filter of one output, and the extension a name typed without one gets
-// (none for PNG frames, whose name is a folder's).
-QString RecordingSaveFilter(TRecordingOutput output);
+// The extension a name typed without one gets for this output (none for
+// PNG frames, whose name is a folder's).
 QString RecordingDefaultSuffix(TRecordingOutput output);
 // By the name's extension (.gif, .mp4, .webm, any case), else by the filter.
 TRecordingOutput RecordingOutputFor(const QString& fileName, const QString& filter);
