@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -52,13 +53,13 @@ QFont PixelFont(const QString& family, int pixels)
 TGIFfrm::TGIFfrm(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("GIF recording settings"));
-    setFixedSize(261, 557);
+    setFixedSize(261, 586);
     setFont(PixelFont(QStringLiteral("Segoe UI"), 11));
 
     GroupBox1.setTitle(QStringLiteral("Output settings"));
-    GroupBox1.setGeometry(8, 8, 241, 168);
+    GroupBox1.setGeometry(8, 8, 241, 197);
     GroupBox2.setTitle(QStringLiteral("Content settings"));
-    GroupBox2.setGeometry(8, 191, 245, 329);
+    GroupBox2.setGeometry(8, 220, 245, 329);
 
     // The output edits carry their caption above them, 3 pixels apart.
     const struct {
@@ -138,16 +139,25 @@ TGIFfrm::TGIFfrm(QWidget* parent) : QDialog(parent)
                                               "slower to make."));
     cbRefinePalette.setGeometry(16, 143, 217, 17);
 
+    m_outputFormatLabel.setText(QStringLiteral("For&mat:"));
+    m_outputFormatLabel.setBuddy(&cbOutputFormat);
+    m_outputFormatLabel.move(16, 172);
+    m_outputFormatLabel.adjustSize();
+    cbOutputFormat.setGeometry(72, 168, 145, 21);
+    cbOutputFormat.addItems({QStringLiteral("GIF animation"), QStringLiteral("MP4 video (H.264)"),
+                             QStringLiteral("WebM video (VP9)"), QStringLiteral("PNG frames")});
+    connect(&cbOutputFormat, &QComboBox::currentIndexChanged, this, &TGIFfrm::ShowOutputFormat);
+
     cbBall.setChecked(true);
     cbAutoRotate.setChecked(true);
     cbColouredLines.setChecked(true);
     cbAxes.setChecked(true);
 
     btnOk.setText(QStringLiteral("Create GIF"));
-    btnOk.setGeometry(97, 526, 75, 25);
+    btnOk.setGeometry(97, 555, 75, 25);
     btnOk.setDefault(true);
     btnCancel.setText(QStringLiteral("Cancel"));
-    btnCancel.setGeometry(178, 526, 75, 25);
+    btnCancel.setGeometry(178, 555, 75, 25);
     btnCancel.setAutoDefault(false);
     connect(&btnOk, &QPushButton::clicked, this, &TGIFfrm::accept);
     connect(&btnCancel, &QPushButton::clicked, this, &TGIFfrm::reject);
@@ -166,7 +176,8 @@ void TGIFfrm::FormCreate()
 {
     // The colour box is reached by Tab right after "Show ball".
     ccBallColour.setFocusPolicy(Qt::StrongFocus);
-    QWidget* order[] = {&eWidth,       &eHeight,   &eDelay,         &eNumRots,     &cbBall,
+    QWidget* order[] = {&eWidth,       &eHeight,   &eDelay,         &eNumRots,     &cbChangedAreasOnly,
+                        &cbRefinePalette, &cbOutputFormat, &cbBall,
                         &ccBallColour, &eBallSize, &eBallSpeed,     &eInitialFrame, &cbAutoRotate,
                         &eRotSpeed,    &cbColouredLines, &cbThickLines, &cbLight,   &cbAxes,
                         &btnOk,        &btnCancel};
@@ -199,6 +210,7 @@ void TGIFfrm::ShowOutput(const TGIFSettings& settings)
     eNumRots.setText(ParameterToText(settings.Turns));
     cbChangedAreasOnly.setChecked(settings.ChangedAreasOnly);
     cbRefinePalette.setChecked(settings.RefinePalette);
+    cbOutputFormat.setCurrentIndex(static_cast<int>(settings.Output));
 }
 
 TGIFSettings TGIFfrm::Settings() const
@@ -221,12 +233,34 @@ TGIFSettings TGIFfrm::Settings() const
     s.Delay = StrToInt(eDelay.text());
     s.ChangedAreasOnly = cbChangedAreasOnly.isChecked();
     s.RefinePalette = cbRefinePalette.isChecked();
+    s.Output = OutputFormat();
     return s;
 }
 
 void TGIFfrm::CheckCanCreate()
 {
     btnOk.setEnabled(cbBall.isChecked() || cbAutoRotate.isChecked());
+}
+
+TRecordingOutput TGIFfrm::OutputFormat() const
+{
+    return static_cast<TRecordingOutput>(std::max(0, cbOutputFormat.currentIndex()));
+}
+
+void TGIFfrm::ShowOutputFormat()
+{
+    const TRecordingOutput output = OutputFormat();
+    const bool gif = output == TRecordingOutput::Gif;
+    cbChangedAreasOnly.setEnabled(gif);
+    cbRefinePalette.setEnabled(gif);
+    const char* caption = "Create GIF";
+    switch (output) {
+    case TRecordingOutput::Gif: break;
+    case TRecordingOutput::Mp4: caption = "Create MP4"; break;
+    case TRecordingOutput::WebM: caption = "Create WebM"; break;
+    case TRecordingOutput::PngFrames: caption = "Create frames"; break;
+    }
+    btnOk.setText(QString::fromLatin1(caption));
 }
 
 void TGIFfrm::ccBallColourClick()

@@ -5,6 +5,10 @@
 // the content controls from its state (ShowContent), shows the dialog modally
 // and reads every field back through Settings().
 //
+// The output (GIF, MP4, WebM or PNG frames) is chosen here, before
+// recording: the save dialog at the end opens on it, the GIF-only options are
+// disabled for the others, and OK names it ("Create GIF" for the GIF).
+//
 // OK ("Create GIF") is enabled while the ball or the automatic rotation is
 // checked. Pressing it with a width, height, delay, rotation speed or number
 // of turns that cannot make a recording shows why and keeps the dialog open,
@@ -13,6 +17,7 @@
 // raises the conversion error naming the text.
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -53,6 +58,8 @@ public:
     QLineEdit eNumRots{&GroupBox1};
     QCheckBox cbChangedAreasOnly{&GroupBox1};
     QCheckBox cbRefinePalette{&GroupBox1};
+    // Items in the order of TRecordingOutput.
+    QComboBox cbOutputFormat{&GroupBox1};
     // Content settings
     QGroupBox GroupBox2{this};
     QCheckBox cbBall{&GroupBox2};
@@ -83,6 +90,8 @@ protected:
 private:
     void FormCreate();
     void CheckCanCreate();
+    void ShowOutputFormat();
+    TRecordingOutput OutputFormat() const;
     void ccBallColourClick();
     // True when the key was handled.
     bool ccBallColourKeyDown(const QKeyEvent& event);
@@ -94,6 +103,7 @@ private:
     QLabel m_heightLabel{&GroupBox1};
     QLabel m_delayLabel{&GroupBox1};
     QLabel m_numRotsLabel{&GroupBox1};
+    QLabel m_outputFormatLabel{&GroupBox1};
 };
 
 // The dialog's settings, converted and checked, with the frames they make.

@@ -71,6 +71,7 @@ std::vector<TActionSpec> ActionSpecs()
         {A::ResetView, "aResetView", "Reset &view", "View", {K(Qt::Key_Home)}, false},
         {A::FitView, "aFitView", "F&it view", "View", {K(Qt::Key_F)}, false},
         {A::KeepInView, "aKeepInView", "&Keep in view", "View", {}, true},
+        {A::FittedSpeedScale, "aFittedSpeedScale", "Speed scale fitted to the c&urve", "View", {}, true},
         // '=' is '+' without Shift on many keyboards.
         {A::ZoomIn, "aZoomIn", "&Zoom in", "View", {K(Qt::Key_Plus), K(Qt::Key_Equal)}, false},
         {A::ZoomOut, "aZoomOut", "Zoom &out", "View", {K(Qt::Key_Minus)}, false},
@@ -114,7 +115,8 @@ const std::vector<TMenuLayout>& MainMenuLayout()
         {"&Image", {A::OpenExploration, A::SaveExploration, A::SaveExplorationAs, separator, A::OpenPointSet, separator, A::Save, A::ExportAsBitmap, A::CopyPicture, A::NRD, separator, A::Exit}},
         {"&View",
          {A::Axes, separator, A::Light, A::AntiAliasing, A::LargeLabels, A::ThickLines, separator, A::ColouredLines,
-          A::Legend, A::DensityView, separator, A::StatusBar, A::ParameterPanel, A::SeparationPlot, A::FixedPointMarkers, separator, A::Fullscreen,
+          A::FittedSpeedScale, A::Legend, A::DensityView, separator, A::StatusBar, A::ParameterPanel, A::SeparationPlot,
+          A::FixedPointMarkers, separator, A::Fullscreen,
           A::Repaint, separator, A::ResetView, A::FitView, A::KeepInView, A::ZoomIn, A::ZoomOut}},
         {"&Options", {A::Undo, A::Redo, separator, A::Parameters, A::InitialPoint, A::SkipInitial, separator, A::System, separator, A::AddNearby,
                       A::RemoveNearby, A::SetPerturbation, separator, A::ParameterMap, A::OrbitDiagram, A::PoincareSection,

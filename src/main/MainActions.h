@@ -52,6 +52,7 @@ enum class TMainAction {
     ResetView,
     FitView,
     KeepInView,
+    FittedSpeedScale,
     ZoomIn,
     ZoomOut,
     System,

@@ -29,7 +29,7 @@ void TmainFrm::ComputeTrajectory()
 {
     // A request still running in the background is older than this one.
     m_work->Cancel();
-    ShowTrajectories(ComputeWindowTrajectories(m_trajectory, m_scene.ColouredLines), m_trajectory);
+    ShowTrajectories(ComputeWindowTrajectories(m_trajectory, m_scene.ColouredLines, m_fittedSpeedScale), m_trajectory);
 }
 
 bool TmainFrm::Computing() const { return m_work->Busy(); }
@@ -38,7 +38,7 @@ void TmainFrm::WaitForComputation() { m_work->Wait(); }
 
 void TmainFrm::RecomputeTrajectory(const std::function<void()>& then)
 {
-    const TTrajectoryRequest request = WindowRequest(m_trajectory, m_scene.ColouredLines);
+    const TTrajectoryRequest request = WindowRequest(m_trajectory, m_scene.ColouredLines, m_fittedSpeedScale);
     if (request.Steps * request.Trajectories < kBackgroundSteps) {
         ComputeTrajectory();
         if (then)
@@ -48,10 +48,12 @@ void TmainFrm::RecomputeTrajectory(const std::function<void()>& then)
     // What cannot be computed is refused now, with everything as it was.
     ResolveSystem(request);
     const TTrajectoryInputs inputs = m_trajectory;
-    const bool coloured = m_scene.ColouredLines;
+    const bool coloured = m_scene.ColouredLines, fitted = m_fittedSpeedScale;
     StatusBar1->ShowWork(WorkText(request), 0);
     m_work->Run<TTrajectoryResult>(
-        [inputs, coloured](TJobControl& job) { return ComputeWindowTrajectories(inputs, coloured, job.Watch()); },
+        [inputs, coloured, fitted](TJobControl& job) {
+            return ComputeWindowTrajectories(inputs, coloured, fitted, job.Watch());
+        },
         [this, inputs, then](TTrajectoryResult result) {
             ShowTrajectories(std::move(result), inputs);
             if (then)

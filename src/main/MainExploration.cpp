@@ -42,6 +42,7 @@ TExploration TmainFrm::Exploration() const
     e.Scene.FrameIndex = 0;
     e.AntiAliasing = VisualizationControl3D1->GetAntiAliasing();
     e.LargeLabels = VisualizationControl3D1->LargeLabels();
+    e.FittedSpeedScale = m_fittedSpeedScale;
     e.Recording = m_recordingOutput;
     e.Panels = {m_parameterPanel->isVisibleTo(this), m_separationPlot->isVisibleTo(this), frmLegend->isVisible()};
     return e;
@@ -57,8 +58,10 @@ void TmainFrm::SetExploration(const TExploration& e)
     // The curve's colours are computed with it: the scene first, put back
     // with everything else when the request cannot be computed.
     const TSceneState previousScene = m_scene;
+    const bool previousFitted = m_fittedSpeedScale;
     m_scene = e.Scene;
     m_scene.FrameIndex = 0;
+    m_fittedSpeedScale = e.FittedSpeedScale;
     // A new system is framed when its points arrive; the exploration's own
     // camera is put on after that. Without a camera of its own the system
     // stays framed as it was shown.
@@ -71,6 +74,7 @@ void TmainFrm::SetExploration(const TExploration& e)
         ApplyTrajectoryInputs(inputs, placeCamera);
     } catch (...) {
         m_scene = previousScene;
+        m_fittedSpeedScale = previousFitted;
         throw;
     }
     VisualizationControl3D1->SetAntiAliasing(e.AntiAliasing);

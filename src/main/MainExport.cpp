@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "common/Exceptions.h"
 #include "main/ExportFiles.h"
@@ -81,10 +82,15 @@ QString TmainFrm::AskSaveFileName(TFolderKind kind, const QString& defaultSuffix
     dialog.setDefaultSuffix(defaultSuffix);
     // A name typed without an extension gets the one of the chosen filter
     // ("PNG images (*.png)" gives png), none for a filter without one.
-    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
-        static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
-        dialog.setDefaultSuffix(pattern.match(filter).captured(1));
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
+    connect(&dialog, &QFileDialog::filterSelected, &dialog,
+            [&dialog](const QString& filter) { dialog.setDefaultSuffix(pattern.match(filter).captured(1)); });
+    // The dialog opens on the filter of the default suffix, so that the two agree.
+    const auto defaultFilter = std::find_if(filters.begin(), filters.end(), [&](const QString& filter) {
+        return pattern.match(filter).captured(1) == defaultSuffix;
     });
+    if (defaultFilter != filters.end())
+        dialog.selectNameFilter(*defaultFilter);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     if (chosenFilter)

@@ -1,6 +1,6 @@
-// Recording the animation as a looping GIF: the start with its settings
-// dialog, the frame taken on every tick, the end step with the save dialog
-// and the save with its progress, and the memory watchdog.
+// Recording the animation as a looping GIF, a video or PNG frames: the start
+// with its settings dialog, the frame taken on every tick, the end step with
+// the save dialog and the save with its progress, and the memory watchdog.
 
 #include <QApplication>
 #include <QProgressBar>
@@ -123,8 +123,10 @@ void TmainFrm::EndGIFRecording(bool askBeforeSaving)
     bool save = !askBeforeSaving || (FGIF->HasFrames() && AskToSaveRecordedFrames(this, FGIF->FrameCount()));
     while (save && FGIF->HasFrames()) {
         QString filter;
-        const QString fileName = AskSaveFileName(TFolderKind::Recording, QString::fromLatin1(kGIFDefaultSuffix),
-                                                 RecordingSaveFilters(), &filter);
+        // The dialog opens on the output chosen before recording; another one
+        // can still be picked there.
+        const QString fileName = AskSaveFileName(
+            TFolderKind::Recording, RecordingDefaultSuffix(m_recordingOutput.Output), RecordingSaveFilters(), &filter);
         if (fileName.isEmpty()) {
             save = AskToSaveRecordedFrames(this, FGIF->FrameCount());
             continue;

@@ -42,6 +42,7 @@ TStoredSettings TmainFrm::KeptSettings() const
     kept.AntiAliasing = VisualizationControl3D1->GetAntiAliasing();
     kept.LargeLabels = VisualizationControl3D1->LargeLabels();
     kept.KeepInView = m_keepInView;
+    kept.FittedSpeedScale = m_fittedSpeedScale;
     kept.StatusBar = StatusBar1->isVisibleTo(this);
     kept.Folders = m_folders;
     kept.RecentExplorations = m_document.Recent();
@@ -50,12 +51,14 @@ TStoredSettings TmainFrm::KeptSettings() const
 
 void TmainFrm::ApplySettings(const TStoredSettings& settings)
 {
-    const bool recolour = settings.Scene.ColouredLines != m_scene.ColouredLines;
+    const bool recolour = settings.Scene.ColouredLines != m_scene.ColouredLines ||
+                          settings.FittedSpeedScale != m_fittedSpeedScale;
     CopyKeptScene(settings.Scene, m_scene);
     CopyKeptRecording(settings.Recording, m_recordingOutput);
     VisualizationControl3D1->SetAntiAliasing(settings.AntiAliasing);
     VisualizationControl3D1->SetLargeLabels(settings.LargeLabels);
     m_keepInView = settings.KeepInView;
+    m_fittedSpeedScale = settings.FittedSpeedScale;
     StatusBar1->setVisible(settings.StatusBar);
     m_folders = settings.Folders;
     m_document.SetRecent(settings.RecentExplorations);

@@ -51,6 +51,16 @@ void TmainFrm::aColouredLinesExecute()
     Redraw();
 }
 
+void TmainFrm::aFittedSpeedScaleExecute()
+{
+    m_fittedSpeedScale = !m_fittedSpeedScale;
+    // The colours and the legend's scale are the computation's; an opened
+    // point set keeps its own.
+    if (m_openedSetName.isEmpty())
+        RecomputeTrajectory([this] { Redraw(); });
+    Redraw();
+}
+
 void TmainFrm::aDensityViewExecute()
 {
     if (!m_densityView) {

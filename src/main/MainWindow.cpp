@@ -208,6 +208,7 @@ void TmainFrm::ConnectActions()
         {A::ResetView, &TmainFrm::aResetViewExecute},
         {A::FitView, &TmainFrm::aFitViewExecute},
         {A::KeepInView, &TmainFrm::aKeepInViewExecute},
+        {A::FittedSpeedScale, &TmainFrm::aFittedSpeedScaleExecute},
         {A::ZoomIn, &TmainFrm::aZoomInExecute},
         {A::ZoomOut, &TmainFrm::aZoomOutExecute},
         {A::System, &TmainFrm::aSystemExecute},
@@ -430,6 +431,7 @@ void TmainFrm::UpdateActions()
     actions[A::KeepInView].setChecked(m_keepInView);
     actions[A::ThickLines].setChecked(m_scene.ThickLines);
     actions[A::ColouredLines].setChecked(m_scene.ColouredLines);
+    actions[A::FittedSpeedScale].setChecked(m_fittedSpeedScale);
     actions[A::AutoRotate].setChecked(m_scene.AutoRotate);
     actions[A::SkipInitial].setChecked(m_trajectory.SkipInitial());
     actions[A::Legend].setChecked(frmLegend && frmLegend->isVisible());

@@ -218,6 +218,7 @@ private:
     void aResetViewExecute();
     void aFitViewExecute();
     void aKeepInViewExecute();
+    void aFittedSpeedScaleExecute();
     // The camera as the view has it now, for framing.
     TCameraPose CameraPose() const;
     // After the curve changed under a camera that stays: with "Keep in view"
@@ -381,6 +382,9 @@ private:
 
     TSceneState m_scene = kWindowStartScene;
     bool m_keepInView = false;
+    // Speed colours and the legend on the curve's own range instead of the
+    // system's fixed scale (Lorenz's 0…500).
+    bool m_fittedSpeedScale = false;
     TPlayback m_playback;
     TTrajectoryInputs m_trajectory;
     TTrajectoryInputs m_shownInputs;  // what the computed points shown were computed from

@@ -28,6 +28,7 @@ const QString Light = QStringLiteral("View/Light");
 const QString AntiAliasing = QStringLiteral("View/AntiAliasing");
 const QString LargeLabels = QStringLiteral("View/LargeLabels");
 const QString KeepInView = QStringLiteral("View/KeepInView");
+const QString FittedSpeedScale = QStringLiteral("View/FittedSpeedScale");
 const QString ThickLines = QStringLiteral("View/ThickLines");
 const QString ColouredLines = QStringLiteral("View/ColouredLines");
 const QString StatusBar = QStringLiteral("View/StatusBar");
@@ -41,6 +42,7 @@ const QString Delay = QStringLiteral("Recording/Delay");
 const QString Turns = QStringLiteral("Recording/Turns");
 const QString ChangedAreasOnly = QStringLiteral("Recording/ChangedAreasOnly");
 const QString RefinePalette = QStringLiteral("Recording/RefinePalette");
+const QString Output = QStringLiteral("Recording/Output");
 const QString Geometry = QStringLiteral("Window/Geometry");
 const QString DockState = QStringLiteral("Window/DockState");
 const std::array<QString, kFolderKindCount> Folders = {
@@ -97,6 +99,11 @@ std::optional<TColor> ColourValue(const QVariant& stored)
     // #rrggbb to $00BBGGRR.
     const unsigned rgb = text.mid(1).toUInt(nullptr, 16);
     return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+}
+
+std::optional<TRecordingOutput> OutputValue(const QVariant& stored)
+{
+    return FindRecordingOutput(stored.toString());
 }
 
 std::optional<QString> FolderValue(const QVariant& stored)
@@ -322,6 +329,7 @@ void CopyKeptRecording(const TGIFSettings& from, TGIFSettings& into)
     into.Turns = from.Turns;
     into.ChangedAreasOnly = from.ChangedAreasOnly;
     into.RefinePalette = from.RefinePalette;
+    into.Output = from.Output;
 }
 
 TStoredSettings ReadStoredSettings(const QString& fileName)
@@ -334,7 +342,8 @@ TStoredSettings ReadStoredSettings(const QString& fileName)
     TReader read(file);
     for (const auto& [key, value] :
          {std::pair{Key::Axes, &s.Scene.Axes}, {Key::Light, &s.Scene.Light}, {Key::AntiAliasing, &s.AntiAliasing},
-          {Key::LargeLabels, &s.LargeLabels}, {Key::KeepInView, &s.KeepInView}, {Key::ThickLines, &s.Scene.ThickLines},
+          {Key::LargeLabels, &s.LargeLabels}, {Key::KeepInView, &s.KeepInView},
+          {Key::FittedSpeedScale, &s.FittedSpeedScale}, {Key::ThickLines, &s.Scene.ThickLines},
           {Key::ColouredLines, &s.Scene.ColouredLines}, {Key::StatusBar, &s.StatusBar},
           {Key::ChangedAreasOnly, &s.Recording.ChangedAreasOnly}, {Key::RefinePalette, &s.Recording.RefinePalette}})
         read.Take(key, *value, SwitchValue);
@@ -348,6 +357,7 @@ TStoredSettings ReadStoredSettings(const QString& fileName)
     read.Take(Key::Height, s.Recording.Height, DigitsValue);
     read.Take(Key::Delay, s.Recording.Delay, DigitsValue);
     read.Take(Key::Turns, s.Recording.Turns, RealValue);
+    read.Take(Key::Output, s.Recording.Output, OutputValue);
     // The frame total depends on the rotation speed: both are checked together.
     s.Recording.Scene.RotSpeed = s.Scene.RotSpeed;
     KeepRecordableValues(s.Recording, read);
@@ -391,6 +401,7 @@ TValues Values(const TStoredSettings& s)
         {Key::AntiAliasing, s.AntiAliasing},
         {Key::LargeLabels, s.LargeLabels},
         {Key::KeepInView, s.KeepInView},
+        {Key::FittedSpeedScale, s.FittedSpeedScale},
         {Key::ThickLines, s.Scene.ThickLines},
         {Key::ColouredLines, s.Scene.ColouredLines},
         {Key::StatusBar, s.StatusBar},
@@ -404,6 +415,7 @@ TValues Values(const TStoredSettings& s)
         {Key::Turns, RealText(s.Recording.Turns)},
         {Key::ChangedAreasOnly, s.Recording.ChangedAreasOnly},
         {Key::RefinePalette, s.Recording.RefinePalette},
+        {Key::Output, RecordingOutputWord(s.Recording.Output)},
     };
     for (std::size_t k = 0; k < kFolderKindCount; ++k)
         values.emplace_back(Key::Folders[k], s.Folders[k].isEmpty() ? QVariant() : QVariant(s.Folders[k]));

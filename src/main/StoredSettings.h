@@ -40,6 +40,7 @@ struct TStoredSettings {
     bool AntiAliasing = false;
     bool LargeLabels = false;
     bool KeepInView = false;
+    bool FittedSpeedScale = false;
     bool StatusBar = false;
     // Only the output values are kept (size, delay, turns, changed areas):
     // the dialog shows the window's scene as its content.

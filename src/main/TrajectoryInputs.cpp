@@ -26,15 +26,16 @@ void TTrajectoryInputs::SetParameter(const std::string& name, TNuR value)
     Request.Parameters.emplace_back(name, value);
 }
 
-TTrajectoryRequest WindowRequest(const TTrajectoryInputs& inputs, bool coloured)
+TTrajectoryRequest WindowRequest(const TTrajectoryInputs& inputs, bool coloured, bool fittedSpeedScale)
 {
     TTrajectoryRequest request = inputs.Request;
     request.Coloured = coloured;
+    request.FittedSpeedScale = fittedSpeedScale;
     return request;
 }
 
-TTrajectoryResult ComputeWindowTrajectories(const TTrajectoryInputs& inputs, bool coloured,
+TTrajectoryResult ComputeWindowTrajectories(const TTrajectoryInputs& inputs, bool coloured, bool fittedSpeedScale,
                                             const TWorkControl& control)
 {
-    return ComputeTrajectories(WindowRequest(inputs, coloured), control);
+    return ComputeTrajectories(WindowRequest(inputs, coloured, fittedSpeedScale), control);
 }

@@ -27,9 +27,10 @@ struct TTrajectoryInputs {
 };
 
 // The request `inputs` make with the colouring asked for.
-TTrajectoryRequest WindowRequest(const TTrajectoryInputs& inputs, bool coloured);
+TTrajectoryRequest WindowRequest(const TTrajectoryInputs& inputs, bool coloured, bool fittedSpeedScale);
 // The points of `inputs` (the first trajectory and the nearby ones) with the
-// colouring asked for; raises ETrajectoryRequestError before anything is
-// computed, EWorkCancelled when `control` stops it.
-TTrajectoryResult ComputeWindowTrajectories(const TTrajectoryInputs& inputs, bool coloured,
+// colouring asked for (on the curve's own speeds with fittedSpeedScale);
+// raises ETrajectoryRequestError before anything is computed, EWorkCancelled
+// when `control` stops it.
+TTrajectoryResult ComputeWindowTrajectories(const TTrajectoryInputs& inputs, bool coloured, bool fittedSpeedScale,
                                             const TWorkControl& control = {});

@@ -29,6 +29,14 @@ constexpr TOutputKind kOutputs[] = {
     {TRecordingOutput::PngFrames, "PNG frames (a new folder)", ""},
 };
 
+const TOutputKind& KindOf(TRecordingOutput output)
+{
+    for (const TOutputKind& kind : kOutputs)
+        if (kind.Output == output)
+            return kind;
+    return kOutputs[0];
+}
+
 [[noreturn]] void Fail(const QString& name, const QString& reason)
 {
     throw EInOutError(name.toStdString() + ": " + reason.toStdString());
@@ -42,6 +50,11 @@ QStringList RecordingSaveFilters()
     for (const TOutputKind& kind : kOutputs)
         filters << QString::fromLatin1(kind.Filter);
     return filters;
+}
+
+QString RecordingDefaultSuffix(TRecordingOutput output)
+{
+    return QString::fromLatin1(KindOf(output).Suffix);
 }
 
 TRecordingOutput RecordingOutputFor(const QString& fileName, const QString& filter)

@@ -9,13 +9,16 @@
 #include <QStringList>
 #include <functional>
 
+#include "recording/RecordingSettings.h"
+
 class TGIFRecording;
 class TRenderedFrames;
 
-enum class TRecordingOutput { Gif, Mp4, WebM, PngFrames };
-
 // The save dialog's filters, the GIF first.
 QStringList RecordingSaveFilters();
+// The extension a name typed without one gets for this output (none for
+// PNG frames, whose name is a folder's).
+QString RecordingDefaultSuffix(TRecordingOutput output);
 // By the name's extension (.gif, .mp4, .webm, any case), else by the filter.
 TRecordingOutput RecordingOutputFor(const QString& fileName, const QString& filter);
 

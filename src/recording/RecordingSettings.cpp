@@ -41,3 +41,28 @@ TGIFRecordingPlan PlanGIFRecording(const TGIFSettings& settings)
         throw EInvalidArgument(refusal->Message.toStdString());
     return {settings, *GIFFrameTotal(settings.Turns, settings.Scene.RotSpeed)};
 }
+
+namespace {
+
+constexpr std::pair<TRecordingOutput, const char*> kOutputWords[] = {{TRecordingOutput::Gif, "gif"},
+                                                                     {TRecordingOutput::Mp4, "mp4"},
+                                                                     {TRecordingOutput::WebM, "webm"},
+                                                                     {TRecordingOutput::PngFrames, "png-frames"}};
+
+}  // namespace
+
+QString RecordingOutputWord(TRecordingOutput output)
+{
+    for (const auto& [value, word] : kOutputWords)
+        if (value == output)
+            return QString::fromLatin1(word);
+    return {};
+}
+
+std::optional<TRecordingOutput> FindRecordingOutput(const QString& word)
+{
+    for (const auto& [value, known] : kOutputWords)
+        if (word == QLatin1String(known))
+            return value;
+    return std::nullopt;
+}

@@ -10,6 +10,14 @@
 #include "common/NuTypes.h"
 #include "recording/SceneState.h"
 
+// What a finished recording is saved as: the GIF, a video (MP4 with H.264,
+// WebM with VP9) or a folder of PNG files, one per frame.
+enum class TRecordingOutput { Gif, Mp4, WebM, PngFrames };
+// The word a settings or exploration file keeps for an output ("gif", "mp4",
+// "webm", "png-frames"), and back; none for another word.
+QString RecordingOutputWord(TRecordingOutput output);
+std::optional<TRecordingOutput> FindRecordingOutput(const QString& word);
+
 // Every value of a recording. The defaults are the settings dialog's own.
 struct TGIFSettings {
     // Output
@@ -23,6 +31,9 @@ struct TGIFSettings {
     // Frames after the first are stored as the rectangle that changed, with
     // the pixels that did not change transparent.
     bool ChangedAreasOnly = false;
+    // Chosen before recording; the save dialog opens on it. The two GIF
+    // options above mean nothing to the other outputs.
+    TRecordingOutput Output = TRecordingOutput::Gif;
     // Content: what the animation shows while it is recorded.
     TSceneState Scene;
 

@@ -12,6 +12,7 @@ bool SameRequest(const TTrajectoryRequest& a, const TTrajectoryRequest& b)
     return a.System == b.System && a.Equations == b.Equations && a.Parameters == b.Parameters &&
            a.InitialPoint == b.InitialPoint && a.Integrator == b.Integrator && a.Step == b.Step &&
            a.Steps == b.Steps && a.Tolerance == b.Tolerance && a.Coloured == b.Coloured &&
+           a.FittedSpeedScale == b.FittedSpeedScale &&
            a.SkipInitial == b.SkipInitial && a.Trajectories == b.Trajectories && a.Perturbation == b.Perturbation;
 }
 
@@ -30,5 +31,5 @@ bool SameExploration(const TExploration& a, const TExploration& b)
 {
     return SameRequest(a.Trajectory, b.Trajectory) && a.ParameterTexts == b.ParameterTexts && a.Camera == b.Camera &&
            a.Scene == b.Scene && a.AntiAliasing == b.AntiAliasing && a.LargeLabels == b.LargeLabels &&
-           SameRecordingOutput(a.Recording, b.Recording) && a.Panels == b.Panels;
+           a.FittedSpeedScale == b.FittedSpeedScale && SameRecordingOutput(a.Recording, b.Recording) && a.Panels == b.Panels;
 }

@@ -50,6 +50,8 @@ struct TExploration {
     TSceneState Scene = {.Ball = false, .AutoRotate = false, .ColouredLines = false};
     bool AntiAliasing = false;
     bool LargeLabels = false;
+    // Colours by speed on the curve's own range, Lorenz's too.
+    bool FittedSpeedScale = false;
     // Size, delay, turns, palette and changed areas; its Scene is not used:
     // a recording shows the scene above.
     TGIFSettings Recording;

@@ -64,7 +64,8 @@ QByteArray ExplorationToJson(const TExploration& e)
                      {QStringLiteral("thickLines"), e.Scene.ThickLines},
                      {QStringLiteral("colouredLines"), e.Scene.ColouredLines},
                      {QStringLiteral("antiAliasing"), e.AntiAliasing},
-                     {QStringLiteral("largeLabels"), e.LargeLabels}}},
+                     {QStringLiteral("largeLabels"), e.LargeLabels},
+                     {QStringLiteral("fittedSpeedScale"), e.FittedSpeedScale}}},
         {QStringLiteral("ball"),
          QJsonObject{{QStringLiteral("shown"), e.Scene.Ball},
                      {QStringLiteral("colour"), QStringLiteral("#") + QString::fromStdString(TColorToHex(e.Scene.BallColour))},
@@ -78,7 +79,8 @@ QByteArray ExplorationToJson(const TExploration& e)
                      {QStringLiteral("delay"), e.Recording.Delay},
                      {QStringLiteral("turns"), Text(e.Recording.Turns)},
                      {QStringLiteral("refinePalette"), e.Recording.RefinePalette},
-                     {QStringLiteral("changedAreasOnly"), e.Recording.ChangedAreasOnly}}},
+                     {QStringLiteral("changedAreasOnly"), e.Recording.ChangedAreasOnly},
+                     {QStringLiteral("output"), RecordingOutputWord(e.Recording.Output)}}},
         {QStringLiteral("panels"),
          QJsonObject{{QStringLiteral("parameters"), e.Panels.Parameters},
                      {QStringLiteral("separation"), e.Panels.Separation},
@@ -301,9 +303,11 @@ void ReadLook(const QJsonObject& root, TExploration& e, TDocumentReader& read)
     s.ColouredLines = read.Flag(view, "colouredLines", "view", s.ColouredLines);
     e.AntiAliasing = read.Flag(view, "antiAliasing", "view", e.AntiAliasing);
     e.LargeLabels = read.Flag(view, "largeLabels", "view", e.LargeLabels);
+    e.FittedSpeedScale = read.Flag(view, "fittedSpeedScale", "view", e.FittedSpeedScale);
     read.NoteUnknownKeys(view, "view",
                          {QStringLiteral("axes"), QStringLiteral("light"), QStringLiteral("thickLines"),
-                          QStringLiteral("colouredLines"), QStringLiteral("antiAliasing"), QStringLiteral("largeLabels")});
+                          QStringLiteral("colouredLines"), QStringLiteral("antiAliasing"), QStringLiteral("largeLabels"),
+                          QStringLiteral("fittedSpeedScale")});
 
     // The ranges of the commands that set them.
     const QJsonObject ball = read.Object(root, "ball", "");
@@ -337,6 +341,14 @@ void ReadRecordingAndPanels(const QJsonObject& root, TExploration& e, TDocumentR
         g.Turns = read.Real(recording.value(QLatin1String("turns")), "recording.turns");
     g.RefinePalette = read.Flag(recording, "refinePalette", "recording", g.RefinePalette);
     g.ChangedAreasOnly = read.Flag(recording, "changedAreasOnly", "recording", g.ChangedAreasOnly);
+    if (recording.contains(QLatin1String("output"))) {
+        const std::string word = read.String(recording, "output", "recording");
+        const std::optional<TRecordingOutput> output = FindRecordingOutput(QString::fromStdString(word));
+        if (!output)
+            read.Fail("unknown recording output \"" + TDocumentReader::Cut(word) +
+                      "\"; expected gif, mp4, webm or png-frames");
+        g.Output = *output;
+    }
     // The frame count depends on the rotation speed: checked with the scene's.
     TGIFSettings checked = g;
     checked.Scene = e.Scene;
@@ -344,7 +356,7 @@ void ReadRecordingAndPanels(const QJsonObject& root, TExploration& e, TDocumentR
         read.Fail("\"recording\": " + refusal->Message.toStdString());
     read.NoteUnknownKeys(recording, "recording",
                          {QStringLiteral("width"), QStringLiteral("height"), QStringLiteral("delay"), QStringLiteral("turns"),
-                          QStringLiteral("refinePalette"), QStringLiteral("changedAreasOnly")});
+                          QStringLiteral("refinePalette"), QStringLiteral("changedAreasOnly"), QStringLiteral("output")});
 
     const QJsonObject panels = read.Object(root, "panels", "");
     e.Panels.Parameters = read.Flag(panels, "parameters", "panels", e.Panels.Parameters);

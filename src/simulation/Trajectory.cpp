@@ -109,6 +109,8 @@ TResolvedSystem ResolveSystem(const TTrajectoryRequest& request)
     else
         ResolveCustom(request, resolved);
 
+    if (request.FittedSpeedScale)
+        resolved.Descriptor.SpeedScale = TSpeedScale::Trajectory;
     resolved.InitialPoint = request.InitialPoint.value_or(resolved.Descriptor.InitialPoint);
     for (TNuR c : resolved.InitialPoint)
         RequireFinite(c, TRequestSetting::InitialPoint, "Each coordinate of the initial point");

@@ -59,6 +59,9 @@ struct TTrajectoryRequest {
     std::int64_t Steps = 100'000;
     TNuR Tolerance = 1e-9L;  // Dormand–Prince only
     bool Coloured = false;
+    // Colours every system on its trajectory's own speeds, also one whose
+    // descriptor fixes the scale (Lorenz's 0…500).
+    bool FittedSpeedScale = false;
     bool SkipInitial = false;  // leave out the points up to time 1000·step
     // Trajectory k (0 < k < Trajectories) starts at the initial point + k·Perturbation on x.
     int Trajectories = 1;

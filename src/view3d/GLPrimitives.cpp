@@ -30,13 +30,6 @@ QOpenGLFramebufferObjectFormat BitmapPixelFormat()
     return format;
 }
 
-QOpenGLFramebufferObjectFormat SampledPixelFormat()
-{
-    QOpenGLFramebufferObjectFormat format = BitmapPixelFormat();
-    format.setSamples(4);
-    return format;
-}
-
 void DrawBox(double x, double y, double z, double dx, double dy, double dz)
 {
     const double X = x + dx;

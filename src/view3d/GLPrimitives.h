@@ -22,9 +22,6 @@ QSurfaceFormat WindowPixelFormat();
 // The off-screen role: a single colour buffer of 8 bits per channel with a
 // depth buffer, rendered into and read back with glReadPixels.
 QOpenGLFramebufferObjectFormat BitmapPixelFormat();
-// The off-screen role with anti-aliasing: as BitmapPixelFormat with four
-// samples per pixel, resolved into a BitmapPixelFormat frame for reading.
-QOpenGLFramebufferObjectFormat SampledPixelFormat();
 
 // The solid box with corner (x, y, z) and extent (dx, dy, dz) as six quads,
 // each after its outward normal; the current colour is kept.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/Exceptions.h"
+#include "view3d/JitteredPasses.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ namespace {
 
 }  // namespace
 
-TOffscreenFrame::TOffscreenFrame(int W, int H, int samples) : m_width(W), m_height(H)
+TOffscreenFrame::TOffscreenFrame(int W, int H) : m_width(W), m_height(H)
 {
     GLint largest = 0;
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
@@ -32,11 +33,11 @@ TOffscreenFrame::TOffscreenFrame(int W, int H, int samples) : m_width(W), m_heig
     glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
     glGenRenderbuffers(1, &m_colour);
     glBindRenderbuffer(GL_RENDERBUFFER, m_colour);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, W, H);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, W, H);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_colour);
     glGenRenderbuffers(1, &m_depth);
     glBindRenderbuffer(GL_RENDERBUFFER, m_depth);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, W, H);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, W, H);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_depth);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
@@ -72,18 +73,6 @@ TOffscreenFrame::Binding::Binding(const TOffscreenFrame& frame)
 TOffscreenFrame::Binding::~Binding()
 {
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(m_previous));
-}
-
-void TOffscreenFrame::BlitInto(const TOffscreenFrame& target) const
-{
-    GLint read = 0, draw = 0;
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.m_framebuffer);
-    glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, target.m_width, target.m_height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
 }
 
 int LargestViewportSide()
@@ -141,31 +130,21 @@ TTileGrid TileGrid(TPaintSize size, int tileSize)
 }
 
 // Paints the picture into a frame smaller than it, the frame's lower-left
-// pixel being the picture's pixel (size.Left, size.Bottom).
-void PaintTile(TScenePainter& painter, const TSceneView3D& scene, TPaintSize size, bool antiAliasing,
-               const TOffscreenFrame& frame)
+// pixel being the picture's pixel (size.Left, size.Bottom), and returns the
+// frame's pixels, rows from the bottom, each a little-endian $AARRGGBB word.
+std::vector<std::uint32_t> PaintTile(TScenePainter& painter, const TSceneView3D& scene, TPaintSize size,
+                                     bool antiAliasing, const TOffscreenFrame& frame)
 {
-    if (!antiAliasing) {
-        TOffscreenFrame::Binding binding(frame);
-        painter.Paint(scene, size);
-        return;
-    }
-    TOffscreenFrame sampled(frame.Width(), frame.Height(), 4);
-    {
-        TOffscreenFrame::Binding binding(sampled);
-        const bool smooth = glIsEnabled(GL_LINE_SMOOTH) == GL_TRUE;
-        glDisable(GL_LINE_SMOOTH);
-        try {
-            painter.Paint(scene, size);
-        } catch (...) {
-            if (smooth)
-                glEnable(GL_LINE_SMOOTH);
-            throw;
-        }
-        if (smooth)
-            glEnable(GL_LINE_SMOOTH);
-    }
-    sampled.BlitInto(frame);
+    const int width = frame.Width();
+    const int height = frame.Height();
+    TOffscreenFrame::Binding binding(frame);
+    if (antiAliasing)
+        return PaintJitteredPasses(painter, width, height, [&] { painter.Paint(scene, size); });
+    painter.Paint(scene, size);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
 }
 
 }  // namespace
@@ -223,14 +202,10 @@ void TTiledPicture::RenderNextTile()
     const bool last = m_done + 1 == TileCount();
     const TCarriedState found = TCarriedState::Current();
     m_start.Apply();
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    std::vector<std::uint32_t> pixels;
     try {
-        TOffscreenFrame frame(width, height, 0);
-        PaintTile(m_painter, m_scene, tile, m_antiAliasing, frame);
-        TOffscreenFrame::Binding binding(frame);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        // Bytes blue, green, red, alpha: read as a little-endian word that is $AARRGGBB.
-        glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+        TOffscreenFrame frame(width, height);
+        pixels = PaintTile(m_painter, m_scene, tile, m_antiAliasing, frame);
     } catch (...) {
         found.Apply();
         throw;
@@ -250,7 +225,7 @@ void PaintFirstTile(TScenePainter& painter, const TSceneView3D& scene, TPaintSiz
     const TTileGrid grid = TileGrid(size, kPictureTileSize);
     size.Left = 0;
     size.Bottom = 0;
-    TOffscreenFrame frame(grid.TileWidth, grid.TileHeight, 0);
+    TOffscreenFrame frame(grid.TileWidth, grid.TileHeight);
     PaintTile(painter, scene, size, antiAliasing, frame);
 }
 

@@ -12,12 +12,12 @@
 #include "view3d/ScenePainter.h"
 
 // A framebuffer of W × H pixels, 8 bits per colour channel with a 24-bit depth
-// buffer; with samples > 0 multisampled. Bound while it lives only through
+// buffer. Bound while it lives only through
 // TOffscreenFrame::Binding; the binding before is restored afterwards.
 class TOffscreenFrame {
 public:
     // Raises EInvalidArgument when OpenGL cannot make a frame of this size.
-    TOffscreenFrame(int W, int H, int samples);
+    TOffscreenFrame(int W, int H);
     ~TOffscreenFrame();
     TOffscreenFrame(const TOffscreenFrame&) = delete;
     TOffscreenFrame& operator=(const TOffscreenFrame&) = delete;
@@ -35,9 +35,6 @@ public:
     private:
         int m_previous = 0;
     };
-
-    // Resolves (or copies) this frame's colour into the target of the same size.
-    void BlitInto(const TOffscreenFrame& target) const;
 
 private:
     void Free();

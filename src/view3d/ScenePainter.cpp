@@ -254,6 +254,9 @@ void TScenePainter::SetupView()
 {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
+    // A shift of 2/W in normalised coordinates is one pixel of the picture.
+    if (m_subpixelOffset != std::array<double, 2>{0, 0} && m_size.Width > 0 && m_size.Height > 0)
+        glTranslated(2 * m_subpixelOffset[0] / m_size.Width, 2 * m_subpixelOffset[1] / m_size.Height, 0);
     if (m_scene->Orto) {
         const TNuR k = 1.3L;
         glOrtho(static_cast<double>(k * m_scene->View.XMin), static_cast<double>(k * m_scene->View.XMax),

@@ -76,6 +76,9 @@ public:
     void Paint(const TSceneView3D& scene, TPaintSize size);
     // Projection, light and camera only.
     void SetupView(const TSceneView3D& scene, TPaintSize size);
+    // Moves the picture by a fraction of a pixel (right and up) in the
+    // projections that follow, for anti-aliasing by jittered passes.
+    void SetSubpixelOffset(double dx, double dy) { m_subpixelOffset = {dx, dy}; }
     // Drops the converted point arrays: the content of a drawn set changed.
     void PointSetChanged() { m_pointArrays.Invalidate(); }
     std::size_t PointArrayBuilds() const { return m_pointArrays.Builds(); }
@@ -111,6 +114,7 @@ private:
     // The scene and size of the paint in progress.
     const TSceneView3D* m_scene = nullptr;
     TPaintSize m_size;
+    std::array<double, 2> m_subpixelOffset{0, 0};
 
     bool m_ready = false;
     PNuSet m_CurrentSet = nullptr;

@@ -14,6 +14,7 @@
 
 #include "common/Exceptions.h"
 #include "view3d/GLPrimitives.h"
+#include "view3d/JitteredPasses.h"
 #include "view3d/OffscreenPicture.h"
 #include "view3d/PixelReadback.h"
 #include "view3d/CameraFit.h"
@@ -112,7 +113,6 @@ void TVisualizationControl3D::ReleaseGLResources()
     m_painter.Release();
     m_backFrame.reset();
     m_frontFrame.reset();
-    m_sampledFrame.reset();
     m_frontValid = false;
     m_GLReady = false;
 }
@@ -148,33 +148,16 @@ void TVisualizationControl3D::EnsureFrames()
     m_frontValid = false;
 }
 
-void TVisualizationControl3D::PaintInto(QOpenGLFramebufferObject& frame,
-                                        std::unique_ptr<QOpenGLFramebufferObject>& sampled)
+void TVisualizationControl3D::PaintInto(QOpenGLFramebufferObject& frame)
 {
+    TFrameBinding binding(frame);
     if (!m_antiAliasing) {
-        TFrameBinding binding(frame);
         Paint();
         return;
     }
-    if (!sampled || sampled->size() != frame.size())
-        sampled = std::make_unique<QOpenGLFramebufferObject>(frame.size(), SampledPixelFormat());
-    {
-        // The samples smooth the lines; line smoothing on top would still
-        // fade each short segment of a curve by its own coverage.
-        TFrameBinding binding(*sampled);
-        const bool smooth = glIsEnabled(GL_LINE_SMOOTH) == GL_TRUE;
-        glDisable(GL_LINE_SMOOTH);
-        try {
-            Paint();
-        } catch (...) {
-            if (smooth)
-                glEnable(GL_LINE_SMOOTH);
-            throw;
-        }
-        if (smooth)
-            glEnable(GL_LINE_SMOOTH);
-    }
-    QOpenGLFramebufferObject::blitFramebuffer(&frame, sampled.get());
+    const int width = frame.width();
+    const int height = frame.height();
+    PutPixels(PaintJitteredPasses(m_painter, width, height, [this] { Paint(); }), width, height);
 }
 
 void TVisualizationControl3D::DrawScene()
@@ -184,7 +167,7 @@ void TVisualizationControl3D::DrawScene()
     makeCurrent();
     EnsureFrames();
     ++m_sceneDrawings;
-    PaintInto(*m_backFrame, m_sampledFrame);
+    PaintInto(*m_backFrame);
 }
 
 void TVisualizationControl3D::SwapFrame()
@@ -208,7 +191,7 @@ void TVisualizationControl3D::paintGL()
     EnsureFrames();
     if (!m_swapPending) {
         try {
-            PaintInto(*m_backFrame, m_sampledFrame);
+            PaintInto(*m_backFrame);
         } catch (const std::exception& error) {
             emit PaintFailed(QString::fromUtf8(error.what()));
         }
@@ -281,8 +264,6 @@ void TVisualizationControl3D::SetAntiAliasing(bool on, unsigned int hint)
         return;
     makeCurrent();
     TScenePainter::ApplyAntiAliasing(on, hint);
-    if (!on)
-        m_sampledFrame.reset();
 }
 
 bool TVisualizationControl3D::GetAntiAliasing()

@@ -146,9 +146,9 @@ private:
     void ReleaseGLResources();
     void EnsureFrames();
     void ClearFrame(QOpenGLFramebufferObject& frame);
-    // Paints the scene into the frame; with anti-aliasing through a
-    // multisampled frame of the same size kept in `sampled`.
-    void PaintInto(QOpenGLFramebufferObject& frame, std::unique_ptr<QOpenGLFramebufferObject>& sampled);
+    // Paints the scene into the frame; with anti-aliasing as the mean of
+    // jittered passes.
+    void PaintInto(QOpenGLFramebufferObject& frame);
     void RotateBy(TNuR dAzimuth, TNuR dPolar);
 
     bool m_GLReady = false;
@@ -159,7 +159,6 @@ private:
 
     std::unique_ptr<QOpenGLFramebufferObject> m_backFrame;
     std::unique_ptr<QOpenGLFramebufferObject> m_frontFrame;
-    std::unique_ptr<QOpenGLFramebufferObject> m_sampledFrame;
     bool m_frontValid = false;
     bool m_swapPending = false;
     bool m_contextHooked = false;

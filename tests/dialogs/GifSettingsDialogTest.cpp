@@ -66,7 +66,7 @@ private:
 TEST_F(GifSettingsForm, ControlsSitInTheirPlacesWithTheirCaptionsAndInitialValues)
 {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("GIF recording settings"));
-    EXPECT_EQ(form.size(), QSize(261, 557));
+    EXPECT_EQ(form.size(), QSize(261, 586));
     EXPECT_EQ(form.minimumSize(), form.maximumSize());
 
     const struct {
@@ -75,14 +75,15 @@ TEST_F(GifSettingsForm, ControlsSitInTheirPlacesWithTheirCaptionsAndInitialValue
         QRect place;
         const char* text;  // caption or initial text; empty for none
     } controls[] = {
-        {form.GroupBox1, form, {8, 8, 241, 168}, "Output settings"},
+        {form.GroupBox1, form, {8, 8, 241, 197}, "Output settings"},
         {form.eWidth, form.GroupBox1, {16, 40, 89, 21}, "512"},
         {form.eHeight, form.GroupBox1, {128, 40, 89, 21}, "512"},
         {form.eDelay, form.GroupBox1, {16, 88, 89, 21}, "3"},
         {form.eNumRots, form.GroupBox1, {128, 88, 89, 21}, "1"},
         {form.cbChangedAreasOnly, form.GroupBox1, {16, 120, 201, 17}, "Store changed areas &only"},
         {form.cbRefinePalette, form.GroupBox1, {16, 143, 217, 17}, "Re&fine palette (closer colours)"},
-        {form.GroupBox2, form, {8, 191, 245, 329}, "Content settings"},
+        {form.cbOutputFormat, form.GroupBox1, {72, 168, 145, 21}, ""},
+        {form.GroupBox2, form, {8, 220, 245, 329}, "Content settings"},
         {form.cbBall, form.GroupBox2, {16, 24, 201, 17}, "Show &ball"},
         {form.ccBallColour, form.GroupBox2, {89, 48, 120, 21}, ""},
         {form.eBallSize, form.GroupBox2, {88, 75, 121, 21}, "1"},
@@ -94,8 +95,8 @@ TEST_F(GifSettingsForm, ControlsSitInTheirPlacesWithTheirCaptionsAndInitialValue
         {form.cbThickLines, form.GroupBox2, {16, 255, 201, 17}, "&Thick lines"},
         {form.cbLight, form.GroupBox2, {16, 278, 201, 17}, "&Light"},
         {form.cbAxes, form.GroupBox2, {16, 301, 201, 17}, "&Axes"},
-        {form.btnOk, form, {97, 526, 75, 25}, "Create GIF"},
-        {form.btnCancel, form, {178, 526, 75, 25}, "Cancel"},
+        {form.btnOk, form, {97, 555, 75, 25}, "Create GIF"},
+        {form.btnCancel, form, {178, 555, 75, 25}, "Cancel"},
     };
     for (const auto& c : controls) {
         SCOPED_TRACE(c.widget.metaObject()->className() + std::string(" ") + c.text);
@@ -136,6 +137,49 @@ TEST_F(GifSettingsForm, ControlsSitInTheirPlacesWithTheirCaptionsAndInitialValue
     EXPECT_EQ(form.ccBallColour.Color(), TColor{0x0000FF});
     EXPECT_TRUE(form.btnOk.isDefault());
     EXPECT_TRUE(form.btnOk.isEnabled());
+    EXPECT_EQ(form.cbOutputFormat.currentText(), QStringLiteral("GIF animation"));
+    EXPECT_EQ(form.Settings().Output, TRecordingOutput::Gif);
+}
+
+// The output is chosen before recording: OK names it, the GIF-only options
+// are off limits for the others, and the choice is read back and shown again.
+TEST_F(GifSettingsForm, TheOutputChoiceNamesCreateAndDisablesTheGifOnlyOptions)
+{
+    const struct {
+        const char* item;
+        TRecordingOutput output;
+        const char* create;
+    } cases[] = {
+        {"MP4 video (H.264)", TRecordingOutput::Mp4, "Create MP4"},
+        {"WebM video (VP9)", TRecordingOutput::WebM, "Create WebM"},
+        {"PNG frames", TRecordingOutput::PngFrames, "Create frames"},
+        {"GIF animation", TRecordingOutput::Gif, "Create GIF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        // Chosen with the keyboard, as the accelerator leads there.
+        QTest::keyClick(&form, Qt::Key_M, Qt::AltModifier);
+        ASSERT_EQ(QApplication::focusWidget(), &form.cbOutputFormat);
+        while (form.cbOutputFormat.currentText() != QString::fromLatin1(c.item) &&
+               form.cbOutputFormat.currentIndex() + 1 < form.cbOutputFormat.count())
+            QTest::keyClick(&form.cbOutputFormat, Qt::Key_Down);
+        while (form.cbOutputFormat.currentText() != QString::fromLatin1(c.item) && form.cbOutputFormat.currentIndex() > 0)
+            QTest::keyClick(&form.cbOutputFormat, Qt::Key_Up);
+        ASSERT_EQ(form.cbOutputFormat.currentText(), QString::fromLatin1(c.item));
+        EXPECT_EQ(form.btnOk.text(), QString::fromLatin1(c.create));
+        const bool gif = c.output == TRecordingOutput::Gif;
+        EXPECT_EQ(form.cbChangedAreasOnly.isEnabled(), gif);
+        EXPECT_EQ(form.cbRefinePalette.isEnabled(), gif);
+        EXPECT_EQ(form.Settings().Output, c.output);
+
+        TGIFfrm shown;
+        TGIFSettings settings;
+        settings.Output = c.output;
+        shown.ShowOutput(settings);
+        EXPECT_EQ(shown.cbOutputFormat.currentText(), QString::fromLatin1(c.item));
+        EXPECT_EQ(shown.btnOk.text(), QString::fromLatin1(c.create));
+        EXPECT_EQ(shown.cbRefinePalette.isEnabled(), gif);
+    }
 }
 
 TEST_F(GifSettingsForm, AltAcceleratorsReachTheirControls)
@@ -149,7 +193,7 @@ TEST_F(GifSettingsForm, AltAcceleratorsReachTheirControls)
         {Qt::Key_P, form.eBallSpeed},   {Qt::Key_G, form.eInitialFrame},   {Qt::Key_E, form.eRotSpeed},
         {Qt::Key_B, form.cbBall},       {Qt::Key_R, form.cbAutoRotate},    {Qt::Key_U, form.cbColouredLines},
         {Qt::Key_T, form.cbThickLines}, {Qt::Key_L, form.cbLight},         {Qt::Key_A, form.cbAxes},
-        {Qt::Key_O, form.cbChangedAreasOnly}, {Qt::Key_F, form.cbRefinePalette},
+        {Qt::Key_O, form.cbChangedAreasOnly}, {Qt::Key_F, form.cbRefinePalette}, {Qt::Key_M, form.cbOutputFormat},
     };
     for (const auto& c : cases) {
         form.btnCancel.setFocus();

@@ -37,6 +37,7 @@ struct TOutput {
     int Width = 512, Height = 512, Delay = 3;
     const char* Turns = "1";
     int RotSpeed = 10;
+    TRecordingOutput Output = TRecordingOutput::Gif;
 };
 
 std::function<void(TGIFfrm&)> TypeOutput(const TOutput& output)
@@ -47,6 +48,7 @@ std::function<void(TGIFfrm&)> TypeOutput(const TOutput& output)
         form.eDelay.setText(QString::number(output.Delay));
         form.eNumRots.setText(QString::fromLatin1(output.Turns));
         form.eRotSpeed.setText(QString::number(output.RotSpeed));
+        form.cbOutputFormat.setCurrentIndex(static_cast<int>(output.Output));
     };
 }
 
@@ -802,6 +804,34 @@ TEST_F(GifRecordingWindow, VideoAndPngFramesFromTheSaveDialogHoldTheRenderedFram
             EXPECT_GE(Psnr(rendered[n], decoded, 162), 35) << "frame " << n;
         }
     }
+}
+
+// The output chosen before recording: the save dialog opens on its type, a
+// name typed without an extension gets its extension, and the next recording
+// starts with it chosen.
+TEST_F(GifRecordingWindow, OutputChosenBeforeRecordingIsTheOneTheSaveDialogOpensOn)
+{
+    TOutput output{160, 120, 4, "1", 900};
+    output.Output = TRecordingOutput::Mp4;
+    QString openedOn;
+    const TModalAnswer save = SaveAs(File("clip"));
+    RecordAndSave(window(), output, true, false, {[&](QWidget* dialog) {
+                      if (auto* files = ExpectFileDialog(dialog))
+                          openedOn = files->selectedNameFilter();
+                      save(dialog);
+                  }});
+    EXPECT_EQ(openedOn, QStringLiteral("MP4 video, H.264 (*.mp4)"));
+    ASSERT_EQ(FolderEntries(), std::set<std::string>{"clip.mp4"});
+    const QString probe = ProbeVideo(File("clip.mp4"));
+    for (const char* expected : {"codec_name=h264", "width=160", "height=120", "nb_read_frames=4"})
+        EXPECT_TRUE(probe.contains(QString::fromLatin1(expected))) << expected << " in\n" << probe.toStdString();
+
+    TGIFSettings shown;
+    TModalAnswers answers({AnswerSettings({}, false, &shown)});
+    window().UpdateActions();  // as the idle refresh does after a recording
+    Trigger(window(), "aGIF");
+    ASSERT_TRUE(answers.AllAnswered());
+    EXPECT_EQ(shown.Output, TRecordingOutput::Mp4);
 }
 
 TEST_F(GifRecordingWindow, SaveRunsBesideTheEventLoopAndShowsItsProgress)

@@ -68,7 +68,8 @@ std::map<std::string, bool> ViewChecks(const TmainFrm& window)
 {
     std::map<std::string, bool> checks;
     for (const char* name :
-         {"aAxes", "aLight", "aAntiAliasing", "aLargeLabels", "aKeepInView", "aThickLines", "aColouredLines", "aStatusBar"})
+         {"aAxes", "aLight", "aAntiAliasing", "aLargeLabels", "aKeepInView", "aThickLines", "aColouredLines",
+          "aFittedSpeedScale", "aStatusBar"})
         checks[name] = FindAction(window, name)->isChecked();
     return checks;
 }
@@ -76,7 +77,7 @@ std::map<std::string, bool> ViewChecks(const TmainFrm& window)
 const std::map<std::string, bool> kStartChecks = {
     {"aAxes", true},         {"aLight", false},          {"aAntiAliasing", false}, {"aLargeLabels", false},
     {"aKeepInView", false},
-    {"aThickLines", false},  {"aColouredLines", false},  {"aStatusBar", false}};
+    {"aThickLines", false},  {"aColouredLines", false},  {"aFittedSpeedScale", false}, {"aStatusBar", false}};
 
 // Answers a file dialog: `folder` receives where it opened, then it is cancelled.
 TModalAnswer LookWhereItOpens(QString* folder)
@@ -122,7 +123,8 @@ TEST(Settings, WhatOneWindowChangedTheNextOneStartsWith)
     {
         auto window = WindowKeepingSettings();
         for (const char* name :
-             {"aAxes", "aLight", "aAntiAliasing", "aLargeLabels", "aKeepInView", "aThickLines", "aColouredLines", "aStatusBar"})
+             {"aAxes", "aLight", "aAntiAliasing", "aLargeLabels", "aKeepInView", "aThickLines", "aColouredLines",
+              "aFittedSpeedScale", "aStatusBar"})
             Trigger(*window, name);
         // The trajectory is not a setting: it starts as designed every time.
         {
@@ -138,6 +140,7 @@ TEST(Settings, WhatOneWindowChangedTheNextOneStartsWith)
                 form.eNumRots.setText(QStringLiteral("1.5"));
                 form.cbChangedAreasOnly.setChecked(true);
                 form.cbRefinePalette.setChecked(true);
+                form.cbOutputFormat.setCurrentIndex(static_cast<int>(TRecordingOutput::WebM));
                 form.ccBallColour.SetColor(0x00FF00);
                 form.eBallSize.setText(QStringLiteral("3"));
                 form.eBallSpeed.setText(QStringLiteral("20"));
@@ -198,6 +201,7 @@ TEST(Settings, WhatOneWindowChangedTheNextOneStartsWith)
     EXPECT_EQ(shown.Turns, 1.5L);
     EXPECT_TRUE(shown.ChangedAreasOnly);
     EXPECT_TRUE(shown.RefinePalette);
+    EXPECT_EQ(shown.Output, TRecordingOutput::WebM);
     EXPECT_EQ(shown.Scene.BallColour, 0x00FF00u);
 
     EXPECT_EQ(StartFolderOf(*window, "aNRD"), QDir(Q(files.Path() / "data")).absolutePath());
@@ -283,7 +287,7 @@ TEST(Settings, DamagedOrOutOfRangeValuesAreIgnoredOneByOne)
         {"garbage bytes", garbage, defaults},
         {"wrong types",
          "[View]\nLight=maybe\nAxes=1\nThickLines=@ByteArray(true)\n[Recording]\nWidth=wide\nTurns=1,5\n"
-         "ChangedAreasOnly=\nRefinePalette=yes\n[Ball]\nColour=red\nSize=1.5\n[Folders]\nPicture=@Variant(\\0\\0\\0\\x7f)\n",
+         "ChangedAreasOnly=\nRefinePalette=yes\nOutput=avi\n[Ball]\nColour=red\nSize=1.5\n[Folders]\nPicture=@Variant(\\0\\0\\0\\x7f)\n",
          defaults},
         {"out of range",
          "[Recording]\nWidth=-5\nHeight=1000000000\nDelay=65536\nTurns=nan\n"

@@ -79,6 +79,55 @@ TEST_F(ViewOptions, ColouredLinesRecomputesTheCurveColouredBySpeed)
     EXPECT_TRUE(AllPointsWhite(window()));
 }
 
+// Lorenz's speeds fill only part of its fixed 0…500 scale; fitted, its
+// slowest point is blue, its fastest red, and the legend names the two
+// speeds. The speeds are recomputed here from the points: each point carries
+// the colour of |f| where its step began (the first at the initial point).
+TEST_F(ViewOptions, FittedSpeedScaleColoursFromTheSlowestToTheFastestPoint)
+{
+    const TNuR blue = 0xFF0000, red = 0x0000FF;  // $00BBGGRR
+    const auto colours = [] {
+        std::vector<TNuR> c;
+        for (const std::span<const TNuR> point : window().PointSet().Vectors)
+            c.push_back(point[3]);
+        return c;
+    };
+    Trigger(window(), "aColouredLines");
+    const std::vector<TNuR> fixed = colours();
+    EXPECT_EQ(std::count(fixed.begin(), fixed.end(), red), 0) << "Lorenz reaches 500 on the fixed scale";
+    EXPECT_FALSE(window().Legend().SpeedRange().has_value());
+
+    Trigger(window(), "aFittedSpeedScale");
+    window().UpdateActions();
+    EXPECT_TRUE(FindAction(window(), "aFittedSpeedScale")->isChecked());
+    const std::vector<TNuR> fitted = colours();
+    ASSERT_EQ(fitted.size(), 100000u);
+    std::array<TNuR, 3> from = {1, 1, 1};
+    std::size_t slowest = 0, fastest = 0;
+    TNuR low = INFINITY, high = 0;
+    for (std::size_t i = 0; i < fitted.size(); ++i) {
+        const auto [x, y, z] = from;
+        const TNuR speed = std::sqrt(std::pow(10 * (y - x), 2) + std::pow(x * (28 - z) - y, 2) +
+                                     std::pow(x * y - 8.0L / 3 * z, 2));
+        if (speed < low)
+            low = speed, slowest = i;
+        if (speed > high)
+            high = speed, fastest = i;
+        const std::span<const TNuR> point = window().PointSet().Vectors[i];
+        from = {point[0], point[1], point[2]};
+    }
+    EXPECT_EQ(fitted[slowest], blue);
+    EXPECT_EQ(fitted[fastest], red);
+    ASSERT_TRUE(window().Legend().SpeedRange().has_value());
+    EXPECT_NEAR(window().Legend().SpeedRange()->first, static_cast<double>(low), 1e-9 * static_cast<double>(high));
+    EXPECT_NEAR(window().Legend().SpeedRange()->second, static_cast<double>(high), 1e-9 * static_cast<double>(high));
+
+    Trigger(window(), "aFittedSpeedScale");
+    EXPECT_EQ(colours(), fixed);
+    EXPECT_FALSE(window().Legend().SpeedRange().has_value());
+    Trigger(window(), "aColouredLines");
+}
+
 TEST_F(ViewOptions, LegendClosedWithItsFrameLosesItsCheckMark)
 {
     Trigger(window(), "aLegend");

@@ -45,12 +45,14 @@ std::vector<TExploration> Explorations()
                      .Axes = false};
     rossler.AntiAliasing = true;
     rossler.LargeLabels = true;
+    rossler.FittedSpeedScale = true;
     rossler.Recording.Width = 320;
     rossler.Recording.Height = 200;
     rossler.Recording.Delay = 0;
     rossler.Recording.Turns = 0.5L;
     rossler.Recording.RefinePalette = true;
     rossler.Recording.ChangedAreasOnly = true;
+    rossler.Recording.Output = TRecordingOutput::WebM;
     rossler.Panels = {true, true, true};
     list.push_back(rossler);
     TExploration typed;
@@ -176,6 +178,8 @@ TEST(ExplorationFile, DamagedOrHostileDocumentsAreRefusedNamingTheFault)
         {"ball size", With("ball.size", "0"), "\"ball.size\" must be a whole number from 1 to 100"},
         {"camera at the centre", With("camera.distance", "\"0\""), "\"camera.distance\" must be above 0"},
         {"recording that cannot record", With("recording.turns", "\"0\""), "\"recording\":"},
+        {"unknown recording output", With("recording.output", "\"avi\""),
+         "unknown recording output \"avi\"; expected gif, mp4, webm or png-frames"},
         {"a megabyte of text", With("system", "{\"equations\": \"" + std::string(2 << 20, 'x') + "\"}"), "too large"},
     };
     for (const auto& c : cases) {

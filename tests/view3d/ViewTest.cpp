@@ -309,7 +309,10 @@ TEST_F(ViewTest, AntiAliasingKeepsACurveOfShortSegmentsWhole)
     EXPECT_EQ(partialSharp, 0);
     EXPECT_GT(partialSmooth, 40);
     EXPECT_GT(smooth, 0.5 * sharp);
-    EXPECT_LE(smooth, sharp);
+    // Smoothing spreads the line and adds no light of its own: the passes
+    // that make it are the plain line moved by under a pixel, each of which
+    // may end its segments on one pixel more or less.
+    EXPECT_LE(smooth, sharp + 1);
 }
 
 // The default scene of the program: axes, the 100 000-point coloured curve, the ball.
