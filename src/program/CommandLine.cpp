@@ -14,6 +14,7 @@
 #include "common/ColorMaps.h"
 #include "program/ExplorationOptions.h"
 #include "program/OptionSpec.h"
+#include "recording/RecordingOutputs.h"
 #include "session/ExplorationFile.h"
 #include "simulation/CustomSystem.h"
 #include "simulation/Integrators.h"
@@ -84,7 +85,9 @@ QList<QCommandLineOption> Options()
                       "the same options and seed give the same picture whatever --threads."},
         {"threads", "N", "The threads --map or --render density computes on, 1 to 1024 (default: one per core); "
                          "the results are the same whatever the number."},
-        {"record", "FILE", "Record the animation without a window as the animated GIF FILE and exit."},
+        {"record", "FILE", "Record the animation without a window and exit: FILE.gif an animated GIF, FILE.mp4 an "
+                           "H.264 video, FILE.webm a VP9 video, FOLDER/ (a name ending in /) a new folder of PNG "
+                           "frames."},
         {"width", "W", "The width of the --record animation, 1 to 65535 and at most the side OpenGL renders here, "
                        "checked before any work (default 512)."},
         {"height", "H", "The height of the --record animation, 1 to 65535 and at most the side OpenGL renders "
@@ -378,8 +381,9 @@ void ReadPictures(const QCommandLineParser& parser, TCommandLine& line)
     }
     if (isSet("record")) {
         line.RecordingFile = value("record");
-        if (!QString::fromStdString(line.RecordingFile).endsWith(QLatin1String(".gif"), Qt::CaseInsensitive))
-            Fail("record", "\"" + line.RecordingFile + "\" does not end in .gif");
+        if (!RecordingOutputByName(QString::fromStdString(line.RecordingFile)))
+            Fail("record", "\"" + line.RecordingFile + "\" names no recording output; give a name ending in " +
+                               RecordingOutputNames().toStdString());
     }
     TGIFSettings& gif = line.Recording;
     if (isSet("width"))
@@ -413,6 +417,9 @@ void ReadPictures(const QCommandLineParser& parser, TCommandLine& line)
     gif.RefinePalette = gif.RefinePalette || isSet("refine-palette");
     if (isSet("refine-palette") && line.RecordingFile.empty())
         Fail("refine-palette", "applies only with --record");
+    if (isSet("refine-palette") &&
+        RecordingOutputByName(QString::fromStdString(line.RecordingFile)) != TRecordingOutput::Gif)
+        Fail("refine-palette", "fits the palettes of a GIF; it applies only to a --record FILE.gif");
     if (!line.RecordingFile.empty()) {
         if (const std::optional<TGIFSettingsRefusal> refusal = CheckGIFSettings(gif))
             Fail("turns", refusal->Message.toStdString());

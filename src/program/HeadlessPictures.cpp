@@ -7,11 +7,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/FileWriter.h"
 #include "common/Vectors.h"
-#include "main/BallAnimation.h"
+#include "recording/AnimationStep.h"
 #include "main/ExportFiles.h"
 #include "main/MemoryUsage.h"
 #include "recording/GifRecording.h"
+#include "recording/RecordingOutputs.h"
 #include "recording/MainScene.h"
 #include "view3d/HeadlessRenderer.h"
 #include "view3d/SceneMath.h"
@@ -79,27 +81,28 @@ void PlaceBall(TSceneView3D& scene, const TNuSet& points, int frameIndex)
 }
 
 // One animation tick after another, as the window's recording takes them:
-// the camera turns, the ball moves, the frame is drawn and appended.
+// the camera turns, the ball moves, the frame is drawn and appended; the
+// output the name asks for is made from the frames at the end.
 void Record(const TCommandLine& line, THeadlessRenderer& renderer, TSceneView3D& scene,
             const TExplorationCamera& camera, const TNuSet& points)
 {
+    const QString name = QString::fromStdString(line.RecordingFile);
+    const TRecordingOutput output = RecordingOutputByName(name).value_or(TRecordingOutput::Gif);
+    const QString fileName = RecordingTargetName(name);
     const TGIFRecordingPlan plan = PlanGIFRecording(line.Recording);
     TSceneState state = plan.Settings.Scene;
+    int direction = 1;
+    TAnimationState step{state, direction, camera.Azimuth};
     TGIFRecording recording(plan);
     const TRecordingWatchdog watchdog(RecordingMemoryLimit());
-    TNuR azimuth = camera.Azimuth;
-    int direction = 1;
     const bool progress = isatty(STDERR_FILENO) == 1;
     const int n = static_cast<int>(points.Vectors.size());
     while (!recording.Complete()) {
-        if (state.AutoRotate) {
-            azimuth += static_cast<TNuR>(state.RotSpeed) / 10;
-            scene.Eye = EyeFromAngles(camera.Distance, camera.Polar, azimuth);
-        }
-        if (n > 0) {
-            StepBall(state.FrameIndex, direction, state.BallSpeed, n);
+        AnimationStep(step, n);
+        if (state.AutoRotate)
+            scene.Eye = EyeFromAngles(camera.Distance, camera.Polar, step.Azimuth);
+        if (n > 0)
             PlaceBall(scene, points, state.FrameIndex);
-        }
         recording.AppendImage(renderer.Render(scene, recording.Width(), recording.Height(), line.AntiAliasing));
         watchdog.Check(recording.FrameCount(), recording.FrameTotal());
         if (progress)
@@ -109,10 +112,9 @@ void Record(const TCommandLine& line, THeadlessRenderer& renderer, TSceneView3D&
     }
     if (progress)
         std::fputc('\n', stderr);
-    recording.Finish();
-    // The GIF is made from the kept frames now.
+    // The output is made from the kept frames now.
     const int total = recording.FrameCount();
-    recording.SaveToFile(QString::fromStdString(line.RecordingFile), [progress, total](int done) {
+    SaveRecording(recording, fileName, output, [progress, total](int done) {
         if (progress)
             std::fprintf(stderr, "\r%s", GIFSavingFrameText(done, total).toLocal8Bit().constData());
     });
@@ -132,6 +134,15 @@ THeadlessView HeadlessView(const TCommandLine& line, const TTrajectoryResult& tr
     view.Camera = line.Camera.value_or(TExplorationCamera{framing.Distance, kStartPolar, kStartAzimuth});
     view.Scene.Eye = EyeFromAngles(view.Camera.Distance, view.Camera.Polar, view.Camera.Azimuth);
     return view;
+}
+
+void CheckRecordingTarget(const std::string& recordingFile)
+{
+    const QString name = QString::fromStdString(recordingFile);
+    if (RecordingOutputByName(name) == TRecordingOutput::PngFrames)
+        CheckNewFramesFolder(RecordingTargetName(name));
+    else
+        TReplacingFile::CheckCanReplace(recordingFile);
 }
 
 void CheckHeadlessPictures(const TCommandLine& line, THeadlessRenderer& renderer)

@@ -27,6 +27,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Before any work: raises the error of a --record target that cannot be
+// written (EInOutError naming it): a file that cannot be replaced, or a
+// folder of PNG frames that exists already or has no parent folder.
+void CheckRecordingTarget(const std::string& recordingFile);
+
 // Before any work: refuses a picture or recording larger than OpenGL renders
 // here (EPictureSizeError) and a recording whose every
 // frame needs more memory than it may hold (std::runtime_error); states on
