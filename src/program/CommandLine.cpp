@@ -73,7 +73,8 @@ QList<QCommandLineOption> Options()
                         "--render density)."},
         {"render", "MODE", "What --export draws: curve (the default) or density, the glowing density of many points "
                            "of the attractor seen by the same camera."},
-        {"points", "N", "The points of --render density, 1 to 1e11 (default 2e7)."},
+        {"points", "N", "The points of --render density, 1 to 1e11 (default 2e7); with --record the points of "
+                        "each frame (default 1e6)."},
         {"colormap", "NAME", colormapHelp.c_str()},
         {"tone", "CURVE", "How --render density brightens with density: log (the default) or asinh (faint parts "
                           "fainter)."},
@@ -443,10 +444,20 @@ void ReadDensity(const QCommandLineParser& parser, TCommandLine& line)
             Fail("threads", "applies only with --map or --render density");
         return;
     }
-    if (line.PictureFile.empty())
-        Fail("render", "--render density draws the picture of --export; add --export FILE.png");
-    if (!line.RecordingFile.empty())
-        Fail("render", "--render density makes a picture; --record records the curve's animation, give one of them");
+    const bool recording = !line.RecordingFile.empty();
+    if (line.PictureFile.empty() && !recording)
+        Fail("render", "--render density draws the picture of --export or the frames of --record; add --export "
+                       "FILE.png or --record FILE");
+    if (!line.PictureFile.empty() && recording)
+        Fail("render", "--render density makes either the picture of --export or the frames of --record; give one "
+                       "of them");
+    if (recording) {
+        if (!line.Recording.Scene.AutoRotate)
+            Fail("record", "--render density --record shows the density while the camera turns; add --auto-rotate");
+        if (line.Recording.Scene.Ball)
+            Fail("ball", "the density view has no ball; leave out --ball with --render density");
+        d.Points = kDefaultDensityFramePoints;
+    }
     if (isSet("points")) {
         const std::string accepted = "a number of points from 1 to " + std::to_string(kMaxDensityPoints);
         // 1e8 is easier to type than 100000000.
@@ -497,6 +508,8 @@ void ReadDensity(const QCommandLineParser& parser, TCommandLine& line)
             Fail("depth", "expected 8 or 16 bits per channel, got " + Quoted(value("depth")));
         d.Tone.Depth = value("depth") == "16" ? 16 : 8;
     }
+    if (d.Tone.Depth == 16 && recording)
+        Fail("depth", "16 bits per channel apply to a PNG picture of --export; the frames of --record have 8");
     if (d.Tone.Depth == 16 && PictureFormatIsBitmap(line.PictureFile))
         Fail("depth", "16 bits per channel need a PNG picture; \"" + line.PictureFile + "\" is a bitmap (.bmp)");
     if (isSet("seed")) {

@@ -108,7 +108,9 @@ int Compute(const TCommandLine& line)
         TTrajectoryResult trajectories = ComputeTrajectories(RequestForOutputs(line));
         if (!line.DataFile.empty())
             status = SaveData(line, trajectories);
-        if (density)
+        if (density && !line.RecordingFile.empty())
+            MakeDensityRecording(line, trajectories);
+        else if (density)
             MakeDensityPicture(line, trajectories);
         else if (renderer)
             MakeHeadlessPictures(line, trajectories, *renderer);

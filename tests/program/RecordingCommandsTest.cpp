@@ -19,11 +19,13 @@ const std::string kSixFrames =
     "--steps 20000 --width 81 --height 61 --delay 4 --turns 1 --rotation-speed 600 --auto-rotate --ball "
     "--ball-speed 200 --record ";
 
+// The names in a folder, the hidden ones too but the test's settings folder.
 std::vector<std::string> Entries(const std::filesystem::path& folder)
 {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
+        if (entry.path().filename() != ".config")
+            names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -39,7 +41,7 @@ TEST(RecordingCommands, TheNameChoosesTheOutputOfTheSameFrames)
         ASSERT_EQ(run.Status, 0) << run.Err;
         EXPECT_EQ(run.Err, "");
     }
-    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{".config", ".err", ".out", "clip.WEBM", "clip.mp4",
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"clip.WEBM", "clip.mp4",
                                                              "frames", "r.gif"}));
     EXPECT_EQ(Entries(dir.File("frames")),
               (std::vector<std::string>{"frame0001.png", "frame0002.png", "frame0003.png", "frame0004.png",
@@ -97,6 +99,13 @@ TEST(RecordingCommands, NamesOfNoOutputAndExistingFoldersAreRefused)
         {"--record r.mp4 --ball --refine-palette", 2,
          "--refine-palette: fits the palettes of a GIF; it applies only to a --record FILE.gif"},
         {"--record taken/ --ball --turns 0.01 --save-data d.csv", 1, "taken: it exists already"},
+        {"--render density --record r.mp4 --ball", 2, "--record: --render density --record shows the density while "
+                                                       "the camera turns; add --auto-rotate"},
+        {"--render density --record r.mp4 --auto-rotate --ball", 2, "--ball: the density view has no ball"},
+        {"--render density --record r.mp4 --auto-rotate --depth 16", 2,
+         "--depth: 16 bits per channel apply to a PNG picture of --export"},
+        {"--render density --record r.mp4 --auto-rotate --export p.png", 2,
+         "--render density makes either the picture of --export or the frames of --record"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Arguments);
@@ -106,7 +115,50 @@ TEST(RecordingCommands, NamesOfNoOutputAndExistingFoldersAreRefused)
         EXPECT_TRUE(std::filesystem::is_empty(dir.File("taken")));
     }
     EXPECT_FALSE(std::filesystem::exists(dir.File("d.csv")));
-    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{".config", ".err", ".out", "taken"}));
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"taken"}));
+}
+
+// The density while the camera turns: each frame accumulates its own points
+// from the camera of its tick; the same bytes whatever the threads.
+TEST(RecordingCommands, DensityWhileTheCameraTurns)
+{
+    TempDir dir;
+    // 0.1 turn at 10 degrees a frame: 4 frames.
+    const std::string density = "--render density --auto-rotate --width 64 --height 48 --turns 0.1 "
+                                "--rotation-speed 100 --points 200000 ";
+    for (const char* run : {"--threads 1 --record one/", "--threads 2 --record two/", "--record clip.mp4"}) {
+        SCOPED_TRACE(run);
+        const TRun made = RunProgram(dir, density + run);
+        ASSERT_EQ(made.Status, 0) << made.Err;
+    }
+    const QString probe = ProbeVideo(QString::fromStdString(dir.File("clip.mp4")));
+    for (const char* expected : {"codec_name=h264", "width=64", "height=48", "nb_read_frames=4"})
+        EXPECT_TRUE(probe.contains(QLatin1String(expected))) << expected << " in\n" << probe.toStdString();
+
+    ASSERT_EQ(Entries(dir.File("one")).size(), 4u);
+    std::vector<QImage> frames;
+    for (const std::string& name : Entries(dir.File("one"))) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ReadWholeFile(dir.File("one/" + name)), ReadWholeFile(dir.File("two/" + name)));
+        frames.emplace_back(QString::fromStdString(dir.File("one/" + name)));
+        ASSERT_EQ(frames.back().size(), QSize(64, 48));
+    }
+    // The attractor glows in every frame, and it is seen from another side each time.
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        int lit = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+                lit += (frames[i].pixel(x, y) & 0xFFFFFF) != 0;
+        EXPECT_GT(lit, 64 * 48 / 10) << "frame " << i;
+        if (i > 0) {
+            EXPECT_NE(frames[i], frames[i - 1]) << "frame " << i;
+        }
+    }
+    // The first frame is the density picture of the camera turned once.
+    const TRun picture = RunProgram(dir, "--render density --size 64x48 --points 200000 --export p.png");
+    ASSERT_EQ(picture.Status, 0) << picture.Err;
+    EXPECT_NE(QImage(QString::fromStdString(dir.File("p.png"))).convertToFormat(QImage::Format_RGB32),
+              frames[0].convertToFormat(QImage::Format_RGB32));
 }
 
 }  // namespace
