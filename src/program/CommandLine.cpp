@@ -71,8 +71,9 @@ QList<QCommandLineOption> Options()
         {"export", "FILE", "Draw the view without a window into FILE (.png or .bmp) and exit."},
         {"size", "WxH", "The size of the --export picture (default 1920x1080; up to 16384x16384, 65535x65535 with "
                         "--render density)."},
-        {"render", "MODE", "What --export draws: curve (the default) or density, the glowing density of many points "
-                           "of the attractor seen by the same camera."},
+        {"render", "MODE", "What --export or --record draws: curve (the default) or density, the glowing density of "
+                           "many points of the attractor seen by the same camera (with --record and --auto-rotate: "
+                           "each frame's camera)."},
         {"points", "N", "The points of --render density, 1 to 1e11 (default 2e7); with --record the points of "
                         "each frame (default 1e6)."},
         {"colormap", "NAME", colormapHelp.c_str()},
