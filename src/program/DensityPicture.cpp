@@ -155,6 +155,7 @@ void MakeDensityRecording(const TCommandLine& line, const TTrajectoryResult& tra
     int direction = 1;
     TAnimationState step{state, direction, view.Camera.Azimuth};
     TGIFRecording recording(plan);
+    const TRecordingWatchdog watchdog(RecordingMemoryLimit());
     // The density has no ball: only the camera's turn of each tick is taken.
     while (!recording.Complete()) {
         AnimationStep(step, 0);
@@ -163,6 +164,7 @@ void MakeDensityRecording(const TCommandLine& line, const TTrajectoryResult& tra
                                           .toStdString();
         recording.AppendImage(DensityImage(line, trajectories, view.Scene, recording.Width(), recording.Height(),
                                            frameText));
+        watchdog.Check(recording.FrameCount(), recording.FrameTotal());
     }
     const bool terminal = isatty(STDERR_FILENO) == 1;
     const int total = recording.FrameCount();

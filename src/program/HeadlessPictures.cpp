@@ -31,46 +31,10 @@ std::string Megabytes(std::uint64_t bytes)
     return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB";
 }
 
-// What a recording may hold: VORTIQ_RECORDING_MEMORY_MB when set, else nine
-// tenths of the memory available when it starts; 0 when neither is known.
-std::uint64_t RecordingMemoryLimit()
-{
-    if (const char* text = std::getenv("VORTIQ_RECORDING_MEMORY_MB")) {
-        char* end = nullptr;
-        const unsigned long long megabytes = std::strtoull(text, &end, 10);
-        if (end != text && *end == 0 && megabytes > 0)
-            return static_cast<std::uint64_t>(megabytes) << 20;
-    }
-    return AvailableMemory() / 10 * 9;
-}
-
 std::string SizeText(int w, int h)
 {
     return std::to_string(w) + " × " + std::to_string(h) + " pixels";
 }
-
-// Stops the recording once the process has grown by more than the limit
-// since it started, so that a recording too long for the machine ends with a
-// message instead of the system's out-of-memory killer.
-class TRecordingWatchdog {
-public:
-    explicit TRecordingWatchdog(std::uint64_t limit) : m_limit(limit), m_start(GetMemoryUsage()) {}
-    void Check(int frames, int total) const
-    {
-        const std::uint64_t now = GetMemoryUsage();
-        const std::uint64_t held = now > m_start ? now - m_start : 0;
-        if (m_limit > 0 && held > m_limit)
-            throw std::runtime_error("--record: out of memory: the recording held " + Megabytes(held) + " after " +
-                                     std::to_string(frames) + " of " + std::to_string(total) +
-                                     " frames, more than the " + Megabytes(m_limit) +
-                                     " it may hold; the recording was not written. Record fewer frames (--turns) or a "
-                                     "smaller picture (--width, --height)");
-    }
-
-private:
-    std::uint64_t m_limit;
-    std::uint64_t m_start;
-};
 
 void PlaceBall(TSceneView3D& scene, const TNuSet& points, int frameIndex)
 {
@@ -123,6 +87,31 @@ void Record(const TCommandLine& line, THeadlessRenderer& renderer, TSceneView3D&
 }
 
 }  // namespace
+
+std::uint64_t RecordingMemoryLimit()
+{
+    if (const char* text = std::getenv("VORTIQ_RECORDING_MEMORY_MB")) {
+        char* end = nullptr;
+        const unsigned long long megabytes = std::strtoull(text, &end, 10);
+        if (end != text && *end == 0 && megabytes > 0)
+            return static_cast<std::uint64_t>(megabytes) << 20;
+    }
+    return AvailableMemory() / 10 * 9;
+}
+
+TRecordingWatchdog::TRecordingWatchdog(std::uint64_t limit) : m_limit(limit), m_start(GetMemoryUsage()) {}
+
+void TRecordingWatchdog::Check(int frames, int total) const
+{
+    const std::uint64_t now = GetMemoryUsage();
+    const std::uint64_t held = now > m_start ? now - m_start : 0;
+    if (m_limit > 0 && held > m_limit)
+        throw std::runtime_error("--record: out of memory: the recording held " + Megabytes(held) + " after " +
+                                 std::to_string(frames) + " of " + std::to_string(total) +
+                                 " frames, more than the " + Megabytes(m_limit) +
+                                 " it may hold; the recording was not written. Record fewer frames (--turns) or a "
+                                 "smaller picture (--width, --height)");
+}
 
 THeadlessView HeadlessView(const TCommandLine& line, const TTrajectoryResult& trajectories)
 {

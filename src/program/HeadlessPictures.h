@@ -4,6 +4,7 @@
 // display, through the same painter and off-screen road as the window's
 // "Export as bitmap..." and GIF recording.
 
+#include <cstdint>
 #include <stdexcept>
 
 #include "program/CommandLine.h"
@@ -20,6 +21,24 @@ struct THeadlessView {
 THeadlessView HeadlessView(const TCommandLine& line, const TTrajectoryResult& trajectories);
 
 class THeadlessRenderer;
+
+// What a recording may hold: VORTIQ_RECORDING_MEMORY_MB when set, else nine
+// tenths of the memory available when it starts; 0 when neither is known.
+std::uint64_t RecordingMemoryLimit();
+
+// Stops a recording once the process has grown by more than the limit since
+// the watchdog was made, so that a recording too long for the machine ends
+// with a message (std::runtime_error) instead of the system's out-of-memory
+// killer. A limit of 0 never stops it.
+class TRecordingWatchdog {
+public:
+    explicit TRecordingWatchdog(std::uint64_t limit);
+    void Check(int frames, int total) const;
+
+private:
+    std::uint64_t m_limit;
+    std::uint64_t m_start;
+};
 
 // A picture size the machine cannot render: a usage error of the command line.
 class EPictureSizeError : public std::runtime_error {

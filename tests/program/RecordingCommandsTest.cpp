@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <cstdlib>
 #include <filesystem>
 
 #include "GiflibReader.h"
@@ -154,7 +155,17 @@ TEST(RecordingCommands, DensityWhileTheCameraTurns)
             EXPECT_NE(frames[i], frames[i - 1]) << "frame " << i;
         }
     }
-    // The first frame is the density picture of the camera turned once.
+    // A recording that outgrows the memory it may hold stops with a message
+    // and writes nothing (180 frames of 640 × 480 hold far more than 5 MB).
+    setenv("VORTIQ_RECORDING_MEMORY_MB", "5", 1);
+    const TRun outgrown = RunProgram(dir, "--render density --auto-rotate --width 640 --height 480 --turns 0.5 "
+                                          "--points 100000 --record big.mp4");
+    unsetenv("VORTIQ_RECORDING_MEMORY_MB");
+    EXPECT_EQ(outgrown.Status, 1);
+    EXPECT_NE(outgrown.Err.find("--record: out of memory: the recording held"), std::string::npos) << outgrown.Err;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("big.mp4")));
+
+    // The first frame is seen by the camera turned once, not by the start camera.
     const TRun picture = RunProgram(dir, "--render density --size 64x48 --points 200000 --export p.png");
     ASSERT_EQ(picture.Status, 0) << picture.Err;
     EXPECT_NE(QImage(QString::fromStdString(dir.File("p.png"))).convertToFormat(QImage::Format_RGB32),
