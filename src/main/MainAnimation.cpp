@@ -6,7 +6,7 @@
 
 #include "common/Vectors.h"
 #include "dialogs/MultiInputBox.h"
-#include "main/BallAnimation.h"
+#include "recording/AnimationStep.h"
 #include "main/MainWindow.h"
 #include "view3d/VisualizationControl3D.h"
 
@@ -20,13 +20,6 @@ void TmainFrm::Beep()
 {
     ++m_beepCount;
     QApplication::beep();
-}
-
-void TmainFrm::RotateStep(int speed)
-{
-    TVisualizationControl3D& view = *VisualizationControl3D1;
-    view.Azimuth = view.Azimuth + static_cast<TNuR>(speed) / 10;
-    view.UpdateEye();
 }
 
 void TmainFrm::PlaceBallAtFrame()
@@ -47,12 +40,17 @@ void TmainFrm::KeepBallOnCurve()
 
 void TmainFrm::AnimationTimerTimer()
 {
-    if (m_scene.AutoRotate)
-        RotateStep(m_scene.RotSpeed);
-    // Before the first computation there is no point to move to.
+    TVisualizationControl3D& view = *VisualizationControl3D1;
     const int n = static_cast<int>(FPointSet.Vectors.size());
+    TAnimationState step{m_scene, m_playback.Direction, view.Azimuth};
+    const bool turnedAtStart = AnimationStep(step, n);
+    if (m_scene.AutoRotate) {
+        view.Azimuth = step.Azimuth;
+        view.UpdateEye();
+    }
+    // Before the first computation there is no point to move to.
     if (n > 0) {
-        if (StepBall(m_scene.FrameIndex, m_playback.Direction, m_scene.BallSpeed, n))
+        if (turnedAtStart)
             Beep();
         PlaceBallAtFrame();
     }

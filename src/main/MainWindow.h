@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common/NuTypes.h"
-#include "main/BallAnimation.h"
+#include "recording/AnimationStep.h"
 #include "main/ExplorationDocument.h"
 #include "main/MainActions.h"
 #include "main/OpenedPointSet.h"
@@ -173,7 +173,6 @@ private:
     // The caption and hint panel between recordings: the title, and a word
     // when the trajectory overflows.
     void ShowIdleCaption();
-    void RotateStep(int speed);
     void Beep();
     bool AskInteger(const QString& prompt, int minimum, int maximum, int& value);
     QString AskSaveFileName(TFolderKind kind, const QString& defaultSuffix, const QStringList& filters,

@@ -14,6 +14,7 @@
 #include "common/ColorMaps.h"
 #include "program/ExplorationOptions.h"
 #include "program/OptionSpec.h"
+#include "recording/RecordingOutputs.h"
 #include "session/ExplorationFile.h"
 #include "simulation/CustomSystem.h"
 #include "simulation/Integrators.h"
@@ -70,9 +71,11 @@ QList<QCommandLineOption> Options()
         {"export", "FILE", "Draw the view without a window into FILE (.png or .bmp) and exit."},
         {"size", "WxH", "The size of the --export picture (default 1920x1080; up to 16384x16384, 65535x65535 with "
                         "--render density)."},
-        {"render", "MODE", "What --export draws: curve (the default) or density, the glowing density of many points "
-                           "of the attractor seen by the same camera."},
-        {"points", "N", "The points of --render density, 1 to 1e11 (default 2e7)."},
+        {"render", "MODE", "What --export or --record draws: curve (the default) or density, the glowing density of "
+                           "many points of the attractor seen by the same camera (with --record and --auto-rotate: "
+                           "each frame's camera)."},
+        {"points", "N", "The points of --render density, 1 to 1e11 (default 2e7); with --record the points of "
+                        "each frame (default 1e6)."},
         {"colormap", "NAME", colormapHelp.c_str()},
         {"tone", "CURVE", "How --render density brightens with density: log (the default) or asinh (faint parts "
                           "fainter)."},
@@ -84,7 +87,9 @@ QList<QCommandLineOption> Options()
                       "the same options and seed give the same picture whatever --threads."},
         {"threads", "N", "The threads --map or --render density computes on, 1 to 1024 (default: one per core); "
                          "the results are the same whatever the number."},
-        {"record", "FILE", "Record the animation without a window as the animated GIF FILE and exit."},
+        {"record", "FILE", "Record the animation without a window and exit: FILE.gif an animated GIF, FILE.mp4 an "
+                           "H.264 video, FILE.webm a VP9 video, FOLDER/ (a name ending in /) a new folder of PNG "
+                           "frames."},
         {"width", "W", "The width of the --record animation, 1 to 65535 and at most the side OpenGL renders here, "
                        "checked before any work (default 512)."},
         {"height", "H", "The height of the --record animation, 1 to 65535 and at most the side OpenGL renders "
@@ -378,8 +383,9 @@ void ReadPictures(const QCommandLineParser& parser, TCommandLine& line)
     }
     if (isSet("record")) {
         line.RecordingFile = value("record");
-        if (!QString::fromStdString(line.RecordingFile).endsWith(QLatin1String(".gif"), Qt::CaseInsensitive))
-            Fail("record", "\"" + line.RecordingFile + "\" does not end in .gif");
+        if (!RecordingOutputByName(QString::fromStdString(line.RecordingFile)))
+            Fail("record", "\"" + line.RecordingFile + "\" names no recording output; give a name ending in " +
+                               RecordingOutputNames().toStdString());
     }
     TGIFSettings& gif = line.Recording;
     if (isSet("width"))
@@ -413,6 +419,9 @@ void ReadPictures(const QCommandLineParser& parser, TCommandLine& line)
     gif.RefinePalette = gif.RefinePalette || isSet("refine-palette");
     if (isSet("refine-palette") && line.RecordingFile.empty())
         Fail("refine-palette", "applies only with --record");
+    if (isSet("refine-palette") &&
+        RecordingOutputByName(QString::fromStdString(line.RecordingFile)) != TRecordingOutput::Gif)
+        Fail("refine-palette", "fits the palettes of a GIF; it applies only to a --record FILE.gif");
     if (!line.RecordingFile.empty()) {
         if (const std::optional<TGIFSettingsRefusal> refusal = CheckGIFSettings(gif))
             Fail("turns", refusal->Message.toStdString());
@@ -436,10 +445,20 @@ void ReadDensity(const QCommandLineParser& parser, TCommandLine& line)
             Fail("threads", "applies only with --map or --render density");
         return;
     }
-    if (line.PictureFile.empty())
-        Fail("render", "--render density draws the picture of --export; add --export FILE.png");
-    if (!line.RecordingFile.empty())
-        Fail("render", "--render density makes a picture; --record records the curve's animation, give one of them");
+    const bool recording = !line.RecordingFile.empty();
+    if (line.PictureFile.empty() && !recording)
+        Fail("render", "--render density draws the picture of --export or the frames of --record; add --export "
+                       "FILE.png or --record FILE");
+    if (!line.PictureFile.empty() && recording)
+        Fail("render", "--render density makes either the picture of --export or the frames of --record; give one "
+                       "of them");
+    if (recording) {
+        if (!line.Recording.Scene.AutoRotate)
+            Fail("record", "--render density --record shows the density while the camera turns; add --auto-rotate");
+        if (line.Recording.Scene.Ball)
+            Fail("ball", "the density view has no ball; leave out --ball with --render density");
+        d.Points = kDefaultDensityFramePoints;
+    }
     if (isSet("points")) {
         const std::string accepted = "a number of points from 1 to " + std::to_string(kMaxDensityPoints);
         // 1e8 is easier to type than 100000000.
@@ -490,6 +509,8 @@ void ReadDensity(const QCommandLineParser& parser, TCommandLine& line)
             Fail("depth", "expected 8 or 16 bits per channel, got " + Quoted(value("depth")));
         d.Tone.Depth = value("depth") == "16" ? 16 : 8;
     }
+    if (d.Tone.Depth == 16 && recording)
+        Fail("depth", "16 bits per channel apply to a PNG picture of --export; the frames of --record have 8");
     if (d.Tone.Depth == 16 && PictureFormatIsBitmap(line.PictureFile))
         Fail("depth", "16 bits per channel need a PNG picture; \"" + line.PictureFile + "\" is a bitmap (.bmp)");
     if (isSet("seed")) {

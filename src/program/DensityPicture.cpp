@@ -10,9 +10,13 @@
 #include "common/Exceptions.h"
 #include "main/ExportFiles.h"
 #include "program/HeadlessPictures.h"
+#include "recording/AnimationStep.h"
+#include "recording/GifRecording.h"
+#include "recording/RecordingOutputs.h"
 #include "render/DensityRenderer.h"
 #include "render/ToneMapping.h"
 #include "view3d/DensityCamera.h"
+#include "view3d/SceneMath.h"
 
 namespace {
 
@@ -29,11 +33,20 @@ std::optional<std::uint64_t> AvailableMemory()
     return std::nullopt;
 }
 
+// The size of the picture or of each recorded frame.
+std::pair<int, int> DensitySize(const TCommandLine& line)
+{
+    if (!line.RecordingFile.empty())
+        return {line.Recording.Width, line.Recording.Height};
+    return {line.PictureWidth, line.PictureHeight};
+}
+
 std::uint64_t PictureBytes(const TCommandLine& line)
 {
     // RGBX64 (8 bytes a pixel) for 16 bits, RGB32 for 8.
     const std::uint64_t perPixel = line.Density.Tone.Depth == 16 ? 8 : 4;
-    return std::uint64_t(line.PictureWidth) * std::uint64_t(line.PictureHeight) * perPixel;
+    const auto [w, h] = DensitySize(line);
+    return std::uint64_t(w) * std::uint64_t(h) * perPixel;
 }
 
 std::string Gigabytes(std::uint64_t bytes)
@@ -48,22 +61,29 @@ std::string Gigabytes(std::uint64_t bytes)
 std::optional<std::string> DensityMemoryRefusal(const TCommandLine& line)
 {
     const std::optional<std::uint64_t> available = AvailableMemory();
-    const std::uint64_t needed = TDensityHistogram::BytesFor(line.PictureWidth, line.PictureHeight) + PictureBytes(line);
+    const auto [w, h] = DensitySize(line);
+    const std::uint64_t needed = TDensityHistogram::BytesFor(w, h) + PictureBytes(line);
     if (!available || needed <= *available)
         return std::nullopt;
-    return "--size " + std::to_string(line.PictureWidth) + "x" + std::to_string(line.PictureHeight) +
+    const std::string option = line.RecordingFile.empty() ? "--size " : "--width and --height of ";
+    return option + std::to_string(w) + "x" + std::to_string(h) +
            ": a density picture of that size needs " + Gigabytes(needed) + " of memory (its histogram and the " +
-           "picture) and " + Gigabytes(*available) + " is free; give a smaller --size";
+           "picture) and " + Gigabytes(*available) + " is free; give a smaller size";
 }
 
-void MakeDensityPicture(const TCommandLine& line, const TTrajectoryResult& trajectories)
+namespace {
+
+// The density of line.Density.Points points seen from the scene's eye, tone
+// mapped into a picture of W × H. `progressText` leads the progress shown on
+// a terminal.
+QImage DensityImage(const TCommandLine& line, const TTrajectoryResult& trajectories, const TSceneView3D& scene, int W,
+                    int H, const std::string& progressText)
 {
-    const int W = line.PictureWidth, H = line.PictureHeight;
     const TDensityOptions& options = line.Density;
     const TColorTable table = ColorTableOf(options.ColorMap);
     if (table.empty())
         throw EInvalidArgument("unknown colour map \"" + options.ColorMap + "\"");
-    const TDensityCamera camera = DensityCameraOf(HeadlessView(line, trajectories).Scene, W, H);
+    const TDensityCamera camera = DensityCameraOf(scene, W, H);
 
     TDensitySettings settings;
     settings.Points = options.Points;
@@ -72,48 +92,86 @@ void MakeDensityPicture(const TCommandLine& line, const TTrajectoryResult& traje
     const bool terminal = isatty(STDERR_FILENO) == 1;
     TDensityControl control;
     if (terminal)
-        control.Progress = [](std::int64_t done, std::int64_t total) {
-            std::fprintf(stderr, "\rAccumulating the density: %lld of %lld points (%d%%)", static_cast<long long>(done),
-                         static_cast<long long>(total), static_cast<int>(done * 100 / total));
+        control.Progress = [&progressText](std::int64_t done, std::int64_t total) {
+            std::fprintf(stderr, "\r%s: %lld of %lld points (%d%%)", progressText.c_str(),
+                         static_cast<long long>(done), static_cast<long long>(total),
+                         static_cast<int>(done * 100 / total));
         };
 
-    QImage picture;
-    {
-        std::optional<TDensityHistogram> made;
-        try {
-            made.emplace(W, H);
-        } catch (const std::bad_alloc&) {
-            throw Exception("not enough memory for the density histogram of " + std::to_string(W) + "x" +
-                            std::to_string(H) + " pixels; give a smaller --size");
+    std::optional<TDensityHistogram> made;
+    try {
+        made.emplace(W, H);
+    } catch (const std::bad_alloc&) {
+        throw Exception("not enough memory for the density histogram of " + std::to_string(W) + "x" +
+                        std::to_string(H) + " pixels; give a smaller --size");
+    }
+    TDensityHistogram& histogram = *made;
+    const TDensityRun run = AccumulateDensity(trajectories.System, settings, camera, histogram, control);
+    if (terminal)
+        std::fputc('\n', stderr);
+    if (run.Accumulated == 0)
+        throw EInvalidArgument(
+            run.EscapedUnits > 0
+                ? "no point to draw: the trajectories leave every bound before the density is accumulated"
+                : "no point to draw: none of the " + std::to_string(run.Integrated) +
+                      " points falls in the picture; the camera looks past the attractor");
+    if (run.EscapedUnits > 0)
+        std::fprintf(stderr, "vortiq: %lld of the density's trajectories left every bound and end there\n",
+                     static_cast<long long>(run.EscapedUnits));
+    QImage picture(W, H, options.Tone.Depth == 16 ? QImage::Format_RGBX64 : QImage::Format_RGB32);
+    if (picture.isNull())
+        throw Exception("not enough memory for a picture of " + std::to_string(W) + "x" + std::to_string(H));
+    ToneMapDensity(histogram, options.Tone, table, [&](int y, std::span<const std::uint16_t> rgb) {
+        if (options.Tone.Depth == 16) {
+            auto* row = reinterpret_cast<QRgba64*>(picture.scanLine(y));
+            for (int x = 0; x < W; ++x)
+                row[x] = QRgba64::fromRgba64(rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2], 65535);
+        } else {
+            auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = 0; x < W; ++x)
+                row[x] = qRgb(rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2]);
         }
-        TDensityHistogram& histogram = *made;
-        const TDensityRun run = AccumulateDensity(trajectories.System, settings, camera, histogram, control);
-        if (terminal)
-            std::fputc('\n', stderr);
-        if (run.Accumulated == 0)
-            throw EInvalidArgument(
-                run.EscapedUnits > 0
-                    ? "no point to draw: the trajectories leave every bound before the density is accumulated"
-                    : "no point to draw: none of the " + std::to_string(run.Integrated) +
-                          " points falls in the picture; the camera looks past the attractor");
-        if (run.EscapedUnits > 0)
-            std::fprintf(stderr, "vortiq: %lld of the density's trajectories left every bound and end there\n",
-                         static_cast<long long>(run.EscapedUnits));
-        picture = QImage(W, H, options.Tone.Depth == 16 ? QImage::Format_RGBX64 : QImage::Format_RGB32);
-        if (picture.isNull())
-            throw Exception("not enough memory for a picture of " + std::to_string(W) + "x" + std::to_string(H));
-        ToneMapDensity(histogram, options.Tone, table, [&](int y, std::span<const std::uint16_t> rgb) {
-            if (options.Tone.Depth == 16) {
-                auto* row = reinterpret_cast<QRgba64*>(picture.scanLine(y));
-                for (int x = 0; x < W; ++x)
-                    row[x] = QRgba64::fromRgba64(rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2], 65535);
-            } else {
-                auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
-                for (int x = 0; x < W; ++x)
-                    row[x] = qRgb(rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2]);
-            }
-        });
-    }  // the histogram is freed before the file is encoded
+    });
+    return picture;  // the histogram is freed before the picture is encoded
+}
+
+}  // namespace
+
+void MakeDensityPicture(const TCommandLine& line, const TTrajectoryResult& trajectories)
+{
+    const QImage picture = DensityImage(line, trajectories, HeadlessView(line, trajectories).Scene, line.PictureWidth,
+                                        line.PictureHeight, "Accumulating the density");
     const QString fileName = QString::fromStdString(line.PictureFile);
     SavePictureFile(picture, fileName, PictureFormatFor(fileName));
+}
+
+void MakeDensityRecording(const TCommandLine& line, const TTrajectoryResult& trajectories)
+{
+    const QString name = QString::fromStdString(line.RecordingFile);
+    const TRecordingOutput output = RecordingOutputByName(name).value_or(TRecordingOutput::Gif);
+    THeadlessView view = HeadlessView(line, trajectories);
+    const TGIFRecordingPlan plan = PlanGIFRecording(line.Recording);
+    TSceneState state = plan.Settings.Scene;
+    int direction = 1;
+    TAnimationState step{state, direction, view.Camera.Azimuth};
+    TGIFRecording recording(plan);
+    const TRecordingWatchdog watchdog(RecordingMemoryLimit());
+    // The density has no ball: only the camera's turn of each tick is taken.
+    while (!recording.Complete()) {
+        AnimationStep(step, 0);
+        view.Scene.Eye = EyeFromAngles(view.Camera.Distance, view.Camera.Polar, step.Azimuth);
+        const std::string frameText = GIFRecordingFrameText(recording.FrameCount() + 1, recording.FrameTotal())
+                                          .toStdString();
+        recording.AppendImage(DensityImage(line, trajectories, view.Scene, recording.Width(), recording.Height(),
+                                           frameText));
+        watchdog.Check(recording.FrameCount(), recording.FrameTotal());
+    }
+    const bool terminal = isatty(STDERR_FILENO) == 1;
+    const int total = recording.FrameCount();
+    SaveRecording(recording, RecordingTargetName(name), output, [terminal, total](int done) {
+        if (terminal)
+            std::fprintf(stderr, "\r%s", GIFSavingFrameText(done, total).toLocal8Bit().constData());
+    });
+    if (terminal)
+        std::fputc('\n', stderr);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// --render density: the picture of --export as the density of many points of
+// --render density: the picture of --export, or the frames of --record, as the density of many points of
 // the attractor, seen by the camera the curve's picture takes, so that both
 // frame the attractor alike.
 
@@ -22,3 +22,11 @@ std::optional<std::string> DensityMemoryRefusal(const TCommandLine& line);
 // in the picture (the trajectories left every bound, or the camera looks
 // elsewhere): a picture of nothing is not written either.
 void MakeDensityPicture(const TCommandLine& line, const TTrajectoryResult& trajectories);
+
+// --render density --record: each frame accumulates line.Density.Points
+// points seen by the camera of that tick of the animation (the camera turns
+// as the curve's recording turns it), and the frames are written as the
+// recording's name asks. The same options give the same bytes whatever the
+// number of threads. Raises as MakeDensityPicture does, and nothing is
+// written then.
+void MakeDensityRecording(const TCommandLine& line, const TTrajectoryResult& trajectories);

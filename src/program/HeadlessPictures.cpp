@@ -7,11 +7,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/FileWriter.h"
 #include "common/Vectors.h"
-#include "main/BallAnimation.h"
+#include "recording/AnimationStep.h"
 #include "main/ExportFiles.h"
 #include "main/MemoryUsage.h"
 #include "recording/GifRecording.h"
+#include "recording/RecordingOutputs.h"
 #include "recording/MainScene.h"
 #include "view3d/HeadlessRenderer.h"
 #include "view3d/SceneMath.h"
@@ -29,8 +31,63 @@ std::string Megabytes(std::uint64_t bytes)
     return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB";
 }
 
-// What a recording may hold: VORTIQ_RECORDING_MEMORY_MB when set, else nine
-// tenths of the memory available when it starts; 0 when neither is known.
+std::string SizeText(int w, int h)
+{
+    return std::to_string(w) + " × " + std::to_string(h) + " pixels";
+}
+
+void PlaceBall(TSceneView3D& scene, const TNuSet& points, int frameIndex)
+{
+    if (points.Vectors.empty())
+        return;
+    const std::span<const TNuR> point = points.Vectors[static_cast<std::size_t>(frameIndex)];
+    scene.DrawJobs[kBallJob].Vector1 = MakeVector3(point[0], point[1], point[2]);
+}
+
+// One animation tick after another, as the window's recording takes them:
+// the camera turns, the ball moves, the frame is drawn and appended; the
+// output the name asks for is made from the frames at the end.
+void Record(const TCommandLine& line, THeadlessRenderer& renderer, TSceneView3D& scene,
+            const TExplorationCamera& camera, const TNuSet& points)
+{
+    const QString name = QString::fromStdString(line.RecordingFile);
+    const TRecordingOutput output = RecordingOutputByName(name).value_or(TRecordingOutput::Gif);
+    const QString fileName = RecordingTargetName(name);
+    const TGIFRecordingPlan plan = PlanGIFRecording(line.Recording);
+    TSceneState state = plan.Settings.Scene;
+    int direction = 1;
+    TAnimationState step{state, direction, camera.Azimuth};
+    TGIFRecording recording(plan);
+    const TRecordingWatchdog watchdog(RecordingMemoryLimit());
+    const bool progress = isatty(STDERR_FILENO) == 1;
+    const int n = static_cast<int>(points.Vectors.size());
+    while (!recording.Complete()) {
+        AnimationStep(step, n);
+        if (state.AutoRotate)
+            scene.Eye = EyeFromAngles(camera.Distance, camera.Polar, step.Azimuth);
+        if (n > 0)
+            PlaceBall(scene, points, state.FrameIndex);
+        recording.AppendImage(renderer.Render(scene, recording.Width(), recording.Height(), line.AntiAliasing));
+        watchdog.Check(recording.FrameCount(), recording.FrameTotal());
+        if (progress)
+            std::fprintf(stderr, "\r%s (%d%%)",
+                         GIFRecordingFrameText(recording.FrameCount(), recording.FrameTotal()).toLocal8Bit().constData(),
+                         recording.Percent());
+    }
+    if (progress)
+        std::fputc('\n', stderr);
+    // The output is made from the kept frames now.
+    const int total = recording.FrameCount();
+    SaveRecording(recording, fileName, output, [progress, total](int done) {
+        if (progress)
+            std::fprintf(stderr, "\r%s", GIFSavingFrameText(done, total).toLocal8Bit().constData());
+    });
+    if (progress)
+        std::fputc('\n', stderr);
+}
+
+}  // namespace
+
 std::uint64_t RecordingMemoryLimit()
 {
     if (const char* text = std::getenv("VORTIQ_RECORDING_MEMORY_MB")) {
@@ -42,85 +99,19 @@ std::uint64_t RecordingMemoryLimit()
     return AvailableMemory() / 10 * 9;
 }
 
-std::string SizeText(int w, int h)
+TRecordingWatchdog::TRecordingWatchdog(std::uint64_t limit) : m_limit(limit), m_start(GetMemoryUsage()) {}
+
+void TRecordingWatchdog::Check(int frames, int total) const
 {
-    return std::to_string(w) + " × " + std::to_string(h) + " pixels";
+    const std::uint64_t now = GetMemoryUsage();
+    const std::uint64_t held = now > m_start ? now - m_start : 0;
+    if (m_limit > 0 && held > m_limit)
+        throw std::runtime_error("--record: out of memory: the recording held " + Megabytes(held) + " after " +
+                                 std::to_string(frames) + " of " + std::to_string(total) +
+                                 " frames, more than the " + Megabytes(m_limit) +
+                                 " it may hold; the recording was not written. Record fewer frames (--turns) or a "
+                                 "smaller picture (--width, --height)");
 }
-
-// Stops the recording once the process has grown by more than the limit
-// since it started, so that a recording too long for the machine ends with a
-// message instead of the system's out-of-memory killer.
-class TRecordingWatchdog {
-public:
-    explicit TRecordingWatchdog(std::uint64_t limit) : m_limit(limit), m_start(GetMemoryUsage()) {}
-    void Check(int frames, int total) const
-    {
-        const std::uint64_t now = GetMemoryUsage();
-        const std::uint64_t held = now > m_start ? now - m_start : 0;
-        if (m_limit > 0 && held > m_limit)
-            throw std::runtime_error("--record: out of memory: the recording held " + Megabytes(held) + " after " +
-                                     std::to_string(frames) + " of " + std::to_string(total) +
-                                     " frames, more than the " + Megabytes(m_limit) +
-                                     " it may hold; the recording was not written. Record fewer frames (--turns) or a "
-                                     "smaller picture (--width, --height)");
-    }
-
-private:
-    std::uint64_t m_limit;
-    std::uint64_t m_start;
-};
-
-void PlaceBall(TSceneView3D& scene, const TNuSet& points, int frameIndex)
-{
-    if (points.Vectors.empty())
-        return;
-    const std::span<const TNuR> point = points.Vectors[static_cast<std::size_t>(frameIndex)];
-    scene.DrawJobs[kBallJob].Vector1 = MakeVector3(point[0], point[1], point[2]);
-}
-
-// One animation tick after another, as the window's recording takes them:
-// the camera turns, the ball moves, the frame is drawn and appended.
-void Record(const TCommandLine& line, THeadlessRenderer& renderer, TSceneView3D& scene,
-            const TExplorationCamera& camera, const TNuSet& points)
-{
-    const TGIFRecordingPlan plan = PlanGIFRecording(line.Recording);
-    TSceneState state = plan.Settings.Scene;
-    TGIFRecording recording(plan);
-    const TRecordingWatchdog watchdog(RecordingMemoryLimit());
-    TNuR azimuth = camera.Azimuth;
-    int direction = 1;
-    const bool progress = isatty(STDERR_FILENO) == 1;
-    const int n = static_cast<int>(points.Vectors.size());
-    while (!recording.Complete()) {
-        if (state.AutoRotate) {
-            azimuth += static_cast<TNuR>(state.RotSpeed) / 10;
-            scene.Eye = EyeFromAngles(camera.Distance, camera.Polar, azimuth);
-        }
-        if (n > 0) {
-            StepBall(state.FrameIndex, direction, state.BallSpeed, n);
-            PlaceBall(scene, points, state.FrameIndex);
-        }
-        recording.AppendImage(renderer.Render(scene, recording.Width(), recording.Height(), line.AntiAliasing));
-        watchdog.Check(recording.FrameCount(), recording.FrameTotal());
-        if (progress)
-            std::fprintf(stderr, "\r%s (%d%%)",
-                         GIFRecordingFrameText(recording.FrameCount(), recording.FrameTotal()).toLocal8Bit().constData(),
-                         recording.Percent());
-    }
-    if (progress)
-        std::fputc('\n', stderr);
-    recording.Finish();
-    // The GIF is made from the kept frames now.
-    const int total = recording.FrameCount();
-    recording.SaveToFile(QString::fromStdString(line.RecordingFile), [progress, total](int done) {
-        if (progress)
-            std::fprintf(stderr, "\r%s", GIFSavingFrameText(done, total).toLocal8Bit().constData());
-    });
-    if (progress)
-        std::fputc('\n', stderr);
-}
-
-}  // namespace
 
 THeadlessView HeadlessView(const TCommandLine& line, const TTrajectoryResult& trajectories)
 {
@@ -132,6 +123,15 @@ THeadlessView HeadlessView(const TCommandLine& line, const TTrajectoryResult& tr
     view.Camera = line.Camera.value_or(TExplorationCamera{framing.Distance, kStartPolar, kStartAzimuth});
     view.Scene.Eye = EyeFromAngles(view.Camera.Distance, view.Camera.Polar, view.Camera.Azimuth);
     return view;
+}
+
+void CheckRecordingTarget(const std::string& recordingFile)
+{
+    const QString name = QString::fromStdString(recordingFile);
+    if (RecordingOutputByName(name) == TRecordingOutput::PngFrames)
+        CheckNewFramesFolder(RecordingTargetName(name));
+    else
+        TReplacingFile::CheckCanReplace(recordingFile);
 }
 
 void CheckHeadlessPictures(const TCommandLine& line, THeadlessRenderer& renderer)

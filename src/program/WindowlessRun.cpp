@@ -86,9 +86,11 @@ int Compute(const TCommandLine& line)
 {
     // Every output can be made before anything is computed: a file that
     // cannot be written fails now, with nothing written, not after the work.
-    for (const std::string* file : {&line.DataFile, &line.PictureFile, &line.RecordingFile, &line.SaveExplorationFile})
+    for (const std::string* file : {&line.DataFile, &line.PictureFile, &line.SaveExplorationFile})
         if (!file->empty())
             TReplacingFile::CheckCanReplace(*file);
+    if (!line.RecordingFile.empty())
+        CheckRecordingTarget(line.RecordingFile);
     if (line.Analysis.Kind != TAnalysisKind::None)
         return RunAnalysisCommand(line);
     const bool density = line.Density.Render == TRenderMode::Density;
@@ -106,7 +108,9 @@ int Compute(const TCommandLine& line)
         TTrajectoryResult trajectories = ComputeTrajectories(RequestForOutputs(line));
         if (!line.DataFile.empty())
             status = SaveData(line, trajectories);
-        if (density)
+        if (density && !line.RecordingFile.empty())
+            MakeDensityRecording(line, trajectories);
+        else if (density)
             MakeDensityPicture(line, trajectories);
         else if (renderer)
             MakeHeadlessPictures(line, trajectories, *renderer);

@@ -69,6 +69,30 @@ TRecordingOutput RecordingOutputFor(const QString& fileName, const QString& filt
     return TRecordingOutput::Gif;
 }
 
+std::optional<TRecordingOutput> RecordingOutputByName(const QString& fileName)
+{
+    if (fileName.endsWith(QLatin1Char('/')))
+        return TRecordingOutput::PngFrames;
+    const QString suffix = QFileInfo(fileName).suffix();
+    for (const TOutputKind& kind : kOutputs)
+        if (*kind.Suffix && suffix.compare(QLatin1String(kind.Suffix), Qt::CaseInsensitive) == 0)
+            return kind.Output;
+    return std::nullopt;
+}
+
+QString RecordingTargetName(const QString& fileName)
+{
+    QString name = fileName;
+    while (name.size() > 1 && name.endsWith(QLatin1Char('/')))
+        name.chop(1);
+    return name;
+}
+
+QString RecordingOutputNames()
+{
+    return QStringLiteral(".gif, .mp4, .webm or a folder name ending in \"/\" (PNG frames)");
+}
+
 void SaveRecording(TGIFRecording& recording, const QString& fileName, TRecordingOutput output,
                    const TSaveProgress& progress)
 {
@@ -103,16 +127,22 @@ void SaveVideo(const TRenderedFrames& frames, int delay, const QString& fileName
         progress(frames.Count());
 }
 
+void CheckNewFramesFolder(const QString& folderName)
+{
+    const QFileInfo target(folderName);
+    if (target.exists() || target.isSymLink())
+        Fail(folderName, QStringLiteral("it exists already; PNG frames go into a new folder"));
+    if (!QFileInfo(target.absolutePath()).isDir())
+        Fail(folderName, QString::fromLocal8Bit(std::strerror(ENOENT)));
+}
+
 void SavePngFrames(const TRenderedFrames& frames, const QString& folderName, const TSaveProgress& progress)
 {
     if (frames.Count() == 0)
         Fail(folderName, QStringLiteral("the recording has no frames"));
+    CheckNewFramesFolder(folderName);
     const QFileInfo target(folderName);
-    if (target.exists() || target.isSymLink())
-        Fail(folderName, QStringLiteral("it exists already; PNG frames go into a new folder"));
     const QString parent = target.absolutePath();
-    if (!QFileInfo(parent).isDir())
-        Fail(folderName, QString::fromLocal8Bit(std::strerror(ENOENT)));
     QTemporaryDir work(parent + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
     if (!work.isValid())
         Fail(folderName, work.errorString());

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 #include "recording/RecordingSettings.h"
 
@@ -21,6 +22,15 @@ QStringList RecordingSaveFilters();
 QString RecordingDefaultSuffix(TRecordingOutput output);
 // By the name's extension (.gif, .mp4, .webm, any case), else by the filter.
 TRecordingOutput RecordingOutputFor(const QString& fileName, const QString& filter);
+// By the name alone, as a name typed without a dialog picks it: .gif, .mp4 or
+// .webm (any case), or a name ending in "/" for a new folder of PNG frames;
+// nothing for any other name.
+std::optional<TRecordingOutput> RecordingOutputByName(const QString& fileName);
+// The file or folder a name typed for --record writes: the name without the
+// "/" that ends a folder's name.
+QString RecordingTargetName(const QString& fileName);
+// The accepted names, for a message: ".gif, .mp4, .webm or a folder name ending in \"/\"".
+QString RecordingOutputNames();
 
 // Told the number of frames done so far while a save runs, on the thread
 // that does the work (for the GIF, one of the encoder's workers).
@@ -32,6 +42,10 @@ using TSaveProgress = std::function<void(int framesDone)>;
 // other than the one that recorded.
 void SaveRecording(TGIFRecording& recording, const QString& fileName, TRecordingOutput output,
                    const TSaveProgress& progress = {});
+
+// Raises EInOutError naming the folder when a new folder of PNG frames
+// cannot be made there: it exists already, or its parent is not a folder.
+void CheckNewFramesFolder(const QString& folderName);
 
 // The pictures as frame0001.png, frame0002.png … (more digits from 10000
 // frames on) in a new folder `folderName`, which must not exist yet. The files

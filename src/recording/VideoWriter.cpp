@@ -3,6 +3,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
@@ -111,6 +112,9 @@ struct TVideoWriter::TState {
 TVideoWriter::TVideoWriter(const std::string& fileName, TVideoCodec codec, int width, int height, int delay)
     : m_state(std::make_unique<TState>())
 {
+    // The encoders' statistics would fill a terminal's standard error on
+    // every save; their errors still show, and each failure raises ours.
+    av_log_set_level(AV_LOG_ERROR);
     TState& s = *m_state;
     s.FileName = fileName;
     s.Width = width;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
+#include <QProcess>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <algorithm>
@@ -690,7 +691,7 @@ TEST_F(GifRecordingWindow, ClosingDuringARecordingEndsItAndAsksFirst)
 // first point (the camera still unless `rotate`), and saves it through the
 // save dialog's answers.
 void RecordAndSave(TmainFrm& window, const TOutput& output, bool rotate, bool changedAreasOnly,
-                   std::vector<TModalAnswer> saveAnswers, bool light = false)
+                   std::vector<TModalAnswer> saveAnswers, bool light = false, int ballSize = 3)
 {
     {
         TModalAnswers answers({AnswerSettings([=](TGIFfrm& form) {
@@ -698,7 +699,7 @@ void RecordAndSave(TmainFrm& window, const TOutput& output, bool rotate, bool ch
             form.cbAutoRotate.setChecked(rotate);
             form.eInitialFrame.setText(QStringLiteral("0"));
             form.eBallSpeed.setText(QStringLiteral("200"));
-            form.eBallSize.setText(QStringLiteral("3"));
+            form.eBallSize.setText(QString::number(ballSize));
             form.cbChangedAreasOnly.setChecked(changedAreasOnly);
             form.cbLight.setChecked(light);
             TypeOutput(output)(form);
@@ -885,3 +886,38 @@ TEST_F(GifRecordingWindow, SaveRunsBesideTheEventLoopAndShowsItsProgress)
 }
 
 }  // namespace
+
+// The window and the command line take their ticks from one animation step:
+// the same settings give the same frames, pixel for pixel.
+TEST_F(GifRecordingWindow, TheCommandLineRecordsTheWindowsFrames)
+{
+    // 6 frames of the view's size, the camera turning 60 degrees and the ball
+    // 200 points a frame. (At another size the window's frames keep the
+    // view's text and line sizes, which the program's frames do not.)
+    const int width = window().View().ClientPixelWidth(), height = window().View().ClientPixelHeight();
+    const TOutput output{width, height, 4, "1", 600};
+    RecordAndSave(window(), output, true, false,
+                  {SaveAs(File("window"), QStringLiteral("PNG frames (a new folder)"))}, false, 1);
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), File(".config"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(VORTIQ_EXECUTABLE),
+                  {"--record", File("program") + "/", "--width", QString::number(width), "--height",
+                   QString::number(height), "--delay", "4", "--turns", "1", "--rotation-speed", "600", "--auto-rotate",
+                   "--ball", "--ball-speed", "200"});
+    ASSERT_TRUE(program.waitForFinished(120000));
+    ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+
+    for (int i = 1; i <= 6; ++i) {
+        SCOPED_TRACE(i);
+        const QString name = QStringLiteral("/frame000%1.png").arg(i);
+        const QImage fromWindow(File("window") + name), withoutDisplay(File("program") + name);
+        ASSERT_EQ(fromWindow.size(), QSize(width, height));
+        EXPECT_EQ(withoutDisplay.convertToFormat(QImage::Format_RGB32), fromWindow.convertToFormat(QImage::Format_RGB32));
+    }
+    EXPECT_FALSE(fs::exists(m_folder.File("program/frame0007.png")));
+}

@@ -236,7 +236,7 @@ TEST(CommandLine, ErrorsWriteNothing)
         {"--export p.png --size 640", 2, "--size: expected WIDTHxHEIGHT such as 1920x1080, got \"640\""},
         {"--export p.png --size 0x10", 2, "--size: expected a whole number from 1 to 16384, got 0"},
         {"--export p.png --axes --no-axes", 2, "--no-axes: give either --axes or --no-axes, not both"},
-        {"--record r.png", 2, "--record: \"r.png\" does not end in .gif"},
+        {"--record r.png", 2, "--record: \"r.png\" names no recording output"},
         {"--record r.gif --width 70000", 2, "--width: expected a whole number from 1 to 65535, got 70000"},
         {"--record r.gif --delay -1", 2, "--delay: expected a whole number from 0 to 65535, got -1"},
         {"--record r.gif --turns 0", 2, "--turns: The number of rotations gives no recording at this rotation speed"},

@@ -1,4 +1,4 @@
-#include "main/BallAnimation.h"
+#include "recording/AnimationStep.h"
 
 #include <cstdint>
 
@@ -16,4 +16,15 @@ bool StepBall(int& frameIndex, int& direction, int speed, int pointCount)
     frameIndex = 0;
     direction = 1;
     return true;
+}
+
+TNuR RotatedAzimuth(const TSceneState& scene, TNuR azimuth)
+{
+    return scene.AutoRotate ? azimuth + static_cast<TNuR>(scene.RotSpeed) / 10 : azimuth;
+}
+
+bool AnimationStep(TAnimationState& state, int pointCount)
+{
+    state.Azimuth = RotatedAzimuth(state.Scene, state.Azimuth);
+    return StepBall(state.Scene.FrameIndex, state.Direction, state.Scene.BallSpeed, pointCount);
 }
