@@ -1,12 +1,20 @@
 #include "session/BackgroundExecutor.h"
 
 #include <algorithm>
+#include <sys/resource.h>
+#include <unistd.h>
 
 void TJobControl::ThrowIfCancelled() const
 {
     if (Cancelled())
         throw EJobCancelled{};
 }
+
+namespace {
+
+constexpr int kWorkerNice = 10;
+
+}  // namespace
 
 struct TBackgroundExecutor::TJob {
     TJobControl Control;
@@ -45,6 +53,10 @@ void TBackgroundExecutor::Start(TWork work, std::function<void(std::exception_pt
     m_current = job;
     m_jobs.push_back(job);
     job->Thread = std::thread([this, job, work = std::move(work)] {
+        // The window's thread comes first: it keeps drawing and answering on
+        // a machine whose every core computes. (Linux keeps a nice value per
+        // thread; threads this one starts take it over.)
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kWorkerNice);
         std::function<void()> handOver;
         std::exception_ptr error;
         try {
