@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -522,14 +521,8 @@ bool TOrbitDiagramWindow::ExportCsv(const QString& fileName)
 
 void TOrbitDiagramWindow::AskAndExport(bool picture)
 {
-    const QString suffix = picture ? QStringLiteral("png") : QStringLiteral("csv");
-    const QString fileName =
-        m_askFileName ? m_askFileName(suffix)
-                      : QFileDialog::getSaveFileName(this, picture ? QStringLiteral("Export the orbit diagram as a picture")
-                                                                   : QStringLiteral("Export the orbit diagram's data"),
-                                                     QString(),
-                                                     picture ? QStringLiteral("PNG pictures (*.png)")
-                                                             : QStringLiteral("CSV files (*.csv)"));
+    const QString fileName = AskExportFileName(this, m_askFileName, picture, QStringLiteral("Export the orbit diagram as a picture"),
+                                               QStringLiteral("Export the orbit diagram's data"));
     if (fileName.isEmpty())
         return;
     if (picture)

@@ -7,7 +7,6 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -750,14 +749,8 @@ bool TParameterMapWindow::ExportCsv(const QString& fileName)
 
 void TParameterMapWindow::AskAndExport(bool picture)
 {
-    const QString suffix = picture ? QStringLiteral("png") : QStringLiteral("csv");
-    const QString fileName =
-        m_askFileName ? m_askFileName(suffix)
-                      : QFileDialog::getSaveFileName(this, picture ? QStringLiteral("Export the map as a picture")
-                                                                   : QStringLiteral("Export the map's data"),
-                                                     QString(),
-                                                     picture ? QStringLiteral("PNG pictures (*.png)")
-                                                             : QStringLiteral("CSV files (*.csv)"));
+    const QString fileName = AskExportFileName(this, m_askFileName, picture, QStringLiteral("Export the map as a picture"),
+                                               QStringLiteral("Export the map's data"));
     if (fileName.isEmpty())
         return;
     if (picture)

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <cmath>
 #include <exception>
@@ -106,4 +107,14 @@ QString WriteExportFile(const QString& fileName, const QByteArray& bytes)
         return QString::fromUtf8(error.what());
     }
     return {};
+}
+
+QString AskExportFileName(QWidget* parent, const TAskFileName& ask, bool picture, const QString& pictureTitle,
+                          const QString& dataTitle)
+{
+    if (ask)
+        return ask(picture ? QStringLiteral("png") : QStringLiteral("csv"));
+    return QFileDialog::getSaveFileName(parent, picture ? pictureTitle : dataTitle, QString(),
+                                        picture ? QStringLiteral("PNG pictures (*.png)")
+                                                : QStringLiteral("CSV files (*.csv)"));
 }

@@ -16,6 +16,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -23,6 +24,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QWidget;
 
 // What a released mouse button did: a click (at the press) or a rectangle.
 struct TPlotRelease {
@@ -70,3 +72,10 @@ QByteArray EncodePng(const QImage& picture);
 // Writes the bytes through TReplacingFile: the file is replaced only when
 // all of them reached the disk. Returns the reason of a failure, or empty.
 QString WriteExportFile(const QString& fileName, const QByteArray& bytes);
+
+// The file an export goes to: asked through `ask` with "png" or "csv" when
+// the window was given one (the main window's dialog, a test), else through
+// a save dialog titled as given. Empty: cancelled.
+using TAskFileName = std::function<QString(const QString& suffix)>;
+QString AskExportFileName(QWidget* parent, const TAskFileName& ask, bool picture, const QString& pictureTitle,
+                          const QString& dataTitle);

@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,6 +20,7 @@
 #include "analysis/SectionPlaneGeometry.h"
 #include "common/CsvWriter.h"
 #include "common/FileWriter.h"
+#include "dialogs/PlotWindowParts.h"
 #include "dialogs/PointPlot.h"
 
 namespace {
@@ -345,14 +345,8 @@ bool TSectionWindow::ExportCsv(const QString& fileName)
 
 void TSectionWindow::AskAndExport(bool picture)
 {
-    const QString suffix = picture ? QStringLiteral("png") : QStringLiteral("csv");
-    const QString fileName =
-        m_askFileName ? m_askFileName(suffix)
-                      : QFileDialog::getSaveFileName(this, picture ? QStringLiteral("Export the section as a picture")
-                                                                   : QStringLiteral("Export the crossings"),
-                                                     QString(),
-                                                     picture ? QStringLiteral("PNG pictures (*.png)")
-                                                             : QStringLiteral("CSV files (*.csv)"));
+    const QString fileName = AskExportFileName(this, m_askFileName, picture, QStringLiteral("Export the section as a picture"),
+                                               QStringLiteral("Export the crossings"));
     if (fileName.isEmpty())
         return;
     if (picture)
