@@ -1,6 +1,7 @@
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "common/FileVersion.h"
 #include "common/FloatingPoint.h"
@@ -9,28 +10,11 @@
 #include "main/MainWindow.h"
 #include "main/VortiqApplication.h"
 #include "program/CommandLine.h"
+#include "program/DisplayCheck.h"
 #include "program/ExplorationOptions.h"
 #include "program/WindowlessRun.h"
 
 VORTIQ_VERSION_STAMP(VORTIQ_VERSION_MAJOR, VORTIQ_VERSION_MINOR, VORTIQ_VERSION_RELEASE, VORTIQ_VERSION_BUILD);
-
-namespace {
-
-bool IsSet(const char* variable)
-{
-    const char* value = std::getenv(variable);
-    return value && *value;
-}
-
-// Without a display the window system's plug-in would end the program with
-// an abort; say instead what is missing and what works without one. A
-// platform chosen by the user (--platform, QT_QPA_PLATFORM) is left to Qt.
-bool DisplayMissing(const TCommandLine& line)
-{
-    return line.WindowPlatform.empty() && !IsSet("QT_QPA_PLATFORM") && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY");
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -39,10 +23,13 @@ int main(int argc, char** argv)
     const TCommandLine line = ParseCommandLine(argc, argv);
     if (line.Action != TProgramAction::Window || !line.Error.empty())
         return RunWithoutWindow(argc, argv, line);
-    if (DisplayMissing(line)) {
-        std::fputs("vortiq: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set), so the window cannot open; "
-                   "without a display use --save-data, --lyapunov, --export, --record or --save-exploration\n",
-                   stderr);
+    // Without a display the window system's plug-in would end the program
+    // with an abort; say instead what is missing and what works without one.
+    if (const std::string missing = MissingDisplay(!line.WindowPlatform.empty()); !missing.empty()) {
+        std::fprintf(stderr,
+                     "vortiq: %s, so the window cannot open; without a display use --save-data, --lyapunov, "
+                     "--export, --record or --save-exploration\n",
+                     missing.c_str());
         return 1;
     }
 

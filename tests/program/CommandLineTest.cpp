@@ -292,6 +292,12 @@ TEST(CommandLine, WindowWithoutADisplay)
                            "open; without a display use --save-data, --lyapunov, --export, --record or --save-exploration\n");
         EXPECT_EQ(run.Out, "");
     }
+    // A display named but not there (a stopped X server) is said so too.
+    const TRun gone = RunProgram(dir, "--system rossler", "DISPLAY=:64999");
+    EXPECT_EQ(gone.Status, 1);
+    EXPECT_EQ(gone.Err, "vortiq: the display :64999 cannot be reached (no X server answers at /tmp/.X11-unix/X64999), "
+                        "so the window cannot open; without a display use --save-data, --lyapunov, --export, --record "
+                        "or --save-exploration\n");
 }
 
 // Spellings that are accepted and what they give: -h is --help, names of

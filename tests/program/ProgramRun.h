@@ -19,12 +19,12 @@ struct TRun {
 };
 
 // `arguments` as typed in a shell, run in dir.
-inline TRun RunProgram(const TempDir& dir, const std::string& arguments)
+inline TRun RunProgram(const TempDir& dir, const std::string& arguments, const std::string& environment = {})
 {
     const std::string out = dir.File(".out"), err = dir.File(".err");
     const std::string command = "cd '" + dir.Path().string() +
                                 "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_CONFIG_HOME='" +
-                                dir.File(".config") + "' '" VORTIQ_EXECUTABLE "' " + arguments + " >'" + out +
+                                dir.File(".config") + "' " + environment + " '" VORTIQ_EXECUTABLE "' " + arguments + " >'" + out +
                                 "' 2>'" + err + "'";
     const int status = std::system(command.c_str());
     TRun run;
