@@ -46,9 +46,12 @@ void TmainFrm::aOpenPointSetExecute()
     dialog.setNameFilters(PointSetOpenFilters());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    const QString fileName = dialog.selectedFiles().constFirst();
-    RememberFolder(TFolderKind::OpenPointSet, fileName);
+    OpenPointSet(dialog.selectedFiles().constFirst());
+}
 
+void TmainFrm::OpenPointSet(const QString& fileName)
+{
+    RememberFolder(TFolderKind::OpenPointSet, fileName);
     // Read completely before anything is replaced: a file that cannot be
     // shown raises and the scene stays as it was. A large file is read in
     // the background, with its progress and a Cancel button.

@@ -47,6 +47,7 @@ TmainFrm::TmainFrm(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("mainFrm"));
     setWindowTitle(QStringLiteral("Vortiq"));
+    setAcceptDrops(true);
     CreateComponents();
     m_undoStack = new QUndoStack(this);
     ActionList1 = std::make_unique<TMainActions>(*this);

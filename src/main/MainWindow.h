@@ -133,6 +133,9 @@ protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A .vortiq, .nrd or .csv file dropped on the window is opened.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     using THandler = void (TmainFrm::*)();
@@ -310,6 +313,8 @@ private:
     void aExportAsBitmapExecute();
     void aNRDExecute();
     void aOpenPointSetExecute();
+    // Reads a point-set file (in the background when it is large) and shows it.
+    void OpenPointSet(const QString& fileName);
     // Shows a point set read from a file in place of the computed scene.
     void ShowOpenedPointSet(TOpenedPointSet opened);
     void aCopyPictureExecute();

@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QImageReader>
 #include <QLabel>
+#include <QMimeData>
+#include <QUrl>
 #include <QToolButton>
 #include <cstdio>
 #include <fstream>
@@ -18,6 +20,7 @@
 #include "dialogs/SeparationPlot.h"
 #include "main/ExportFiles.h"
 #include "main/MainStatusBar.h"
+#include "session/ExplorationFile.h"
 #include "view3d/VisualizationControl3D.h"
 
 namespace {
@@ -269,4 +272,38 @@ TEST(OpenData, ALargeFileIsReadInTheBackground)
         << error.toStdString();
     EXPECT_EQ(window->PointSet().Vectors.size(), std::size_t(kRows));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Vortiq - big.csv"));
+}
+
+// Files dropped on the window open as their commands open them: a point set
+// replaces the curve, an exploration document takes over the exploration,
+// other files are not taken.
+TEST(OpenData, DroppedFilesOpen)
+{
+    TempDir dir;
+    const auto window = StartedMainWindow();
+    WriteText(dir.File("points.csv"), "x,y,z\n1,2,3\n4,5,6\n");
+    WriteText(dir.File("notes.txt"), "x,y,z\n1,2,3\n");
+    const auto drop = [&](const std::string& fileName) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(fileName))});
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent dropped(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &dropped);
+        return true;
+    };
+    EXPECT_FALSE(drop(dir.File("notes.txt")));
+    ASSERT_TRUE(drop(dir.File("points.csv")));
+    EXPECT_EQ(window->PointSet().Vectors.size(), 2u);
+    EXPECT_EQ(window->OpenedPointSetName(), QStringLiteral("points.csv"));
+
+    TExploration rossler;
+    rossler.Trajectory.System = "rossler";
+    SaveExplorationFile(rossler, QString::fromStdString(dir.File("study.vortiq")));
+    ASSERT_TRUE(drop(dir.File("study.vortiq")));
+    EXPECT_EQ(window->Trajectory().Request.System, "rossler");
+    EXPECT_TRUE(window->OpenedPointSetName().isEmpty());
+    EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("study.vortiq"))) << window->windowTitle().toStdString();
 }
