@@ -11,7 +11,7 @@
 namespace {
 
 // Requests with at least this many steps over all trajectories are computed
-// in the background: below it a computation takes a blink (the design's
+// in the background: below it a computation takes a blink (the default
 // 100 000 Euler steps, even sixteen times over, well under a second),
 // above it up to half a minute.
 constexpr std::int64_t kBackgroundSteps = 2'000'000;
