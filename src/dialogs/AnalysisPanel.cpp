@@ -7,20 +7,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dialogs/PlotWindowParts.h"
+
 namespace {
 
 QString Number(TNuR value) { return QString::number(static_cast<double>(value), 'g', 6); }
-
-QString ErrorText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("an unknown error");
-    }
-}
 
 QString EigenvalueText(const std::complex<TNuR>& value)
 {
@@ -75,7 +66,7 @@ void TAnalysisPanel::SetRequest(const TTrajectoryRequest& request)
         },
         [this](std::exception_ptr error) {
             m_spectrum.reset();
-            m_spectrumError = ErrorText(error);
+            m_spectrumError = ExceptionText(error);
             ShowSpectrum();
         });
     m_fixedPointWork.Run<std::vector<TFixedPoint>>(
@@ -87,7 +78,7 @@ void TAnalysisPanel::SetRequest(const TTrajectoryRequest& request)
         [this](std::exception_ptr error) {
             m_fixedPoints.clear();
             ShowFixedPoints();
-            m_fixedPointText->setText(QStringLiteral("None: %1").arg(ErrorText(error)));
+            m_fixedPointText->setText(QStringLiteral("None: %1").arg(ExceptionText(error)));
         });
 }
 

@@ -422,8 +422,7 @@ QString TOrbitDiagramWindow::ReadOut() const
 
 void TOrbitDiagramWindow::ShowMessage(const QString& text, bool error)
 {
-    m_message->setText(text);
-    m_message->setStyleSheet(error ? QStringLiteral("color: #b00000") : QString());
+    ShowWindowMessage(*m_message, text, error);
 }
 
 void TOrbitDiagramWindow::UpdateControls()

@@ -625,8 +625,7 @@ QString TParameterMapWindow::ReadOut() const
 
 void TParameterMapWindow::ShowMessage(const QString& text, bool error)
 {
-    m_message->setText(text);
-    m_message->setStyleSheet(error ? QStringLiteral("color: #b00000") : QString());
+    ShowWindowMessage(*m_message, text, error);
     m_messageIsError = error;
 }
 

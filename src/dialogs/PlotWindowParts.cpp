@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <cmath>
 #include <exception>
@@ -117,4 +118,21 @@ QString AskExportFileName(QWidget* parent, const TAskFileName& ask, bool picture
     return QFileDialog::getSaveFileName(parent, picture ? pictureTitle : dataTitle, QString(),
                                         picture ? QStringLiteral("PNG pictures (*.png)")
                                                 : QStringLiteral("CSV files (*.csv)"));
+}
+
+QString ExceptionText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("an unknown error");
+    }
+}
+
+void ShowWindowMessage(QLabel& message, const QString& text, bool error)
+{
+    message.setText(text);
+    message.setStyleSheet(error ? QStringLiteral("color: #b00000") : QString());
 }

@@ -16,6 +16,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -23,6 +24,7 @@
 #include "simulation/DynamicalSystem.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QWidget;
 
@@ -79,3 +81,8 @@ QString WriteExportFile(const QString& fileName, const QByteArray& bytes);
 using TAskFileName = std::function<QString(const QString& suffix)>;
 QString AskExportFileName(QWidget* parent, const TAskFileName& ask, bool picture, const QString& pictureTitle,
                           const QString& dataTitle);
+
+// What a job raised, for a message: its text, or "an unknown error".
+QString ExceptionText(const std::exception_ptr& error);
+// A window's message line: the text, red when it tells of an error.
+void ShowWindowMessage(QLabel& message, const QString& text, bool error);

@@ -35,17 +35,6 @@ struct TSectionRun {
     TNuR Time = 0;
 };
 
-QString ErrorText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("an unknown error");
-    }
-}
-
 }  // namespace
 
 TSectionWindow::TSectionWindow(QWidget* parent) : QWidget(parent, Qt::Window)
@@ -215,7 +204,7 @@ bool TSectionWindow::Compute()
             m_crossings.clear();
             m_hasSection = false;
             m_plot->SetPoints({}, m_plot->Across().Name, m_plot->Up().Name);
-            ShowMessage(QStringLiteral("No section: %1").arg(ErrorText(error)), true);
+            ShowMessage(QStringLiteral("No section: %1").arg(ExceptionText(error)), true);
             emit SectionChanged();
         });
     ShowMessage(QStringLiteral("Computing the crossings..."), false);
@@ -259,8 +248,7 @@ QString TSectionWindow::Message() const
 
 void TSectionWindow::ShowMessage(const QString& text, bool error)
 {
-    m_message->setText(text);
-    m_message->setStyleSheet(error ? QStringLiteral("color: #b00000") : QString());
+    ShowWindowMessage(*m_message, text, error);
 }
 
 void TSectionWindow::UpdateControls()
