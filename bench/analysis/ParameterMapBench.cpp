@@ -167,7 +167,7 @@ int main()
     std::filesystem::create_directories(dir);
     const std::string env = "cd '" + dir.string() + "' && XDG_CONFIG_HOME='" + (dir / "config").string() +
                             "' OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 ";
-    const std::string options = " --step 0.01 --map sigma=8:12:16 --map rho=20:40:16 --transient 10 --record-time 60 "
+    const std::string options = " --step 0.01 --map sigma=8:12:16 --map rho=20:40:32 --transient 10 --record-time 300 "
                                 "--threads 1 ";
     int failures = 0;
     std::vector<Variant> runs = {
@@ -178,19 +178,27 @@ int main()
              failures += RunCommand(env + "'" VORTIQ_MPIEXEC "' -np 2 --oversubscribe '" VORTIQ_MAP_EXECUTABLE "'" +
                                     options + "--save-data two.csv") != 0;
          }, {}},
+        // Open MPI pins each rank to a core by default; on a machine shared
+        // with other work the pinned ranks cannot move away from it.
+        {"same, --bind-to none", [&] {
+             failures += RunCommand(env + "'" VORTIQ_MPIEXEC "' -np 2 --oversubscribe --bind-to none '"
+                                    VORTIQ_MAP_EXECUTABLE "'" + options + "--save-data unbound.csv") != 0;
+         }, {}},
     };
-    RunInterleaved(runs, 3);
+    RunInterleaved(runs, 5);
     const bool same = std::filesystem::exists(dir / "one.csv") &&
-                      std::system(("cmp -s '" + (dir / "one.csv").string() + "' '" + (dir / "two.csv").string() + "'").c_str()) == 0;
+                      std::system(("cmp -s '" + (dir / "one.csv").string() + "' '" + (dir / "two.csv").string() + "'").c_str()) == 0 &&
+                      std::system(("cmp -s '" + (dir / "one.csv").string() + "' '" + (dir / "unbound.csv").string() + "'").c_str()) == 0;
     std::filesystem::remove_all(dir);
     if (failures > 0 || !same) {
         std::printf("FAIL: %d runs failed; outputs %s\n", failures, same ? "identical" : "differ");
         return 1;
     }
     for (const Variant& v : runs)
-        std::printf("%-26s %8.2f s (256 cells, start-up included)\n", v.Name, v.Median());
+        std::printf("%-26s %8.2f s (512 cells, start-up included)\n", v.Name, v.Median());
     std::printf("mpirun -np 2 (1 thread each) against 1 process: %.2fx as fast (target at least 1.8x)\n",
                 runs[0].Median() / runs[1].Median());
+    std::printf("mpirun -np 2 --bind-to none against 1 process: %.2fx as fast\n", runs[0].Median() / runs[2].Median());
 #else
     std::printf("vortiq-map not built (no MPI found): the mpirun ratio is not measured\n");
 #endif

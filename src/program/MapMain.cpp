@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <deque>
 #include <memory>
@@ -216,6 +217,12 @@ int main(int argc, char** argv)
 {
     SetFloatingPointEnvironment();
     RemoveTemporariesOnInterrupt();
+    // A rank waiting for a message lets the processor go rather than spin:
+    // rank 0 computes rows of its own between deals, and a spinning rank
+    // takes the core it needs (measured: two ranks on two cores 1.5x as fast
+    // as one process when spinning, 2x when yielding). Messages are a few per
+    // row, so their latency does not matter. A setting given by the user wins.
+    setenv("OMPI_MCA_mpi_yield_when_idle", "1", 0);
     int provided = 0;
     MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &provided);
     int rank = 0, ranks = 1;
