@@ -95,10 +95,14 @@ int main(int argc, char** argv)
     const auto use = [&view](TGeometryDrawing drawing, bool batches) {
         view.SetGeometryDrawing(drawing);
         view.SetDrawInBatches(batches && drawing == TGeometryDrawing::Cached);
+        view.SetLargestCachedSet(kLargestCachedPointSet);
     };
-    const auto paintWith = [&view, use](TGeometryDrawing drawing, bool batches = true) {
-        return [&view, use, drawing, batches] {
+    const auto paintWith = [&view, use](TGeometryDrawing drawing, bool batches = true, bool converted = false) {
+        return [&view, use, drawing, batches, converted] {
             use(drawing, batches);
+            // As a set too large to keep converted is drawn: converted batch by batch.
+            if (converted)
+                view.SetLargestCachedSet(0);
             view.DrawScene();
             view.makeCurrent();
             glFinish();
@@ -124,7 +128,8 @@ int main(int argc, char** argv)
     std::vector<Variant> paint{{"Cached", paintWith(TGeometryDrawing::Cached), {}},
                                {"OneDraw", paintWith(TGeometryDrawing::Cached, false), {}},
                                {"CachedAsAsked", paintWith(TGeometryDrawing::CachedAsAsked), {}},
-                               {"Immediate", paintWith(TGeometryDrawing::Immediate), {}}};
+                               {"Immediate", paintWith(TGeometryDrawing::Immediate), {}},
+                               {"Converted", paintWith(TGeometryDrawing::Cached, true, true), {}}};
     std::vector<Variant> render{{"Cached", renderWith(TGeometryDrawing::Cached), {}},
                                 {"OneDraw", renderWith(TGeometryDrawing::Cached, false), {}},
                                 {"CachedAsAsked", renderWith(TGeometryDrawing::CachedAsAsked), {}}};
@@ -140,6 +145,8 @@ int main(int argc, char** argv)
     std::printf("  ratio OneDraw/Cached %.2f, CachedAsAsked/Cached %.2f, Immediate/Cached %.2f; animation tick 30 ms: %s\n",
                 Ms(paint[1]) / Ms(paint[0]), Ms(paint[2]) / Ms(paint[0]), Ms(paint[3]) / Ms(paint[0]),
                 Ms(paint[0]) < 30 ? "under" : "OVER");
+    std::printf("  ratio Converted/Cached %.2f (how a set of more than %zu points is drawn: no converted copy kept)\n",
+                Ms(paint[4]) / Ms(paint[0]), kLargestCachedPointSet);
     std::printf("RenderToBitmap 512x512, median of %d:\n", kRounds);
     for (const Variant& v : render)
         std::printf("  %-14s %8.2f ms\n", v.Name, Ms(v));

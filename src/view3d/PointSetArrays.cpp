@@ -18,11 +18,17 @@ bool SameReals(const std::vector<TNuR>& a, const std::vector<TNuR>& b)
 TPointArrays BuildPointArrays(const TNuSet& set)
 {
     TPointArrays arrays;
-    arrays.Count = set.Vectors.size();
-    arrays.Vertices.resize(arrays.Count * 3);
-    arrays.Colors.resize(arrays.Count * 3);
-    std::size_t i = 0;
-    for (const std::span<const TNuR> v : set.Vectors) {
+    FillPointArrays(set, 0, set.Vectors.size(), arrays);
+    return arrays;
+}
+
+void FillPointArrays(const TNuSet& set, std::size_t first, std::size_t count, TPointArrays& arrays)
+{
+    arrays.Count = count;
+    arrays.Vertices.resize(count * 3);
+    arrays.Colors.resize(count * 3);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::span<const TNuR> v = set.Vectors[first + i];
         // Rounded to double first, as glVertex3d would receive them.
         for (std::size_t k = 0; k < 3; ++k)
             arrays.Vertices[3 * i + k] = static_cast<float>(static_cast<double>(ComponentOr0(v, k)));
@@ -30,9 +36,7 @@ TPointArrays BuildPointArrays(const TNuSet& set)
         arrays.Colors[3 * i] = RedOf(color) / 255.0f;
         arrays.Colors[3 * i + 1] = GreenOf(color) / 255.0f;
         arrays.Colors[3 * i + 2] = BlueOf(color) / 255.0f;
-        ++i;
     }
-    return arrays;
 }
 
 std::vector<TNuR> TPointSetArrayCache::Fingerprint(const TNuSet& set)

@@ -22,6 +22,14 @@ struct TPointArrays {
 
 // Converts every vector of the set; a missing component reads as 0.
 TPointArrays BuildPointArrays(const TNuSet& set);
+// Converts `count` vectors from index `first` on into `arrays`, reusing its
+// memory: a large set is drawn batch by batch through one small buffer.
+void FillPointArrays(const TNuSet& set, std::size_t first, std::size_t count, TPointArrays& arrays);
+
+// A set of more points than this keeps no converted copy: the copy costs 24
+// bytes a point beside the set's own 68, and converting a batch just before
+// it is drawn costs little next to drawing it.
+inline constexpr std::size_t kLargestCachedPointSet = std::size_t{1} << 20;
 
 class TPointSetArrayCache {
 public:

@@ -88,23 +88,35 @@ void Walk(TNuR first, TNuR step, bool upwards, TNuR bound, Draw draw)
 // its own, so batches that share their end points draw the same pixels.
 constexpr std::size_t kBatchVertices = 8192;  // even: GL_LINES pairs stay whole
 
-void DrawRange(GLenum mode, TArcRange range, bool inBatches)
+bool SplitsIntoBatches(GLenum mode) { return mode == GL_POINTS || mode == GL_LINES || mode == GL_LINE_STRIP; }
+
+// Calls draw(first, end) for the batches of a range, each sharing its first
+// point with the previous one's last where the mode joins them.
+template <typename TDrawBatch>
+void ForEachBatch(GLenum mode, TArcRange range, bool flush, TDrawBatch draw)
 {
-    const bool splits = mode == GL_POINTS || mode == GL_LINES || mode == GL_LINE_STRIP;
-    if (!inBatches || !splits || range.Count <= kBatchVertices) {
-        glDrawArrays(mode, static_cast<GLint>(range.First), static_cast<GLsizei>(range.Count));
-        return;
-    }
     const std::size_t shared = mode == GL_LINE_STRIP ? 1 : 0;
     const std::size_t end = range.First + range.Count;
     for (std::size_t first = range.First;;) {
         const std::size_t last = std::min(first + kBatchVertices, end);
-        glDrawArrays(mode, static_cast<GLint>(first), static_cast<GLsizei>(last - first));
+        draw(first, last);
         if (last == end)
             return;
-        glFlush();
+        if (flush)
+            glFlush();
         first = last - shared;
     }
+}
+
+void DrawRange(GLenum mode, TArcRange range, bool inBatches)
+{
+    if (!inBatches || !SplitsIntoBatches(mode) || range.Count <= kBatchVertices) {
+        glDrawArrays(mode, static_cast<GLint>(range.First), static_cast<GLsizei>(range.Count));
+        return;
+    }
+    ForEachBatch(mode, range, true, [mode](std::size_t first, std::size_t last) {
+        glDrawArrays(mode, static_cast<GLint>(first), static_cast<GLsizei>(last - first));
+    });
 }
 
 // Draws ranges of cached point arrays with client arrays. The current colour
@@ -134,6 +146,34 @@ void DrawCachedRanges(const TPointArrays& arrays, GLenum mode, bool colored, std
     }
 }
 
+// The same for a set too large to keep converted: each batch is converted
+// into one reused buffer just before it is drawn (client arrays are read
+// during the draw call, so the buffer may change right after it).
+void DrawConvertedRanges(const TNuSet& set, GLenum mode, bool colored, std::span<const TArcRange> ranges,
+                         bool inBatches)
+{
+    TPointArrays batch;
+    glEnableClientState(GL_VERTEX_ARRAY);
+    if (colored)
+        glEnableClientState(GL_COLOR_ARRAY);
+    for (const TArcRange& range : ranges) {
+        if (range.Count == 0)
+            continue;
+        ForEachBatch(mode, range, inBatches, [&](std::size_t first, std::size_t last) {
+            FillPointArrays(set, first, last - first, batch);
+            glVertexPointer(3, GL_FLOAT, 0, batch.Vertices.data());
+            if (colored)
+                glColorPointer(3, GL_FLOAT, 0, batch.Colors.data());
+            glDrawArrays(mode, 0, static_cast<GLsizei>(batch.Count));
+        });
+    }
+    glDisableClientState(GL_VERTEX_ARRAY);
+    if (colored) {
+        glDisableClientState(GL_COLOR_ARRAY);
+        if (batch.Count > 0)
+            glColor3fv(batch.Colors.data() + 3 * (batch.Count - 1));
+    }
+}
 
 // The outline font is the same for every context: read it once.
 const TOutlineFont& SharedOutlineFont()
@@ -417,9 +457,16 @@ void TScenePainter::DrawPointSet(const TDrawJob3D& job, unsigned int mode, bool 
         glEnd();
         return;
     }
-    const TPointArrays& arrays = m_pointArrays.Get(*set);
-    const TArcRange all{0, arrays.Count};
-    DrawCachedRanges(arrays, mode, colored, {&all, 1}, Options.Batches);
+    const TArcRange all{0, set->Vectors.size()};
+    DrawRanges(*set, mode, colored, {&all, 1});
+}
+
+void TScenePainter::DrawRanges(const TNuSet& set, unsigned int mode, bool colored, std::span<const TArcRange> ranges)
+{
+    if (set.Vectors.size() > Options.LargestCachedSet && SplitsIntoBatches(mode))
+        DrawConvertedRanges(set, mode, colored, ranges, Options.Batches);
+    else
+        DrawCachedRanges(m_pointArrays.Get(set), mode, colored, ranges, Options.Batches);
 }
 
 void TScenePainter::DrawArcs(const TDrawJob3D& job, bool colored)
@@ -442,7 +489,7 @@ void TScenePainter::DrawArcs(const TDrawJob3D& job, bool colored)
         }
         return;
     }
-    DrawCachedRanges(m_pointArrays.Get(*set), GL_LINE_STRIP, colored, arcs, Options.Batches);
+    DrawRanges(*set, GL_LINE_STRIP, colored, arcs);
 }
 
 void TScenePainter::DrawTriangles(const TDrawJob3D& job)

@@ -11,12 +11,14 @@
 //   painter.Release();                     // before the context goes
 
 #include <array>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "view3d/PointSetArrays.h"
 #include "view3d/Scene3D.h"
+#include "view3d/SceneMath.h"
 #include "view3d/SceneView.h"
 
 struct GLUquadric;
@@ -48,6 +50,9 @@ struct TPaintOptions {
     // Cached point sets go in batches with a flush after each (the same
     // pixels); off, each range is one draw call, the way of before.
     bool Batches = true;
+    // Larger sets are converted batch by batch as they are drawn rather
+    // than kept converted (memory against a little time per frame).
+    std::size_t LargestCachedSet = kLargestCachedPointSet;
 };
 
 class TScenePainter {
@@ -100,6 +105,7 @@ private:
     PNuSet RequestPointSet(const TDrawJob3D& job);
     void DrawPointSet(const TDrawJob3D& job, unsigned int mode, bool colored);
     void DrawArcs(const TDrawJob3D& job, bool colored);
+    void DrawRanges(const TNuSet& set, unsigned int mode, bool colored, std::span<const TArcRange> ranges);
     void DrawTriangles(const TDrawJob3D& job);
     void DrawArrow(const TDrawJob3D& job);
     void DrawGrid(const TDrawJob3D& job);

@@ -111,6 +111,7 @@ public:
     void SetGeometryDrawing(TGeometryDrawing drawing);
     TGeometryDrawing GeometryDrawing() const { return m_painter.Options.Drawing; }
     void SetDrawInBatches(bool on) { m_painter.Options.Batches = on; }
+    void SetLargestCachedSet(std::size_t points) { m_painter.Options.LargestCachedSet = points; }
     // How many times point-set arrays were built, for owners checking their use of PointSetChanged.
     std::size_t PointArrayBuilds() const { return m_painter.PointArrayBuilds(); }
 

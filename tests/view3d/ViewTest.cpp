@@ -602,7 +602,8 @@ TEST_F(ViewTest, CachedGeometryDrawsTheSamePixelsAsOneCallPerVertex)
 
 // Long arrays go to OpenGL in batches with a flush between them; the batches
 // share their end points, so every kind of point set, arcs crossing a batch's
-// end included, draws what one draw call draws.
+// end included, draws what one draw call draws; so does a set too large to
+// keep converted, converted batch by batch as it is drawn.
 TEST_F(ViewTest, PointSetsSentInBatchesDrawTheSamePixelsAsOneDrawCall)
 {
     view->resize(400, 300);
@@ -629,6 +630,13 @@ TEST_F(ViewTest, PointSetsSentInBatchesDrawTheSamePixelsAsOneDrawCall)
             const QImage batches = Shown();
             EXPECT_LT(CountPixels(batches, qRgb(0, 0, 0)), 400 * 300 - 2000) << "the set is drawn";
             EXPECT_TRUE(batches == oneDraw);
+            // Too large to keep converted: each batch converted as it is drawn.
+            view->SetLargestCachedSet(kPoints - 1);
+            const std::size_t builds = view->PointArrayBuilds();
+            const QImage converted = Shown();
+            EXPECT_EQ(view->PointArrayBuilds(), builds) << "no converted copy is kept";
+            EXPECT_TRUE(converted == oneDraw);
+            view->SetLargestCachedSet(kLargestCachedPointSet);
         }
     }
 }
