@@ -202,6 +202,15 @@ void TParameterPanel::RangeEntered(std::size_t i, QLineEdit& edited)
     ShowRow(i);  // the slider moves; the value stays, so nothing is recomputed
 }
 
+void TParameterPanel::SetRange(int i, TNuR low, TNuR high)
+{
+    TRow& row = m_rows[static_cast<std::size_t>(i)];
+    const TNuR value = m_values[static_cast<std::size_t>(i)].second;
+    row.Low = std::min(low, value);
+    row.High = std::max(high, value);
+    ShowRow(static_cast<std::size_t>(i));
+}
+
 void TParameterPanel::FocusFirstField()
 {
     if (m_rows.empty())

@@ -40,6 +40,8 @@ public:
     QLineEdit& ValueEdit(int row) const { return *m_rows[static_cast<std::size_t>(row)].Value; }
     QLineEdit& MinEdit(int row) const { return *m_rows[static_cast<std::size_t>(row)].Min; }
     QLineEdit& MaxEdit(int row) const { return *m_rows[static_cast<std::size_t>(row)].Max; }
+    // The range a row's slider spans, widened to hold its value; the signal is not sent.
+    void SetRange(int row, TNuR low, TNuR high);
     // Puts the focus into the first row's value field, its text selected.
     void FocusFirstField();
 

@@ -73,6 +73,8 @@ public:
     QLineEdit& NormalB() const { return *m_b; }
     QLineEdit& NormalC() const { return *m_c; }
     QDoubleSpinBox& Offset() const { return *m_offset; }
+    // The offsets of the current plane's normal that cut the extent.
+    std::pair<double, double> OffsetRange() const;
     QSlider& OffsetSlider() const { return *m_slider; }
     // Up, down or both (TCrossingDirection as data).
     QComboBox& Direction() const { return *m_direction; }
@@ -99,8 +101,6 @@ private:
     void UpdateControls();
     // The slider's place for the offset in the spin box, without recomputing.
     void PlaceSlider();
-    // The offsets of the current plane's normal that cut the extent.
-    std::pair<double, double> OffsetRange() const;
     void AskAndExport(bool picture);
     bool WriteFile(const QString& fileName, const QByteArray& bytes);
 

@@ -18,6 +18,7 @@
 #include "recording/MainScene.h"
 #include "main/MainWindow.h"
 #include "main/Trajectories.h"
+#include "main/MainSection.h"
 #include "main/VortiqApplication.h"
 #include "session/BackgroundExecutor.h"
 #include "view3d/VisualizationControl3D.h"
@@ -140,13 +141,23 @@ void TmainFrm::RecomputeFromPanel()
 {
     const auto& values = m_parameterPanel->Values();
     const std::vector<TSystemParameter>& parameters = m_shownSystem.Parameters;
-    if (values.size() != parameters.size() + 3)
+    const bool planeRow = m_section && m_section->PanelRow();
+    if (values.size() != parameters.size() + 3 + (planeRow ? 1 : 0))
         return;  // the panel shows another system than the window: it is refilled with this one
     TTrajectoryInputs inputs = m_trajectory;
     for (std::size_t i = 0; i < parameters.size(); ++i)
         inputs.SetParameter(parameters[i].Name, values[i].second);
     const std::size_t n = parameters.size();
     inputs.Request.InitialPoint = TState{values[n].second, values[n + 1].second, values[n + 2].second};
+    if (planeRow) {
+        m_section->SetOffset(values[n + 3].second);
+        // Only the plane moved: the curve stays.
+        bool same = inputs.Request.InitialPoint == m_trajectory.InitialPoint();
+        for (std::size_t i = 0; i < n; ++i)
+            same = same && values[i].second == parameters[i].Value;
+        if (same)
+            return;
+    }
     ApplyTrajectoryInputs(inputs);
 }
 
@@ -161,7 +172,16 @@ void TmainFrm::ShowValuesInPanel()
     values.emplace_back("x0", start[0]);
     values.emplace_back("y0", start[1]);
     values.emplace_back("z0", start[2]);
+    const std::optional<TMainSection::TPanelRow> plane = m_section ? m_section->PanelRow() : std::nullopt;
+    const bool newPlaneRow = plane && (m_parameterPanel->RowCount() != static_cast<int>(values.size()) + 1 ||
+                                       m_parameterPanel->Values().back().first != plane->Name);
+    if (plane)
+        values.emplace_back(plane->Name, plane->Value);
     m_parameterPanel->SetValues(values);
+    // The plane's row spans the offsets that cut the view's box; a range the
+    // user set stays while the row does.
+    if (newPlaneRow)
+        m_parameterPanel->SetRange(m_parameterPanel->RowCount() - 1, plane->Low, plane->High);
 }
 
 void TmainFrm::aAddNearbyExecute()

@@ -1,6 +1,9 @@
 #include "main/MainSection.h"
 
 #include "analysis/SectionPlaneGeometry.h"
+#include <QComboBox>
+#include <QDoubleSpinBox>
+
 #include "dialogs/SectionWindow.h"
 #include "main/MainWindow.h"
 #include "view3d/VisualizationControl3D.h"
@@ -36,6 +39,9 @@ void TMainSection::Show()
         m_window = new TSectionWindow(&m_main);
         connect(m_window, &TSectionWindow::SectionChanged, this, &TMainSection::ShowLayer);
     }
+    // The extent first: the panel's row for the plane spans the view's box from the start.
+    const TViewBox3D& box = m_main.View().View;
+    m_window->SetExtent({box.XMin, box.YMin, box.ZMin}, {box.XMax, box.YMax, box.ZMax});
     m_window->show();
     ShowRequest();
     m_window->raise();
@@ -51,8 +57,25 @@ void TMainSection::ShowRequest()
     m_window->SetRequest(m_main.Trajectory().Request);
 }
 
+std::optional<TMainSection::TPanelRow> TMainSection::PanelRow() const
+{
+    if (!m_window || !m_window->isVisible())
+        return std::nullopt;
+    const int kind = m_window->PlaneKind().currentIndex();
+    const auto [low, high] = m_window->OffsetRange();
+    return TPanelRow{kind < 3 ? std::string("plane ") + "xyz"[kind] : std::string("plane d"),
+                     static_cast<TNuR>(m_window->Offset().value()), static_cast<TNuR>(low), static_cast<TNuR>(high)};
+}
+
+void TMainSection::SetOffset(TNuR offset)
+{
+    if (m_window && m_window->Offset().value() != static_cast<double>(offset))
+        m_window->Offset().setValue(static_cast<double>(offset));
+}
+
 void TMainSection::ShowLayer()
 {
+    m_main.ShowValuesInPanel();
     TVisualizationControl3D& view = m_main.View();
     if (m_window->isVisible() && m_window->HasSection()) {
         const TViewBox3D& box = view.View;

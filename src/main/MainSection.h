@@ -6,6 +6,10 @@
 // with the crossings as points (the scene layer kSectionLayer).
 
 #include <QObject>
+#include <optional>
+#include <string>
+
+#include "common/NuTypes.h"
 
 class TmainFrm;
 class TSectionWindow;
@@ -24,6 +28,17 @@ public:
     // The exploration's new trajectory, to compute the section of (while the window shows).
     void ShowRequest();
     TSectionWindow* Window() const { return m_window; }
+
+    // The plane's offset as a row of the parameter panel ("plane z" for
+    // z = value, "plane d" for a·x + b·y + c·z = d) while the window shows.
+    struct TPanelRow {
+        std::string Name;
+        TNuR Value = 0;
+        TNuR Low = 0, High = 0;  // the offsets that cut the view's box
+    };
+    std::optional<TPanelRow> PanelRow() const;
+    // Moves the plane to the offset (the section is computed again).
+    void SetOffset(TNuR offset);
 
 private:
     // The layer as the window shows it, or none when the window is hidden.

@@ -110,6 +110,9 @@ public:
     const TGIFRecording* GIF() const { return FGIF.get(); }
     // The dock panel of the parameters and the initial point (hidden at start).
     TParameterPanel& ParameterPanel() const { return *m_parameterPanel; }
+    // Fills the panel with the parameters, the initial point and, while the
+    // section window shows, its plane's offset.
+    void ShowValuesInPanel();
     // The dock panel of the separation between the trajectories (hidden at start).
     TSeparationPlot& SeparationPlot() const { return *m_separationPlot; }
     // The parameter map's window, made the first time "Parameter map..." runs.
@@ -256,7 +259,6 @@ private:
     void aParameterPanelExecute();
     void PanelValuesChanged();
     void RecomputeFromPanel();
-    void ShowValuesInPanel();
     // Nearby trajectories: the commands, and their curves, balls and legend
     // entries brought in line with m_nearby and the scene.
     void aAddNearbyExecute();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -20,6 +21,7 @@
 
 #include "MainTestSupport.h"
 #include "analysis/AnalysisSystem.h"
+#include "dialogs/ParameterPanel.h"
 #include "dialogs/PointPlot.h"
 #include "dialogs/SectionWindow.h"
 #include "main/MainSection.h"
@@ -320,4 +322,46 @@ TEST(SectionWindow, ThePlaneAndCrossingsShowInTheSceneWhileTheWindowShows)
     Trigger(*window, "aPoincareSection");
     ASSERT_TRUE(WaitForSection(section));
     EXPECT_EQ(view.Layers.count(kSectionLayer), 1u);
+}
+
+// While the section window shows, the parameter panel has a row for the
+// plane's offset: dragging it moves the plane (the curve stays, no undo step),
+// the window's own offset shows in it, and closing the window removes it.
+TEST(SectionWindow, ThePlanesOffsetIsARowOfTheParameterPanel)
+{
+    auto window = StartedMainWindow();
+    Trigger(*window, "aParameterPanel");
+    TParameterPanel& panel = window->ParameterPanel();
+    const int rows = panel.RowCount();
+    TSectionWindow& section = OpenSection(*window);
+    ASSERT_TRUE(WaitForSection(section));
+    ASSERT_EQ(panel.RowCount(), rows + 1);
+    const int plane = rows;
+    EXPECT_EQ(panel.Values().back().first, "plane z");
+    EXPECT_EQ(panel.Values().back().second, 27);
+    const auto [low, high] = section.OffsetRange();
+    EXPECT_EQ(panel.MinEdit(plane).text().toDouble(), low);
+    EXPECT_EQ(panel.MaxEdit(plane).text().toDouble(), high);
+
+    const TTrajectoryRequest request = window->Trajectory().Request;
+    const auto* undo = window->findChild<QAction*>(QStringLiteral("aUndo"));
+    ASSERT_NE(undo, nullptr);
+    ASSERT_FALSE(undo->isEnabled());
+    panel.Slider(plane).setValue(TParameterPanel::kSliderSteps * 3 / 4);
+    const double dragged = low + (high - low) * 0.75;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !section.Computing() && std::fabs(static_cast<double>(section.Plane().Offset) - dragged) < 0.01; },
+        60000));
+    for (const TCrossing& c : section.Crossings())
+        ASSERT_LE(std::fabs(static_cast<double>(c.Point[2]) - dragged), 0.01);
+    EXPECT_TRUE(SameRequest(window->Trajectory().Request, request));
+    EXPECT_FALSE(undo->isEnabled()) << "moving the plane is not a change of the exploration";
+
+    // The window's own offset shows in the panel.
+    section.Offset().setValue(20);
+    ASSERT_TRUE(WaitForSection(section));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.Values().back().second == 20; }, 5000));
+
+    section.close();
+    EXPECT_EQ(panel.RowCount(), rows);
 }
