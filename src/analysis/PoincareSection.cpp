@@ -113,7 +113,7 @@ TCrossing LocateCrossing(const TDynamicalSystem& f, TIntegrator method, const TP
 }
 
 TSectionResult ComputeSection(const TAnalysisSystem& system, const TState& start, const TSectionSettings& settings,
-                              const std::atomic<bool>* cancel)
+                              const std::atomic<bool>* cancel, const std::function<void(double)>& progress)
 {
     const TIntegrationSettings& integration = system.Resolved.Integration;
     const std::int64_t transient = StepsFor(settings.Transient, integration.Step, "the transient");
@@ -123,12 +123,19 @@ TSectionResult ComputeSection(const TAnalysisSystem& system, const TState& start
     TSectionResult result;
     TNuR time = 0;
     TState state = start;
-    result.End = WalkSteps(f, integration, time, state, transient, cancel, [](const TStepSpan&) {});
+    const TNuR total = settings.Transient + settings.Time;
+    std::int64_t spans = 0;
+    const auto report = [&](const TStepSpan& span) {
+        if (progress && total > 0 && ++spans % 4096 == 0)
+            progress(static_cast<double>(std::min<TNuR>(span.T1 / total, 1)));
+    };
+    result.End = WalkSteps(f, integration, time, state, transient, cancel, report);
     if (result.End != TWalkEnd::Done)
         return result;
     const bool up = settings.Direction != TCrossingDirection::Down;
     const bool down = settings.Direction != TCrossingDirection::Up;
     result.End = WalkSteps(f, integration, time, state, recorded, cancel, [&](const TStepSpan& span) {
+        report(span);
         const TNuR g0 = PlaneValue(settings.Plane, span.S0);
         const TNuR g1 = PlaneValue(settings.Plane, span.S1);
         // A crossing that ends exactly on the plane belongs to this step, not the next.

@@ -12,6 +12,7 @@
 //   TSectionResult r = ComputeSection(MakeAnalysisSystem(request), start, settings);
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,10 +52,12 @@ struct TSectionResult {
     TWalkEnd End = TWalkEnd::Done;
 };
 
-// From `start` at time 0 with the system's accurate integration. Raises
-// EAnalysisError for a negative or excessive time.
+// From `start` at time 0 with the system's accurate integration; `progress`
+// is told the fraction of the time (transient and recorded) done, now and
+// then. Raises EAnalysisError for a negative or excessive time.
 TSectionResult ComputeSection(const TAnalysisSystem& system, const TState& start, const TSectionSettings& settings,
-                              const std::atomic<bool>* cancel = nullptr);
+                              const std::atomic<bool>* cancel = nullptr,
+                              const std::function<void(double)>& progress = {});
 
 // Locates a crossing of the plane inside a step whose ends lie on opposite
 // sides (g(S0) and g(S1) of opposite signs, or g(S1) = 0).

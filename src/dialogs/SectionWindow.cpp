@@ -90,7 +90,7 @@ TSectionWindow::TSectionWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     m_message = new QLabel(this);
     m_message->setWordWrap(true);
     m_progress = new QProgressBar(this);
-    m_progress->setRange(0, 0);  // the section reports no fraction: a busy bar
+    m_progress->setRange(0, kSliderSteps);
     m_progress->setMaximumWidth(160);
     m_pictureButton = new QPushButton(QStringLiteral("Export &picture..."), this);
     m_csvButton = new QPushButton(QStringLiteral("Export &data..."), this);
@@ -132,6 +132,7 @@ TSectionWindow::TSectionWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     connect(m_pictureButton, &QPushButton::clicked, this, [this] { AskAndExport(true); });
     connect(m_csvButton, &QPushButton::clicked, this, [this] { AskAndExport(false); });
     m_executor.SetIdleHandler([this] { UpdateControls(); });
+    m_executor.SetProgressHandler([this](double done) { m_progress->setValue(static_cast<int>(done * kSliderSteps)); });
     UpdateControls();
 }
 
@@ -196,7 +197,8 @@ bool TSectionWindow::Compute()
             const TAnalysisSystem system = MakeAnalysisSystem(request);
             // As the command line does without --record-time: the steps the window draws.
             settings.Time = static_cast<TNuR>(request.Steps) * system.Resolved.Integration.Step;
-            return TSectionRun{ComputeSection(system, system.Resolved.InitialPoint, settings, &job.CancelFlag()),
+            return TSectionRun{ComputeSection(system, system.Resolved.InitialPoint, settings, &job.CancelFlag(),
+                                              [&job](double done) { job.SetProgress(done); }),
                                settings.Plane, settings.Time};
         },
         [this](TSectionRun run) { Show(run.Plane, std::move(run.Result), run.Time); },
@@ -207,6 +209,7 @@ bool TSectionWindow::Compute()
             ShowMessage(QStringLiteral("No section: %1").arg(ExceptionText(error)), true);
             emit SectionChanged();
         });
+    m_progress->setValue(0);
     ShowMessage(QStringLiteral("Computing the crossings..."), false);
     UpdateControls();
     return true;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "analysis/PoincareSection.h"
@@ -125,6 +127,18 @@ TEST(PoincareSection, DirectionsChooseTheCrossings)
             EXPECT_GT(both[k].Time, both[k - 1].Time);
         }
     }
+
+    // Progress, told now and then, rises through the run and changes nothing.
+    std::vector<double> told;
+    settings.Direction = TCrossingDirection::Up;
+    const TSectionResult watched = ComputeSection(lorenz, lorenz.Resolved.InitialPoint, settings, nullptr,
+                                                  [&told](double done) { told.push_back(done); });
+    ASSERT_GE(told.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_GT(told.front(), 0);
+    EXPECT_LE(told.back(), 1);
+    ASSERT_EQ(watched.Crossings.size(), up.size());
+    EXPECT_EQ(watched.Crossings.back().Time, up.back().Time);
 
     settings.Plane = ParsePlane("z=1000");
     const TSectionResult none = ComputeSection(lorenz, lorenz.Resolved.InitialPoint, settings);
