@@ -19,10 +19,10 @@ bool SameJob(const TDensityJob& a, const TDensityJob& b)
            SameRequest(a.Request, b.Request);
 }
 
-QImage ToneMapped(const TDensityHistogram& histogram, const TColorTable& table)
+QImage ToneMapped(const TDensityHistogram& histogram, const TToneSettings& tone, const TColorTable& table)
 {
     QImage image(histogram.Width(), histogram.Height(), QImage::Format_RGB32);
-    ToneMapDensity(histogram, {}, table, [&](int y, std::span<const std::uint16_t> rgb) {
+    ToneMapDensity(histogram, tone, table, [&](int y, std::span<const std::uint16_t> rgb) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < histogram.Width(); ++x)
             row[x] = qRgb(rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2]);
@@ -98,6 +98,24 @@ void TDensityView::Poll()
         Restart(*job);
 }
 
+void TDensityView::SetLook(const TDensityLook& look)
+{
+    {
+        const std::lock_guard lock(m_lookMutex);
+        m_look = look;
+    }
+    ++m_lookVersion;
+    // A worker that has stopped at its last point cannot re-colour: start again.
+    if (m_job && !m_accumulating.load())
+        Restart(*m_job);
+}
+
+TDensityLook TDensityView::Look() const
+{
+    const std::lock_guard lock(m_lookMutex);
+    return m_look;
+}
+
 void TDensityView::Restart(const TDensityJob& job)
 {
     StopWorker();
@@ -106,7 +124,11 @@ void TDensityView::Restart(const TDensityJob& job)
     emit PointsChanged(0);
     const int generation = ++m_generation;
     m_cancel = false;
-    m_worker = std::thread([this, job, generation] { Accumulate(job, generation); });
+    m_accumulating = true;
+    m_worker = std::thread([this, job, generation] {
+        Accumulate(job, generation);
+        m_accumulating = false;
+    });
 }
 
 void TDensityView::StopWorker()
@@ -125,7 +147,15 @@ void TDensityView::Accumulate(TDensityJob job, int generation)
     } catch (const std::exception&) {
         return;  // the window shows the request's error itself
     }
-    const TColorTable table = ColorTableOf("inferno");
+    TDensityLook look;
+    TColorTable table;
+    int lookVersion = -1;
+    const auto readLook = [&] {
+        lookVersion = m_lookVersion.load();
+        look = Look();
+        table = ColorTableOf(look.ColorMap);
+    };
+    readLook();
     TDensityHistogram histogram(job.Width, job.Height);
     TDensitySettings settings;
     settings.Points = kChunkPoints;
@@ -135,7 +165,7 @@ void TDensityView::Accumulate(TDensityJob job, int generation)
     auto published = std::chrono::steady_clock::now() - kPublishInterval;
     std::int64_t total = 0;
     const auto publish = [&] {
-        QImage image = ToneMapped(histogram, table);
+        QImage image = ToneMapped(histogram, look.Tone, table);
         QMetaObject::invokeMethod(
             this,
             [this, image = std::move(image), total, generation] {
@@ -155,7 +185,10 @@ void TDensityView::Accumulate(TDensityJob job, int generation)
         if (run.Cancelled)
             return;
         total += run.Integrated;
-        if (std::chrono::steady_clock::now() - published >= kPublishInterval)
+        const bool newLook = m_lookVersion.load() != lookVersion;
+        if (newLook)
+            readLook();
+        if (newLook || std::chrono::steady_clock::now() - published >= kPublishInterval)
             publish();
     }
     if (!m_cancel.load())

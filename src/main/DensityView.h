@@ -16,11 +16,21 @@
 #include <QWidget>
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "render/DensityRenderer.h"
+#include "render/ToneMapping.h"
 #include "simulation/Trajectory.h"
+
+// How counts become colours; changing it re-colours the points accumulated
+// so far, it does not start again.
+struct TDensityLook {
+    std::string ColorMap = "inferno";
+    TToneSettings Tone;
+};
 
 struct TDensityJob {
     TTrajectoryRequest Request;
@@ -41,6 +51,8 @@ public:
     // The points accumulated into the picture shown.
     std::int64_t PointsShown() const { return m_points; }
     const QImage& Picture() const { return m_picture; }
+    void SetLook(const TDensityLook& look);
+    TDensityLook Look() const;
 
     // At most this many points per job: then the picture stays as it is.
     static constexpr std::int64_t kMaxPoints = 1'000'000'000;
@@ -66,7 +78,11 @@ private:
     std::optional<TDensityJob> m_job;
     std::thread m_worker;
     std::atomic<bool> m_cancel{false};
+    std::atomic<bool> m_accumulating{false};  // the worker has not yet returned
     int m_generation = 0;  // of the job the worker runs; older pictures are dropped
+    mutable std::mutex m_lookMutex;
+    TDensityLook m_look;                // under m_lookMutex
+    std::atomic<int> m_lookVersion{0};  // raised on every change, for the worker
     QImage m_picture;
     std::int64_t m_points = 0;
 };

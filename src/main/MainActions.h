@@ -38,6 +38,7 @@ enum class TMainAction {
     ColouredLines,
     Legend,
     DensityView,
+    DensityLook,
     BallColour,
     Fullscreen,
     DemoMode,

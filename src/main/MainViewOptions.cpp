@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "dialogs/LegendWindow.h"
+#include "main/DensityLookDialog.h"
 #include "main/DensityView.h"
 #include "main/MainStatusBar.h"
 #include "main/MainWindow.h"
@@ -61,7 +62,7 @@ void TmainFrm::aFittedSpeedScaleExecute()
     Redraw();
 }
 
-void TmainFrm::aDensityViewExecute()
+TDensityView& TmainFrm::MakeDensityView()
 {
     if (!m_densityView) {
         m_densityView = new TDensityView(*VisualizationControl3D1, m_clientArea);
@@ -78,9 +79,23 @@ void TmainFrm::aDensityViewExecute()
             StatusBar1->DensityPanel().setText(QStringLiteral("Density: %L1 points").arg(points));
         });
     }
+    return *m_densityView;
+}
+
+void TmainFrm::aDensityViewExecute()
+{
+    MakeDensityView();
     const bool show = !m_densityView->isVisible();
     m_densityView->setVisible(show);
     StatusBar1->DensityPanel().setVisible(show);
+}
+
+void TmainFrm::aDensityLookExecute()
+{
+    TDensityView& view = MakeDensityView();
+    TDensityLookDialog dialog(view.Look(), this);
+    if (dialog.exec() == QDialog::Accepted)
+        view.SetLook(dialog.Look());
 }
 
 void TmainFrm::aLegendExecute()

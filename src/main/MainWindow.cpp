@@ -195,6 +195,7 @@ void TmainFrm::ConnectActions()
         {A::ColouredLines, &TmainFrm::aColouredLinesExecute},
         {A::Legend, &TmainFrm::aLegendExecute},
         {A::DensityView, &TmainFrm::aDensityViewExecute},
+        {A::DensityLook, &TmainFrm::aDensityLookExecute},
         {A::BallColour, &TmainFrm::aBallColourExecute},
         {A::Fullscreen, &TmainFrm::aFullscreenExecute},
         {A::DemoMode, &TmainFrm::aDemoModeExecute},

@@ -237,6 +237,9 @@ private:
     void aColouredLinesExecute();
     void aLegendExecute();
     void aDensityViewExecute();
+    // Colour map, tone curve, exposure, gamma and background of the density view.
+    void aDensityLookExecute();
+    TDensityView& MakeDensityView();
     void aStatusBarExecute();
     void aFullscreenExecute();
     void aRepaintExecute();

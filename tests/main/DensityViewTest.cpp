@@ -2,12 +2,16 @@
 // counts its points in the status bar, starts again when the camera turns,
 // and goes away with its panel when chosen again.
 
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTimer>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
 #include "MainTestSupport.h"
+#include "main/DensityLookDialog.h"
 #include "main/DensityView.h"
 #include "main/MainStatusBar.h"
 #include "view3d/VisualizationControl3D.h"
@@ -60,6 +64,48 @@ TEST(DensityView, RefinesOverTheViewAndStartsAgainWhenTheCameraTurns)
     EXPECT_FALSE(density->isVisible());
     EXPECT_FALSE(FindAction(*window, "aDensityView")->isChecked());
     EXPECT_FALSE(window->findChild<TMainStatusBar*>()->DensityPanel().isVisible());
+}
+
+// Density look...: a new colour map and background re-colour the points
+// accumulated so far; the accumulation goes on rather than starting again.
+TEST(DensityView, ANewLookRecoloursThePointsSoFar)
+{
+    const auto window = StartedMainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    Trigger(*window, "aDensityView");
+    TDensityView* density = window->DensityView();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return density->PointsShown() >= 2 << 18; }, 60000));
+    const QImage before = density->Picture();
+    EXPECT_EQ(before.pixel(0, 0), qRgb(0, 0, 0));
+    const std::int64_t pointsBefore = density->PointsShown();
+
+    QSignalSpy shown(density, &TDensityView::PointsChanged);
+    QTimer::singleShot(0, [&] {
+        auto* dialog = window->findChild<TDensityLookDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->ColorMap().currentText(), QStringLiteral("inferno"));
+        dialog->ColorMap().setCurrentText(QStringLiteral("greys"));
+        dialog->Background().setCurrentIndex(1);
+        dialog->Gamma().setValue(50);  // beyond the range: held at its top
+        dialog->accept();
+    });
+    Trigger(*window, "aDensityLook");
+    EXPECT_EQ(density->Look().ColorMap, "greys");
+    EXPECT_EQ(density->Look().Tone.Background, TDensityBackground::White);
+    EXPECT_EQ(density->Look().Tone.Gamma, kMaxGamma);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return density->Picture().pixel(0, 0) == qRgb(255, 255, 255); }, 10000));
+    const QImage after = density->Picture();
+    int grey = 0, coloured = 0;
+    for (int y = 0; y < after.height(); y += 3)
+        for (int x = 0; x < after.width(); x += 3) {
+            const QRgb p = after.pixel(x, y);
+            (qRed(p) == qGreen(p) && qGreen(p) == qBlue(p) ? grey : coloured) += 1;
+        }
+    EXPECT_EQ(coloured, 0);
+    EXPECT_GT(grey, 0);
+    for (const QList<QVariant>& points : shown)
+        EXPECT_GE(points.front().toLongLong(), pointsBefore) << "the accumulation did not start again";
 }
 
 }  // namespace
