@@ -2,8 +2,15 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/NuTypes.h"
+
+// A whole number as a user types it, the way the platform's integer
+// conversion reads it: optional blanks, a sign, then decimal digits or a
+// "$"/"0x" hexadecimal number, within 32 bits. False for anything else,
+// `value` then unchanged.
+bool TextToInt32(std::string_view text, std::int32_t& value);
 
 // Display text of reals, always with "." as decimal separator: NaN reads
 // "Undefined", infinities "∞" and "-∞", |x| ≤ 10⁻¹⁶ reads "0", and a power of

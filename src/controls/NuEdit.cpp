@@ -18,6 +18,7 @@
 #include "common/Exceptions.h"
 #include "common/Helpers.h"
 #include "controls/NuEditReplacements.h"
+#include "controls/QtHelpers.h"
 
 namespace {
 
@@ -40,33 +41,6 @@ bool IsTriggerCharacter(QChar c)
     const char16_t u = c.unicode();
     return u == 0x20 || (u >= 0x21 && u <= 0x2F) || (u >= 0x3A && u <= 0x40) || (u >= 0x5B && u <= 0x5D) ||
            (u >= 0x7B && u <= 0x7E) || u == 0x80 || u == 0xA3 || u == 0xA7;
-}
-
-// The text as a 32-bit integer: an optional minus sign and at least one digit.
-std::int32_t StrToInt(const QString& text)
-{
-    const auto fail = [&]() -> std::int32_t {
-        throw EConvertError("'" + text.toStdString() + "' is not a valid integer value");
-    };
-    qsizetype i = 0;
-    const bool negative = !text.isEmpty() && text[0] == u'-';
-    if (negative)
-        ++i;
-    if (i >= text.size())
-        return fail();
-    std::int64_t value = 0;
-    for (; i < text.size(); ++i) {
-        const char16_t u = text[i].unicode();
-        if (u < u'0' || u > u'9')
-            return fail();
-        value = value * 10 + (u - u'0');
-        if (value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1)
-            return fail();
-    }
-    value = negative ? -value : value;
-    if (value > std::numeric_limits<std::int32_t>::max())
-        return fail();
-    return static_cast<std::int32_t>(value);
 }
 
 }  // namespace

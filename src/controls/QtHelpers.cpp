@@ -9,6 +9,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "common/Exceptions.h"
+#include "common/NumberText.h"
+
 bool KeyIsDown(Qt::KeyboardModifier key)
 {
     return QGuiApplication::queryKeyboardModifiers().testFlag(key);
@@ -63,4 +66,12 @@ void ReportError(const QString& message)
 TErrorReporter SetErrorReporter(TErrorReporter reporter)
 {
     return std::exchange(CurrentReporter(), std::move(reporter));
+}
+
+std::int32_t StrToInt(const QString& text)
+{
+    std::int32_t value = 0;
+    if (!TextToInt32(text.toStdString(), value))
+        throw EConvertError("''" + text.toStdString() + "'' is not a valid integer value");
+    return value;
 }

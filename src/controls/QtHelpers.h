@@ -32,6 +32,10 @@ void ReportError(const QString& message);
 // Replaces the reporter; returns the previous one. An empty reporter restores the box.
 TErrorReporter SetErrorReporter(TErrorReporter reporter);
 
+// The platform's integer conversion of a typed field (see TextToInt32):
+// raises EConvertError "''<text>'' is not a valid integer value".
+std::int32_t StrToInt(const QString& text);
+
 // Modal results of the dialogs built from these controls.
 namespace ModalResults {
 inline constexpr int mrNone = 0;

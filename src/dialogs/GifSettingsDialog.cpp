@@ -14,33 +14,6 @@
 
 namespace {
 
-// An optional sign and decimal digits, within 32 bits.
-int StrToInt(const QString& text)
-{
-    const auto fail = [&]() -> int {
-        throw EConvertError("''" + text.toStdString() + "'' is not a valid integer value");
-    };
-    qsizetype i = 0;
-    const bool negative = !text.isEmpty() && text[0] == u'-';
-    if (!text.isEmpty() && (text[0] == u'-' || text[0] == u'+'))
-        ++i;
-    if (i >= text.size())
-        return fail();
-    std::int64_t value = 0;
-    for (; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
-            return fail();
-        value = value * 10 + (c - u'0');
-        if (value > std::int64_t{std::numeric_limits<int>::max()} + 1)
-            return fail();
-    }
-    value = negative ? -value : value;
-    if (value > std::numeric_limits<int>::max())
-        return fail();
-    return static_cast<int>(value);
-}
-
 QFont PixelFont(const QString& family, int pixels)
 {
     QFont font(family);

@@ -1,10 +1,10 @@
 #include "view3d/SceneMath.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
+#include "common/NumberText.h"
 #include "common/Vectors.h"
 
 namespace {
@@ -38,41 +38,6 @@ TNuRMatrix ArrowRotation(TNuR dx, TNuR dy, TNuR dz)
     return MatrixProduct(MatrixProduct(q, r), MatrixTranspose(q));
 }
 
-namespace {
-// A whole number as a user types it: optional blanks, a sign, then decimal
-// digits or a "$"/"0x" hexadecimal number; anything else is not a number.
-bool ParseInteger(std::string_view text, std::int32_t& value)
-{
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    int base = 10;
-    if (i < text.size() && text[i] == '$') {
-        base = 16;
-        ++i;
-    } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-        base = 16;
-        i += 2;
-    }
-    const std::string_view digits = text.substr(i);
-    if (digits.empty())
-        return false;
-    std::int64_t magnitude = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude, base);
-    if (error != std::errc() || end != digits.data() + digits.size() || magnitude < 0)
-        return false;
-    const std::int64_t signedValue = negative ? -magnitude : magnitude;
-    if (signedValue < INT32_MIN || signedValue > INT32_MAX)
-        return false;
-    value = static_cast<std::int32_t>(signedValue);
-    return true;
-}
-}  // namespace
 
 std::vector<std::int32_t> SplitIndices(std::string_view text, char separator)
 {
@@ -82,7 +47,7 @@ std::vector<std::int32_t> SplitIndices(std::string_view text, char separator)
         const std::size_t end = text.find(separator, start);
         const std::string_view piece = text.substr(start, end == std::string_view::npos ? end : end - start);
         std::int32_t value = 0;
-        if (!ParseInteger(piece, value))
+        if (!TextToInt32(piece, value))
             value = 0;
         result.push_back(value);
         if (end == std::string_view::npos)

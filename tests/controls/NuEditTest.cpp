@@ -219,7 +219,7 @@ TEST_F(NuEditTest, UpAndDownReportTextsThatAreNoInteger)
             edit.StepInteger(1);
             ADD_FAILURE() << "no error for " << text.toStdString();
         } catch (const EConvertError& error) {
-            EXPECT_EQ(std::string(error.what()), "'" + text.toStdString() + "' is not a valid integer value");
+            EXPECT_EQ(std::string(error.what()), "''" + text.toStdString() + "'' is not a valid integer value");
         }
         EXPECT_EQ(edit.Text(), text);
     }
@@ -229,7 +229,7 @@ TEST_F(NuEditTest, UpAndDownReportTextsThatAreNoInteger)
     edit.SetText(QStringLiteral("--"));
     QTest::keyClick(&edit, Qt::Key_Down);
     SetErrorReporter(previous);
-    EXPECT_EQ(reported, QStringList{QStringLiteral("'--' is not a valid integer value")});
+    EXPECT_EQ(reported, QStringList{QStringLiteral("''--'' is not a valid integer value")});
     EXPECT_EQ(edit.Text(), QStringLiteral("--"));
 }
 
