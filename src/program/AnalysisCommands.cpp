@@ -45,7 +45,9 @@ const TOptionSpec kSpecs[] = {
     {"record-time", "T", "The time recorded (default: --steps steps for --poincare, 100 for --orbit-diagram, "
                          "1000 for --lyapunov-spectrum and --map)."},
     {"lyapunov-spectrum", nullptr, "Compute all three Lyapunov exponents (RK4 at --step), print them largest "
-                                   "first on one line and the Kaplan-Yorke dimension on the next, and exit."},
+                                   "first on one line and the Kaplan-Yorke dimension on the next, and exit; "
+                                   "with --save-data FILE.csv also write their running estimates as t,l1,l2,l3 "
+                                   "rows (about 200, the last equal to the printed exponents)."},
     {"fixed-points", nullptr, "Find the equilibria, print one line per point: x y z, the eigenvalues of the "
                               "Jacobian as real and imaginary parts, the type; and exit."},
 };
@@ -163,14 +165,12 @@ void Read(const QCommandLineParser& parser, const TTrajectoryRequest& request, c
                      "picture"};
     if (isSet("trajectories") || isSet("perturb"))
         throw TUsage{"--trajectories and --perturb apply only to the data file of trajectories, not to an analysis"};
-    const bool tabular = command.Kind == TAnalysisKind::Section || command.Kind == TAnalysisKind::OrbitDiagram ||
-                         command.Kind == TAnalysisKind::ParameterMap;
     if (!dataFile.empty()) {
-        if (!tabular)
-            Fail("save-data", "--lyapunov-spectrum and --fixed-points print their results; --save-data does not apply");
+        if (command.Kind == TAnalysisKind::FixedPoints)
+            Fail("save-data", "--fixed-points prints its results; --save-data does not apply");
         if (dataFile.size() < 5 || QString::fromStdString(dataFile).right(4).toLower() != QLatin1String(".csv"))
-            Fail("save-data", "\"" + dataFile + "\": --poincare, --orbit-diagram and --map write CSV; expected a "
-                                               "name ending in .csv");
+            Fail("save-data", "\"" + dataFile + "\": --poincare, --orbit-diagram, --lyapunov-spectrum and --map "
+                                               "write CSV; expected a name ending in .csv");
     }
 
     if (isSet("poincare")) {
@@ -328,12 +328,19 @@ int RunOrbitDiagram(const TCommandLine& line)
     return 0;
 }
 
-int RunSpectrum(const TAnalysisCommand& command, const TTrajectoryRequest& request)
+int RunSpectrum(const TAnalysisCommand& command, const TTrajectoryRequest& request, const std::string& dataFile)
 {
     const TAnalysisSystem system = MakeAnalysisSystem(request);
     const TLyapunovSpectrum s = ComputeLyapunovSpectrum(system, system.Resolved.InitialPoint, command.Spectrum);
     if (s.End != TWalkEnd::Done)
         return Failure("--lyapunov-spectrum: no estimate: the trajectory blew up (left the finite numbers)");
+    if (!dataFile.empty()) {
+        TRows rows("t,l1,l2,l3\n");
+        for (const TSpectrumSample& sample : s.Convergence)
+            rows.Add({CsvReal(sample.Time), CsvReal(sample.Exponents[0]), CsvReal(sample.Exponents[1]),
+                      CsvReal(sample.Exponents[2])});
+        rows.Write(dataFile);
+    }
     std::printf("%s %s %s\n%s\n", Printed(s.Exponents[0], 1).c_str(), Printed(s.Exponents[1], 1).c_str(),
                 Printed(s.Exponents[2], 1).c_str(), Printed(s.KaplanYorke, 1).c_str());
     return 0;
@@ -384,7 +391,7 @@ int RunAnalysisCommand(const TCommandLine& line)
         switch (command.Kind) {
         case TAnalysisKind::Section: return RunSection(command, request, line.DataFile);
         case TAnalysisKind::OrbitDiagram: return RunOrbitDiagram(line);
-        case TAnalysisKind::LyapunovSpectrum: return RunSpectrum(command, request);
+        case TAnalysisKind::LyapunovSpectrum: return RunSpectrum(command, request, line.DataFile);
         case TAnalysisKind::FixedPoints: return RunFixedPoints(request);
         case TAnalysisKind::ParameterMap: return RunMapCommand(line);
         case TAnalysisKind::None: break;

@@ -80,8 +80,9 @@ TEST(AnalysisCommands, OutputsAreWhatTheLibraryComputes)
     EXPECT_EQ(r, rows.size());
     EXPECT_GT(r, 10u);
 
-    // The spectrum: three exponents on one line, the dimension on the next.
-    run = RunProgram(dir, "--lyapunov-spectrum --step 0.01 --transient 10 --record-time 100");
+    // The spectrum: three exponents on one line, the dimension on the next;
+    // the running estimates as t,l1,l2,l3 rows, the last the exponents' bits.
+    run = RunProgram(dir, "--lyapunov-spectrum --step 0.01 --transient 10 --record-time 100 --save-data s.csv");
     ASSERT_EQ(run.Status, 0) << run.Err;
     TSpectrumSettings spectrum;
     spectrum.Step = 0.01L;
@@ -95,6 +96,18 @@ TEST(AnalysisCommands, OutputsAreWhatTheLibraryComputes)
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(Number(rows[0][i]), s.Exponents[i], 1e-9L * (1 + std::fabs(s.Exponents[i])));
     EXPECT_NEAR(Number(rows[1][0]), s.KaplanYorke, 1e-9L);
+    rows = Rows(ReadWholeFile(dir.File("s.csv")), ',');
+    ASSERT_EQ(rows.size(), 1 + s.Convergence.size());
+    ASSERT_EQ(s.Convergence.size(), 200u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"t", "l1", "l2", "l3"}));
+    for (std::size_t k = 0; k < s.Convergence.size(); ++k) {
+        ASSERT_EQ(rows[k + 1].size(), 4u);
+        EXPECT_TRUE(SameBits(Number(rows[k + 1][0]), s.Convergence[k].Time)) << k;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(SameBits(Number(rows[k + 1][1 + i]), s.Convergence[k].Exponents[i])) << k << " " << i;
+    }
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(SameBits(Number(rows.back()[1 + i]), s.Exponents[i])) << i;
 
     // Fixed points: x y z, three eigenvalues as real and imaginary parts, the type.
     run = RunProgram(dir, "--fixed-points");
@@ -144,6 +157,8 @@ TEST(AnalysisCommands, BadInputIsRefusedAndNothingWritten)
         {"--fixed-points --export out.png", "nor with --export but for --orbit-diagram's or --map's picture"},
         {"--poincare z=27 --record out.gif --ball", "does not combine with --record"},
         {"--lyapunov-spectrum --record-time 0", "expected a time above 0"},
+        {"--lyapunov-spectrum --save-data out.nrd", "--lyapunov-spectrum and --map write CSV"},
+        {"--fixed-points --save-data out.csv", "--fixed-points prints its results; --save-data does not apply"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Arguments);
