@@ -82,26 +82,24 @@ void DrawPlotKey(QPainter& painter, const QRect& plot, const std::vector<TPlotLi
         return;
     painter.save();
     QFont font = painter.font();
-    font.setPixelSize(std::clamp(plot.height() / 14, 10, 16));
+    font.setPixelSize(std::clamp(plot.height() / 14, 11, 16));
     painter.setFont(font);
     const QFontMetrics metrics(font);
-    int textWidth = 0;
+    int width = 0;
     for (const TPlotLine& line : lines)
-        textWidth = std::max(textWidth, metrics.horizontalAdvance(QString::fromStdString(line.Name)));
-    const int rowHeight = metrics.height();
-    const QRect key(plot.right() - kKeyPadding - (kStroke + 3 * kKeyPadding + textWidth), plot.top() + kKeyPadding,
-                    kStroke + 3 * kKeyPadding + textWidth, static_cast<int>(lines.size()) * rowHeight + 2 * kKeyPadding);
-    painter.setPen(QPen(Qt::black, 1));
-    painter.setBrush(QColor(255, 255, 255, 230));
-    painter.drawRect(key);
-    for (std::size_t k = 0; k < lines.size(); ++k) {
-        const int top = key.top() + kKeyPadding + static_cast<int>(k) * rowHeight;
-        const int middle = top + rowHeight / 2;
-        painter.setPen(QPen(lines[k].Colour, 2, lines[k].Style));
-        painter.drawLine(key.left() + kKeyPadding, middle, key.left() + kKeyPadding + kStroke, middle);
+        width += kStroke + kKeyPadding + metrics.horizontalAdvance(QString::fromStdString(line.Name)) + 2 * kKeyPadding;
+    int x = plot.right() - width;
+    const int middle = plot.top() - kKeyPadding - metrics.height() / 2;
+    for (const TPlotLine& line : lines) {
+        const QString name = QString::fromStdString(line.Name);
+        painter.setPen(QPen(line.Colour, 2, line.Style));
+        painter.drawLine(x, middle, x + kStroke, middle);
+        x += kStroke + kKeyPadding;
         painter.setPen(Qt::black);
-        painter.drawText(QRect(key.left() + 2 * kKeyPadding + kStroke, top, textWidth + kKeyPadding, rowHeight),
-                         Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(lines[k].Name));
+        painter.drawText(QRect(x, middle - metrics.height() / 2, metrics.horizontalAdvance(name) + kKeyPadding,
+                               metrics.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, name);
+        x += metrics.horizontalAdvance(name) + 2 * kKeyPadding;
     }
     painter.restore();
 }

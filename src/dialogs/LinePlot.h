@@ -42,6 +42,7 @@ void DrawPlotLines(QPainter& painter, const QRect& plot, const TPlotAxis& across
 // A dashed grey line across `plot` at `value` of `up`, when it is inside.
 void DrawPlotLevel(QPainter& painter, const QRect& plot, const TPlotAxis& up, double value);
 
-// A framed key in the top right corner of `plot`: a stroke of each line's
+// A key in one row above `plot`, ending at its right edge (in the room
+// PlotArea leaves there, so it never hides a line): a stroke of each line's
 // colour and style, and its name.
 void DrawPlotKey(QPainter& painter, const QRect& plot, const std::vector<TPlotLine>& lines);

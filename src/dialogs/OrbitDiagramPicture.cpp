@@ -15,7 +15,7 @@ constexpr QRgb kBlownUp = qRgb(128, 128, 128);
 constexpr double kOneHit = 0.25;
 // The exponent's plot takes this share of the plot area's height; between
 // it and the density go the density's ticks and name.
-constexpr double kExponentShare = 0.28;
+constexpr double kExponentShare = 0.33;
 constexpr int kExponentGap = 64;
 const QColor kExponentColour(31, 119, 180);
 
@@ -133,7 +133,11 @@ void DrawOrbitExponent(QPainter& painter, const QRect& plot, const TOrbitDiagram
                        const TOrbitDiagramSettings& settings)
 {
     const std::vector<TPlotLine> lines = {OrbitExponentLine(diagram)};
-    const TPlotAxis up = LinePlotValueAxis(lines, "largest exponent", 0);
+    TPlotAxis up = LinePlotValueAxis(lines, "λ1", 0);
+    // A short plot may get only the tick at 0: widen the range upwards until
+    // a second tick gives the scale (the axes ask for one tick per 70 pixels).
+    for (int k = 0; k < 4 && PlotTicks(up.From, up.To, std::max(2, plot.height() / 70)).size() < 2; ++k)
+        up.To = up.From + (up.To - up.From) * 1.5;
     DrawPlotLevel(painter, plot, up, 0);
     DrawPlotLines(painter, plot, OrbitParameterAxis(settings), up, lines);
     DrawPlotAxes(painter, plot, OrbitParameterAxis(settings), up);
