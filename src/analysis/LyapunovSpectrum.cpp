@@ -119,7 +119,8 @@ TLyapunovSpectrum ComputeLyapunovSpectrum(const TAnalysisSystem& system, const T
     // renormalisation at or after it takes it, and the last at the end.
     const std::int64_t samples = std::min<std::int64_t>(settings.Samples, measured);
     std::int64_t nextSample = 1;
-    const auto due = [&](std::int64_t s) { return measured * s / std::max<std::int64_t>(samples, 1); };
+    const auto due = [&](std::int64_t s) { return s <= samples ? measured * s / samples : measured + 1; };
+    std::int64_t nextDue = due(1);
     spectrum.Convergence.reserve(static_cast<std::size_t>(samples));
     for (std::int64_t n = 1; n <= measured; ++n) {
         RungeKutta4(f, *system.Jacobian, t, h, half, sixth, v);
@@ -139,11 +140,12 @@ TLyapunovSpectrum ComputeLyapunovSpectrum(const TAnalysisSystem& system, const T
             spectrum.End = TWalkEnd::BlowUp;
             return spectrum;
         }
-        if (nextSample <= samples && n >= due(nextSample)) {
+        if (n >= nextDue) {
             const TNuR time = static_cast<TNuR>(n) * h;
             spectrum.Convergence.push_back({time, Estimates(sums, time)});
-            while (nextSample <= samples && n >= due(nextSample))
+            while (n >= due(nextSample))
                 ++nextSample;
+            nextDue = due(nextSample);
         }
     }
     spectrum.Exponents = Estimates(sums, static_cast<TNuR>(measured) * h);
