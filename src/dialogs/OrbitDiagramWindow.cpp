@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -117,7 +118,7 @@ private:
     {
         const std::optional<TNuR> parameter = m_owner.ParameterAt(point);
         if (!parameter)
-            return {};
+            return ExponentHoverText(point);
         const QRect plot = m_owner.Plot();
         const TPlotAxis values = m_owner.ValueAxis();
         const double value = values.To - (point.y() - plot.top()) * (values.To - values.From) / std::max(1, plot.height() - 1);
@@ -125,6 +126,26 @@ private:
         return QStringLiteral("%1 = %2, %3 = %4")
             .arg(QString::fromStdString(m_owner.m_settings.Parameter), shown(static_cast<double>(*parameter)),
                  QString::fromStdString(OrbitValueName(m_owner.m_diagram, m_owner.m_settings)), shown(value));
+    }
+
+    // Over the exponent's plot: the computed value nearest the pointer and its λ₁.
+    QString ExponentHoverText(QPoint point) const
+    {
+        const TOrbitDiagramSettings& s = m_owner.m_settings;
+        const QRect below = OrbitExponentArea(size());
+        if (!m_owner.m_hasDiagram || !s.LargestExponent || !below.contains(point) || m_owner.m_diagram.Columns.empty())
+            return {};
+        const double f = double(point.x() - below.left()) / std::max(1, below.width() - 1);
+        const TNuR wanted = s.From + (s.To - s.From) * static_cast<TNuR>(f);
+        const auto nearest = std::min_element(m_owner.m_diagram.Columns.begin(), m_owner.m_diagram.Columns.end(),
+                                              [wanted](const TOrbitColumn& a, const TOrbitColumn& b) {
+                                                  return std::fabs(a.Parameter - wanted) < std::fabs(b.Parameter - wanted);
+                                              });
+        const auto shown = [](double v) { return QLocale::system().toString(v, 'g', 6); };
+        return QStringLiteral("%1 = %2, λ1 = %3")
+            .arg(QString::fromStdString(s.Parameter), shown(static_cast<double>(nearest->Parameter)),
+                 std::isnan(nearest->LargestExponent) ? QStringLiteral("none (blew up)")
+                                                      : shown(static_cast<double>(nearest->LargestExponent)));
     }
 
     void DrawCurrentValue(QPainter& painter) const

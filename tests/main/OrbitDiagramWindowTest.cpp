@@ -223,6 +223,10 @@ TEST(OrbitDiagramWindow, LargestExponentIsPlottedUnderTheDiagramAndExported)
     EXPECT_EQ(orbit.Plot().width(), exponentArea.width());
     const QColor lineColour = OrbitExponentLine(orbit.Diagram()).Colour;
     EXPECT_GT(PixelsNear(orbit.Canvas().grab().toImage(), exponentArea, lineColour), 20);
+    // Hovering over it tells the nearest value's exponent: here the last, c = 5.7.
+    QTest::mouseMove(&orbit.Canvas(), QPoint(exponentArea.right(), exponentArea.center().y()));
+    EXPECT_EQ(orbit.ReadOut(), QStringLiteral("c = 5.7, λ1 = %1")
+                                   .arg(QLocale::system().toString(static_cast<double>(expected.Columns[16].LargestExponent), 'g', 6)));
 
     // The exports: the picture with the line under the diagram, λ₁ as a third CSV column.
     QTemporaryDir folder;
