@@ -40,6 +40,9 @@ const TOptionSpec kSpecs[] = {
     {"continue", nullptr, "Start each value of the orbit diagram where the previous one ended (hysteresis), each "
                           "cell of --map where its left neighbour ended (along each row); by default every value "
                           "starts from the initial point."},
+    {"largest-exponent", "T", "With --orbit-diagram, also measure the largest Lyapunov exponent at each value "
+                              "over T time units after the transient: a third column lambda1 in --save-data's "
+                              "rows and a line under --export's picture."},
     {"transient", "T", "The time integrated before --poincare, --orbit-diagram, --lyapunov-spectrum or --map "
                        "record (default 0 for --poincare, 100 otherwise)."},
     {"record-time", "T", "The time recorded (default: --steps steps for --poincare, 100 for --orbit-diagram, "
@@ -148,6 +151,7 @@ void Read(const QCommandLineParser& parser, const TTrajectoryRequest& request, c
          "--orbit-diagram or --map"},
         {"continue", command.Kind == TAnalysisKind::OrbitDiagram || command.Kind == TAnalysisKind::ParameterMap,
          "--orbit-diagram or --map"},
+        {"largest-exponent", command.Kind == TAnalysisKind::OrbitDiagram, "--orbit-diagram"},
         {"transient", command.Kind != TAnalysisKind::None && command.Kind != TAnalysisKind::FixedPoints,
          "--poincare, --orbit-diagram, --lyapunov-spectrum or --map"},
         {"record-time", command.Kind != TAnalysisKind::None && command.Kind != TAnalysisKind::FixedPoints,
@@ -199,6 +203,12 @@ void Read(const QCommandLineParser& parser, const TTrajectoryRequest& request, c
     if (isSet("of"))
         command.Orbit.Coordinate = map.Coordinate = Coordinate(value("of"));
     command.Orbit.Continue = map.ContinueFromNeighbour = isSet("continue");
+    if (isSet("largest-exponent")) {
+        command.Orbit.LargestExponent = true;
+        command.Orbit.ExponentTime = Time(parser, "largest-exponent");
+        if (command.Orbit.ExponentTime <= 0)
+            Fail("largest-exponent", "expected a time above 0 to measure the exponent over, such as 500");
+    }
     if (isSet("transient")) {
         command.Section.Transient = command.Orbit.Transient = command.Spectrum.Transient = map.Transient =
             Time(parser, "transient");
@@ -285,11 +295,12 @@ int RunSection(const TAnalysisCommand& command, const TTrajectoryRequest& reques
 int RunOrbitDiagram(const TCommandLine& line)
 {
     const TAnalysisCommand& command = line.Analysis;
-    if (!line.PictureFile.empty() && (line.PictureWidth < kMinPlotWidth || line.PictureHeight < kMinPlotHeight)) {
+    const int minHeight = command.Orbit.LargestExponent ? kMinOrbitExponentHeight : kMinPlotHeight;
+    if (!line.PictureFile.empty() && (line.PictureWidth < kMinPlotWidth || line.PictureHeight < minHeight)) {
         std::fprintf(stderr,
                      "vortiq: --size: the orbit diagram's picture needs at least %dx%d pixels for its axes and colour "
-                     "bar\nTry 'vortiq --help' for more information.\n",
-                     kMinPlotWidth, kMinPlotHeight);
+                     "bar%s\nTry 'vortiq --help' for more information.\n",
+                     kMinPlotWidth, minHeight, command.Orbit.LargestExponent ? " and the exponent's plot" : "");
         return 2;
     }
     const bool terminal = isatty(STDERR_FILENO) == 1;
