@@ -218,7 +218,7 @@ TEST(AnalysisCommands, HelpListsTheCommands)
     ASSERT_EQ(help.Status, 0);
     for (const char* option : {"--poincare <PLANE>", "--direction <DIR>", "--orbit-diagram <NAME=FROM:TO[:COUNT]>",
                                "--of <x|y|z>", "--continue", "--transient <T>", "--record-time <T>",
-                               "--lyapunov-spectrum", "--fixed-points"})
+                               "--lyapunov-spectrum", "--fixed-points", "--largest-exponent <T>"})
         EXPECT_NE(help.Out.find(option), std::string::npos) << option;
 }
 
