@@ -71,6 +71,16 @@ std::array<TNuR, 3> Orthonormalise(std::array<TState, 3>& q)
     return norms;
 }
 
+// λᵢ = sumᵢ / time, largest first.
+std::array<TNuR, 3> Estimates(const std::array<TNuR, 3>& sums, TNuR time)
+{
+    std::array<TNuR, 3> exponents{};
+    for (int i = 0; i < 3; ++i)
+        exponents[i] = sums[i] / time;
+    std::sort(exponents.begin(), exponents.end(), std::greater<TNuR>());
+    return exponents;
+}
+
 }  // namespace
 
 TLyapunovSpectrum ComputeLyapunovSpectrum(const TAnalysisSystem& system, const TState& start,
@@ -86,6 +96,8 @@ TLyapunovSpectrum ComputeLyapunovSpectrum(const TAnalysisSystem& system, const T
     const std::int64_t measured = StepsFor(settings.Time, h, "the measured time");
     if (measured == 0)
         throw EAnalysisError("expected a measured time above 0");
+    if (settings.Samples < 0)
+        throw EAnalysisError("expected 0 or more running estimates, got " + std::to_string(settings.Samples));
     const TDynamicalSystem& f = *system.Resolved.Function;
 
     TLyapunovSpectrum spectrum;
@@ -103,6 +115,13 @@ TLyapunovSpectrum ComputeLyapunovSpectrum(const TAnalysisSystem& system, const T
     std::array<TNuR, 3> sums{};
     const TNuR half = h / 2, sixth = h / 6;
     int untilRenormalised = settings.RenormaliseEvery;
+    // Sample s (1…Samples) is due at step measured·s/Samples; the
+    // renormalisation at or after it takes it, and the last at the end.
+    const std::int64_t samples = std::min<std::int64_t>(settings.Samples, measured);
+    std::int64_t nextSample = 1;
+    const auto due = [&](std::int64_t s) { return s <= samples ? measured * s / samples : measured + 1; };
+    std::int64_t nextDue = due(1);
+    spectrum.Convergence.reserve(static_cast<std::size_t>(samples));
     for (std::int64_t n = 1; n <= measured; ++n) {
         RungeKutta4(f, *system.Jacobian, t, h, half, sixth, v);
         t += h;
@@ -121,11 +140,15 @@ TLyapunovSpectrum ComputeLyapunovSpectrum(const TAnalysisSystem& system, const T
             spectrum.End = TWalkEnd::BlowUp;
             return spectrum;
         }
+        if (n >= nextDue) {
+            const TNuR time = static_cast<TNuR>(n) * h;
+            spectrum.Convergence.push_back({time, Estimates(sums, time)});
+            while (n >= due(nextSample))
+                ++nextSample;
+            nextDue = due(nextSample);
+        }
     }
-    const TNuR time = static_cast<TNuR>(measured) * h;
-    for (int i = 0; i < 3; ++i)
-        spectrum.Exponents[i] = sums[i] / time;
-    std::sort(spectrum.Exponents.begin(), spectrum.Exponents.end(), std::greater<TNuR>());
+    spectrum.Exponents = Estimates(sums, static_cast<TNuR>(measured) * h);
     spectrum.KaplanYorke = KaplanYorkeDimension(spectrum.Exponents);
     return spectrum;
 }

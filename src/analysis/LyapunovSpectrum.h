@@ -11,11 +11,17 @@
 // (Q = Q'R); ln Rᵢᵢ is added to sum i. λᵢ = sumᵢ / measured time, largest
 // first. Their sum is the average of trace J along the trajectory.
 //
+// The running estimates sumᵢ / (time so far) are kept at about Samples
+// renormalisations evenly spread over the measured time, so a plot shows
+// whether they have settled; the last is taken at the end and equals
+// Exponents bit for bit.
+//
 //   TLyapunovSpectrum s = ComputeLyapunovSpectrum(MakeAnalysisSystem(request), start, {});
 //   // s.Exponents ≈ (0.906, 0, −14.57) for Lorenz
 
 #include <array>
 #include <atomic>
+#include <vector>
 
 #include "analysis/AnalysisSystem.h"
 
@@ -24,6 +30,14 @@ struct TSpectrumSettings {
     TNuR Transient = 100;  // time before measuring
     TNuR Time = 1000;      // time measured
     int RenormaliseEvery = 10;
+    int Samples = 200;  // running estimates kept; 0: none
+};
+
+// The running estimates at one renormalisation: sorted largest first, as
+// the final exponents are.
+struct TSpectrumSample {
+    TNuR Time = 0;  // measured so far
+    std::array<TNuR, 3> Exponents{};
 };
 
 struct TLyapunovSpectrum {
@@ -31,6 +45,7 @@ struct TLyapunovSpectrum {
     TNuR KaplanYorke = 0;
     TWalkEnd End = TWalkEnd::Done;  // Exponents are meaningful only when Done
     TState Final{};                 // the state where the run ended
+    std::vector<TSpectrumSample> Convergence;  // in time order; the last at the end when Done
 };
 
 // Raises EAnalysisError for a bad time or renormalisation interval.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <exception>
 
+#include "analysis/LyapunovSpectrum.h"
 #include "analysis/StepWalk.h"
 
 namespace {
@@ -84,6 +85,29 @@ void CheckSettings(const TTrajectoryRequest& request, const TOrbitDiagramSetting
                              std::to_string(s.Count));
     if (s.Coordinate < -1 || s.Coordinate > 2)
         throw EAnalysisError("expected the coordinate x, y or z");
+    if (s.LargestExponent && !(std::isfinite(s.ExponentTime) && s.ExponentTime > 0))
+        throw EAnalysisError("expected a time above 0 to measure the largest exponent over, got " +
+                             ShortNumber(s.ExponentTime));
+}
+
+// One value: its orbit from `state` (left where the orbit ended) and, when
+// asked, the largest exponent from the same start.
+TWalkEnd RecordValue(const TAnalysisSystem& system, const TOrbitRecordJob& job, TState& state, TOrbitColumn& column)
+{
+    const TState start = state;
+    const TWalkEnd end = RecordOrbit(system, job, state, column);
+    if (end == TWalkEnd::Cancelled || !job.Settings.LargestExponent)
+        return end;
+    TSpectrumSettings spectrum;
+    spectrum.Transient = job.Settings.Transient;
+    spectrum.Time = job.Settings.ExponentTime;
+    spectrum.Samples = 0;
+    const TLyapunovSpectrum s = ComputeLyapunovSpectrum(system, start, spectrum, job.Cancel);
+    if (s.End == TWalkEnd::Cancelled)
+        return s.End;
+    if (s.End == TWalkEnd::Done)
+        column.LargestExponent = s.Exponents[0];
+    return end;
 }
 
 }  // namespace
@@ -127,7 +151,7 @@ TOrbitDiagram ComputeOrbitDiagram(const TTrajectoryRequest& request, const TOrbi
         for (int k = 0; k < count; ++k) {
             const TAnalysisSystem system =
                 MakeAnalysisSystem(WithParameter(request, settings.Parameter, column(k).Parameter));
-            const TWalkEnd end = RecordOrbit(system, job, state, column(k));
+            const TWalkEnd end = RecordValue(system, job, state, column(k));
             if (end == TWalkEnd::Cancelled)
                 break;
             finished[static_cast<std::size_t>(k)] = 1;
@@ -153,7 +177,7 @@ TOrbitDiagram ComputeOrbitDiagram(const TTrajectoryRequest& request, const TOrbi
                 const TAnalysisSystem system =
                     MakeAnalysisSystem(WithParameter(request, settings.Parameter, column(k).Parameter));
                 TState state = system.Resolved.InitialPoint;
-                if (RecordOrbit(system, job, state, column(k)) == TWalkEnd::Cancelled)
+                if (RecordValue(system, job, state, column(k)) == TWalkEnd::Cancelled)
                     continue;
                 finished[static_cast<std::size_t>(k)] = 1;
             } catch (...) {

@@ -11,6 +11,12 @@
 // result. With Continue each value starts where the previous one ended
 // (following a branch through hysteresis), one after another.
 //
+// With LargestExponent each value also measures the largest Lyapunov
+// exponent (the spectrum's, after the same transient, over ExponentTime)
+// from the same start as its orbit: above 0 where the motion is chaotic,
+// about 0 on a periodic orbit. It costs about ExponentTime / RecordTime
+// times the diagram's own work again, so it is off by default.
+//
 //   TOrbitDiagramSettings settings;
 //   settings.Parameter = "rho";  settings.From = 20;  settings.To = 200;
 //   TOrbitDiagram diagram = ComputeOrbitDiagram(request, settings);
@@ -18,6 +24,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -41,6 +48,8 @@ struct TOrbitDiagramSettings {
     TPlane Section;
     TCrossingDirection Direction = TCrossingDirection::Up;
     bool Continue = false;
+    bool LargestExponent = false;
+    TNuR ExponentTime = 500;
     int Threads = 0;  // 0: all cores
 };
 
@@ -48,6 +57,9 @@ struct TOrbitColumn {
     TNuR Parameter = 0;
     std::vector<TNuR> Values;  // in time order
     bool BlewUp = false;       // the trajectory left the finite numbers; Values holds what came before
+    // With LargestExponent: λ₁ at this value; NaN when not asked or where
+    // the tangent run blew up.
+    TNuR LargestExponent = std::numeric_limits<TNuR>::quiet_NaN();
 };
 
 struct TOrbitDiagram {
@@ -65,7 +77,8 @@ using TOrbitProgress = std::function<void(int done, int total)>;
 using TOrbitColumnDone = std::function<void(int k, const TOrbitColumn& column)>;
 
 // Raises EAnalysisError (a parameter the system does not have, an empty or
-// reversed range, a count out of 2…kMaxOrbitValues, a bad time) and
+// reversed range, a count out of 2…kMaxOrbitValues, a bad time, an
+// exponent time not above 0 when the exponent is asked for) and
 // ETrajectoryRequestError before computing anything. A set cancel flag ends
 // the computation soon, with the columns finished so far.
 TOrbitDiagram ComputeOrbitDiagram(const TTrajectoryRequest& request, const TOrbitDiagramSettings& settings,

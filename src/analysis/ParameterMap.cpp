@@ -145,6 +145,7 @@ bool ComputeMapCell(const TParameterMap& map, int i, int j, TState& state, doubl
     TSpectrumSettings spectrum;
     spectrum.Transient = s.Transient;
     spectrum.Time = s.RecordTime;
+    spectrum.Samples = 0;  // a cell keeps only its exponents
     const TLyapunovSpectrum result = ComputeLyapunovSpectrum(system, state, spectrum, cancel);
     state = result.Final;
     if (result.End == TWalkEnd::Cancelled)

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "dialogs/PlotWindowParts.h"
+#include "dialogs/SpectrumConvergencePlot.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ TAnalysisPanel::TAnalysisPanel(QWidget* parent) : QDockWidget(QStringLiteral("An
     auto* content = new QWidget(this);
     m_spectrumText = new QLabel(content);
     m_spectrumText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_convergence = new TSpectrumConvergencePlot(content);
     m_fixedPointText = new QLabel(content);
     m_table = new QTableWidget(0, 5, content);
     m_table->setHorizontalHeaderLabels(
@@ -42,6 +44,7 @@ TAnalysisPanel::TAnalysisPanel(QWidget* parent) : QDockWidget(QStringLiteral("An
     auto* layout = new QVBoxLayout(content);
     layout->addWidget(new QLabel(QStringLiteral("<b>Lyapunov spectrum</b>"), content));
     layout->addWidget(m_spectrumText);
+    layout->addWidget(m_convergence, 1);
     layout->addWidget(new QLabel(QStringLiteral("<b>Fixed points</b>"), content));
     layout->addWidget(m_fixedPointText);
     layout->addWidget(m_table, 1);
@@ -53,6 +56,7 @@ TAnalysisPanel::~TAnalysisPanel() = default;
 void TAnalysisPanel::SetRequest(const TTrajectoryRequest& request)
 {
     m_spectrumText->setText(QStringLiteral("Computing..."));
+    m_convergence->SetSamples({});
     m_fixedPointText->setText(QStringLiteral("Computing..."));
     m_spectrumWork.Run<TLyapunovSpectrum>(
         [request](TJobControl& job) {
@@ -84,6 +88,8 @@ void TAnalysisPanel::SetRequest(const TTrajectoryRequest& request)
 
 void TAnalysisPanel::ShowSpectrum()
 {
+    m_convergence->SetSamples(m_spectrum && m_spectrum->End == TWalkEnd::Done ? m_spectrum->Convergence
+                                                                              : std::vector<TSpectrumSample>{});
     if (!m_spectrum) {
         m_spectrumText->setText(QStringLiteral("None: %1").arg(m_spectrumError));
         return;

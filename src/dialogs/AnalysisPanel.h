@@ -4,6 +4,8 @@
 // (three exponents, largest first, and the Kaplan–Yorke dimension) and the
 // system's fixed points with their eigenvalues and type, each computed on a
 // worker thread whenever the exploration changes (the newest request wins).
+// Beneath the exponents, a plot of their running estimates against the time
+// measured, drawn when the spectrum is delivered.
 //
 //   TAnalysisPanel panel(mainWindow);
 //   panel.SetRequest(request);    // computes both
@@ -24,6 +26,7 @@
 
 class QLabel;
 class QTableWidget;
+class TSpectrumConvergencePlot;
 
 class TAnalysisPanel : public QDockWidget {
     Q_OBJECT
@@ -39,6 +42,7 @@ public:
     const std::optional<TLyapunovSpectrum>& Spectrum() const { return m_spectrum; }
     const std::vector<TFixedPoint>& FixedPoints() const { return m_fixedPoints; }
     QLabel& SpectrumText() const { return *m_spectrumText; }
+    TSpectrumConvergencePlot& ConvergencePlot() const { return *m_convergence; }
     QTableWidget& FixedPointTable() const { return *m_table; }
 
 signals:
@@ -55,6 +59,7 @@ private:
     TBackgroundExecutor m_spectrumWork;
     TBackgroundExecutor m_fixedPointWork;
     QLabel* m_spectrumText = nullptr;
+    TSpectrumConvergencePlot* m_convergence = nullptr;
     QLabel* m_fixedPointText = nullptr;
     QTableWidget* m_table = nullptr;
 };

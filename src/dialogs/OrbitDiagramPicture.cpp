@@ -13,6 +13,11 @@ constexpr QRgb kBlownUp = qRgb(128, 128, 128);
 // One hit sits a quarter up the scale, so a single visit stands out from
 // inferno's black.
 constexpr double kOneHit = 0.25;
+// The exponent's plot takes this share of the plot area's height; between
+// it and the density go the density's ticks and name.
+constexpr double kExponentShare = 0.33;
+constexpr int kExponentGap = 64;
+const QColor kExponentColour(31, 119, 180);
 
 const TColorMap& OrbitColours()
 {
@@ -91,13 +96,62 @@ double OrbitHitPosition(int hits, int max)
     return kOneHit + (1 - kOneHit) * std::log(double(hits)) / std::log(double(max));
 }
 
+QRect OrbitDiagramArea(QSize size, bool withExponent)
+{
+    const QRect whole = PlotArea(size, true);
+    if (!withExponent)
+        return whole;
+    return whole.adjusted(0, 0, 0, -(OrbitExponentArea(size).height() + kExponentGap));
+}
+
+QRect OrbitExponentArea(QSize size)
+{
+    const QRect whole = PlotArea(size, true);
+    const int height = std::max(1, static_cast<int>(whole.height() * kExponentShare));
+    return QRect(whole.left(), whole.bottom() + 1 - height, whole.width(), height);
+}
+
+TPlotLine OrbitExponentLine(const TOrbitDiagram& diagram)
+{
+    std::vector<const TOrbitColumn*> columns;
+    for (const TOrbitColumn& column : diagram.Columns)
+        columns.push_back(&column);
+    // Columns arrive in any order while the diagram is computed.
+    std::sort(columns.begin(), columns.end(),
+              [](const TOrbitColumn* a, const TOrbitColumn* b) { return a->Parameter < b->Parameter; });
+    TPlotLine line{"λ1", kExponentColour, {}, {}};
+    for (const TOrbitColumn* column : columns) {
+        line.Across.push_back(static_cast<double>(column->Parameter));
+        line.Up.push_back(static_cast<double>(column->LargestExponent));
+    }
+    return line;
+}
+
+namespace {
+
+void DrawOrbitExponent(QPainter& painter, const QRect& plot, const TOrbitDiagram& diagram,
+                       const TOrbitDiagramSettings& settings)
+{
+    const std::vector<TPlotLine> lines = {OrbitExponentLine(diagram)};
+    TPlotAxis up = LinePlotValueAxis(lines, "λ1", 0);
+    // A short plot may get only the tick at 0: widen the range upwards until
+    // a second tick gives the scale (the axes ask for one tick per 70 pixels).
+    for (int k = 0; k < 4 && PlotTicks(up.From, up.To, std::max(2, plot.height() / 70)).size() < 2; ++k)
+        up.To = up.From + (up.To - up.From) * 1.5;
+    DrawPlotLevel(painter, plot, up, 0);
+    DrawPlotLines(painter, plot, OrbitParameterAxis(settings), up, lines);
+    DrawPlotAxes(painter, plot, OrbitParameterAxis(settings), up);
+}
+
+}  // namespace
+
 QImage OrbitDiagramPicture(const TOrbitDiagram& diagram, const TOrbitDiagramSettings& settings, int width, int height,
                            const std::optional<TPlotAxis>& values)
 {
     QImage picture(width, height, QImage::Format_RGB32);
     picture.fill(Qt::white);
     QPainter painter(&picture);
-    const QRect plot = PlotArea(picture.size(), true);
+    const QRect plot = OrbitDiagramArea(picture.size(), settings.LargestExponent);
     TPlotAxis up = values ? *values : OrbitValueAxis(diagram);
     up.Name = OrbitValueName(diagram, settings);
     const TOrbitHits hits = CountOrbitHits(diagram, settings, up, plot.width(), plot.height());
@@ -124,20 +178,29 @@ QImage OrbitDiagramPicture(const TOrbitDiagram& diagram, const TOrbitDiagramSett
                 ticks.emplace_back(OrbitHitPosition(n, hits.Max), std::to_string(n));
         ticks.emplace_back(1.0, std::to_string(hits.Max));
     }
-    DrawColourBar(painter, ColourBarArea(picture.size()), colours, ticks, "hits per pixel");
+    QRect bar = ColourBarArea(picture.size());
+    bar.setHeight(plot.height());
+    DrawColourBar(painter, bar, colours, ticks, "hits per pixel");
+    if (settings.LargestExponent)
+        DrawOrbitExponent(painter, OrbitExponentArea(picture.size()), diagram, settings);
     painter.end();
     return picture;
 }
 
 std::string OrbitDiagramCsv(const TOrbitDiagram& diagram, const TOrbitDiagramSettings& settings)
 {
-    std::string text = settings.Parameter + "," + std::string(1, static_cast<char>('x' + diagram.Coordinate)) + "\n";
+    const bool exponent = settings.LargestExponent;
+    std::string text = settings.Parameter + "," + std::string(1, static_cast<char>('x' + diagram.Coordinate)) +
+                       (exponent ? ",lambda1\n" : "\n");
     for (const TOrbitColumn& column : diagram.Columns) {
         const std::string parameter = CsvReal(column.Parameter);
+        const std::string end = exponent ? "," + CsvReal(column.LargestExponent) + "\n" : "\n";
         for (const TNuR v : column.Values)
-            text += parameter + "," + CsvReal(v) + "\n";
+            text += parameter + "," + CsvReal(v) + end;
         if (column.BlewUp)
-            text += parameter + ",nan\n";
+            text += parameter + ",nan" + end;
+        else if (exponent && column.Values.empty())
+            text += parameter + "," + end;
     }
     return text;
 }

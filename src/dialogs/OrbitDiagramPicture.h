@@ -11,6 +11,10 @@
 // that every maximum of a periodic orbit lands on glows and the thin spread
 // of a chaotic band still shows. No hit is inferno's black; a value whose
 // trajectory blew up is a grey column.
+//
+// When the settings ask for the largest exponent, a line plot of it sits
+// under the density image on the same parameter axis, with a dashed line at
+// 0: periodic windows dip to 0 or below, chaos lies above.
 
 #include <QImage>
 #include <optional>
@@ -18,6 +22,7 @@
 #include <vector>
 
 #include "analysis/OrbitDiagram.h"
+#include "dialogs/LinePlot.h"
 #include "dialogs/PlotPicture.h"
 
 // The recorded values' range over the whole diagram, widened by 2 % each
@@ -42,6 +47,17 @@ TOrbitHits CountOrbitHits(const TOrbitDiagram& diagram, const TOrbitDiagramSetti
 // to 1 for `max` on a log scale.
 double OrbitHitPosition(int hits, int max);
 
+// Where the density image and the exponent's plot go in a picture of
+// `size`: the density alone in PlotArea(size, true), or the upper part of it
+// with the exponent's plot below, room for the density's ticks between.
+QRect OrbitDiagramArea(QSize size, bool withExponent);
+QRect OrbitExponentArea(QSize size);
+// The smallest picture with the exponent's plot.
+inline constexpr int kMinOrbitExponentHeight = 400;
+
+// λ₁ against the parameter, in parameter order (gaps where it is NaN).
+TPlotLine OrbitExponentLine(const TOrbitDiagram& diagram);
+
 // The diagram as the --export picture: the density in PlotArea(size, true),
 // axes named by the parameter and the coordinate, a colour bar of hits.
 // `values` narrows the value axis (a zoom); by default OrbitValueAxis.
@@ -54,5 +70,8 @@ std::string OrbitValueName(const TOrbitDiagram& diagram, const TOrbitDiagramSett
 
 // The --save-data CSV: "parameter,coordinate", then one row per recorded
 // value in parameter order, 21 significant digits; a value whose trajectory
-// blew up adds a row with "nan".
+// blew up adds a row with "nan". With the largest exponent a third column
+// "lambda1" holds it on every row of its value ("nan" where its tangent run
+// blew up), and a value that recorded nothing has one row with an empty
+// coordinate.
 std::string OrbitDiagramCsv(const TOrbitDiagram& diagram, const TOrbitDiagramSettings& settings);

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -28,7 +29,7 @@
 namespace {
 
 constexpr int kDefaultCount = 800;
-constexpr int kPictureWidth = 800, kPictureHeight = 500;
+constexpr int kPictureWidth = 800, kPictureHeight = 500, kPictureHeightWithExponent = 700;
 constexpr int kProgressSteps = 1000;
 
 std::string SystemKey(const TTrajectoryRequest& request)
@@ -117,7 +118,7 @@ private:
     {
         const std::optional<TNuR> parameter = m_owner.ParameterAt(point);
         if (!parameter)
-            return {};
+            return ExponentHoverText(point);
         const QRect plot = m_owner.Plot();
         const TPlotAxis values = m_owner.ValueAxis();
         const double value = values.To - (point.y() - plot.top()) * (values.To - values.From) / std::max(1, plot.height() - 1);
@@ -125,6 +126,26 @@ private:
         return QStringLiteral("%1 = %2, %3 = %4")
             .arg(QString::fromStdString(m_owner.m_settings.Parameter), shown(static_cast<double>(*parameter)),
                  QString::fromStdString(OrbitValueName(m_owner.m_diagram, m_owner.m_settings)), shown(value));
+    }
+
+    // Over the exponent's plot: the computed value nearest the pointer and its λ₁.
+    QString ExponentHoverText(QPoint point) const
+    {
+        const TOrbitDiagramSettings& s = m_owner.m_settings;
+        const QRect below = OrbitExponentArea(size());
+        if (!m_owner.m_hasDiagram || !s.LargestExponent || !below.contains(point) || m_owner.m_diagram.Columns.empty())
+            return {};
+        const double f = double(point.x() - below.left()) / std::max(1, below.width() - 1);
+        const TNuR wanted = s.From + (s.To - s.From) * static_cast<TNuR>(f);
+        const auto nearest = std::min_element(m_owner.m_diagram.Columns.begin(), m_owner.m_diagram.Columns.end(),
+                                              [wanted](const TOrbitColumn& a, const TOrbitColumn& b) {
+                                                  return std::fabs(a.Parameter - wanted) < std::fabs(b.Parameter - wanted);
+                                              });
+        const auto shown = [](double v) { return QLocale::system().toString(v, 'g', 6); };
+        return QStringLiteral("%1 = %2, λ1 = %3")
+            .arg(QString::fromStdString(s.Parameter), shown(static_cast<double>(nearest->Parameter)),
+                 std::isnan(nearest->LargestExponent) ? QStringLiteral("none (blew up)")
+                                                      : shown(static_cast<double>(nearest->LargestExponent)));
     }
 
     void DrawCurrentValue(QPainter& painter) const
@@ -163,6 +184,12 @@ TOrbitDiagramWindow::TOrbitDiagramWindow(QWidget* parent) : QWidget(parent, Qt::
     for (const char* name : {"x", "y", "z"})
         m_coordinate->addItem(QStringLiteral("maxima of %1").arg(QLatin1String(name)));
     m_continue = new QCheckBox(QStringLiteral("C&ontinue from the previous value"), this);
+    m_largestExponent = new QCheckBox(QStringLiteral("&Largest exponent"), this);
+    m_largestExponent->setToolTip(QStringLiteral("Also measure the largest Lyapunov exponent at each value and plot "
+                                                 "it under the diagram (costs about the exponent time over the "
+                                                 "record time again)"));
+    m_exponentTime = new QLineEdit(ParameterToText(500), this);
+    m_exponentTime->setEnabled(false);
 
     auto* range = new QFormLayout;
     range->addRow(QStringLiteral("&Parameter:"), m_parameter);
@@ -174,6 +201,8 @@ TOrbitDiagramWindow::TOrbitDiagramWindow(QWidget* parent) : QWidget(parent, Qt::
     recording->addRow(QStringLiteral("Tra&nsient:"), m_transient);
     recording->addRow(QStringLiteral("Record t&ime:"), m_recordTime);
     recording->addRow(m_continue);
+    recording->addRow(m_largestExponent);
+    recording->addRow(QStringLiteral("E&xponent time:"), m_exponentTime);
 
     m_computeButton = new QPushButton(QStringLiteral("&Compute"), this);
     m_cancelButton = new QPushButton(QStringLiteral("C&ancel"), this);
@@ -213,6 +242,7 @@ TOrbitDiagramWindow::TOrbitDiagramWindow(QWidget* parent) : QWidget(parent, Qt::
     });
     m_executor.SetIdleHandler([this] { UpdateControls(); });
     connect(m_computeButton, &QPushButton::clicked, this, [this] { Compute(); });
+    connect(m_largestExponent, &QCheckBox::toggled, m_exponentTime, &QWidget::setEnabled);
     connect(m_cancelButton, &QPushButton::clicked, this, &TOrbitDiagramWindow::Cancel);
     connect(m_pictureButton, &QPushButton::clicked, this, [this] { AskAndExport(true); });
     connect(m_csvButton, &QPushButton::clicked, this, [this] { AskAndExport(false); });
@@ -282,10 +312,13 @@ bool TOrbitDiagramWindow::ReadSettings(TOrbitDiagramSettings& settings)
     settings.Count = m_count->value();
     settings.Coordinate = m_coordinate->currentIndex();
     settings.Continue = m_continue->isChecked();
+    settings.LargestExponent = m_largestExponent->isChecked();
     if (!(read(m_from, QStringLiteral("The first value"), settings.From) &&
           read(m_to, QStringLiteral("The last value"), settings.To) &&
           read(m_transient, QStringLiteral("The transient"), settings.Transient) &&
-          read(m_recordTime, QStringLiteral("The record time"), settings.RecordTime))) {
+          read(m_recordTime, QStringLiteral("The record time"), settings.RecordTime) &&
+          (!settings.LargestExponent ||
+           read(m_exponentTime, QStringLiteral("The exponent time"), settings.ExponentTime)))) {
         ShowMessage(error, true);
         return false;
     }
@@ -437,7 +470,7 @@ void TOrbitDiagramWindow::UpdateControls()
 
 QRect TOrbitDiagramWindow::Plot() const
 {
-    return PlotArea(m_canvas->size(), true);
+    return OrbitDiagramArea(m_canvas->size(), m_hasDiagram && m_settings.LargestExponent);
 }
 
 std::optional<TNuR> TOrbitDiagramWindow::ParameterAt(QPoint point) const
@@ -492,7 +525,8 @@ bool TOrbitDiagramWindow::ExportPicture(const QString& fileName)
         ShowMessage(QStringLiteral("The diagram is not complete: compute it to the end before exporting it."), true);
         return false;
     }
-    const QByteArray png = EncodePng(OrbitDiagramPicture(m_diagram, m_settings, kPictureWidth, kPictureHeight, ValueAxis()));
+    const int height = m_settings.LargestExponent ? kPictureHeightWithExponent : kPictureHeight;
+    const QByteArray png = EncodePng(OrbitDiagramPicture(m_diagram, m_settings, kPictureWidth, height, ValueAxis()));
     const QString error = png.isEmpty() ? QStringLiteral("the picture could not be encoded") : WriteExportFile(fileName, png);
     if (!error.isEmpty()) {
         ShowMessage(QStringLiteral("The picture was not saved: %1").arg(error), true);

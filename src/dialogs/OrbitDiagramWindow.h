@@ -13,6 +13,8 @@
 // A click picks the computed parameter value nearest to it; a dragged
 // rectangle becomes the new parameter range (computed) and value range.
 // The exports are the command line's (OrbitDiagramPicture, OrbitDiagramCsv).
+// With "Largest exponent" checked each value also measures λ₁ over the
+// exponent time, drawn under the diagram on the same parameter axis.
 
 #include <QImage>
 #include <QString>
@@ -67,7 +69,7 @@ public:
     QString Message() const;
     QString ReadOut() const;
 
-    // The plot's rectangle on the canvas (PlotArea of the canvas's size).
+    // The density's rectangle on the canvas (OrbitDiagramArea of the canvas's size).
     QRect Plot() const;
     // The computed parameter value nearest to a point of the plot.
     std::optional<TNuR> ParameterAt(QPoint point) const;
@@ -90,6 +92,8 @@ public:
     QLineEdit& RecordTime() const { return *m_recordTime; }
     QComboBox& Coordinate() const { return *m_coordinate; }
     QCheckBox& ContinueFromPrevious() const { return *m_continue; }
+    QCheckBox& LargestExponent() const { return *m_largestExponent; }
+    QLineEdit& ExponentTime() const { return *m_exponentTime; }
     QWidget& Canvas() const;
     QProgressBar& Progress() const { return *m_progress; }
     QPushButton& ComputeButton() const { return *m_computeButton; }
@@ -142,6 +146,8 @@ private:
     QLineEdit* m_recordTime = nullptr;
     QComboBox* m_coordinate = nullptr;
     QCheckBox* m_continue = nullptr;
+    QCheckBox* m_largestExponent = nullptr;
+    QLineEdit* m_exponentTime = nullptr;
     QPushButton* m_computeButton = nullptr;
     QPushButton* m_cancelButton = nullptr;
     QPushButton* m_pictureButton = nullptr;

@@ -40,12 +40,17 @@ const TOptionSpec kSpecs[] = {
     {"continue", nullptr, "Start each value of the orbit diagram where the previous one ended (hysteresis), each "
                           "cell of --map where its left neighbour ended (along each row); by default every value "
                           "starts from the initial point."},
+    {"largest-exponent", "T", "With --orbit-diagram, also measure the largest Lyapunov exponent at each value "
+                              "over T time units after the transient: a third column lambda1 in --save-data's "
+                              "rows and a line under --export's picture."},
     {"transient", "T", "The time integrated before --poincare, --orbit-diagram, --lyapunov-spectrum or --map "
                        "record (default 0 for --poincare, 100 otherwise)."},
     {"record-time", "T", "The time recorded (default: --steps steps for --poincare, 100 for --orbit-diagram, "
                          "1000 for --lyapunov-spectrum and --map)."},
     {"lyapunov-spectrum", nullptr, "Compute all three Lyapunov exponents (RK4 at --step), print them largest "
-                                   "first on one line and the Kaplan-Yorke dimension on the next, and exit."},
+                                   "first on one line and the Kaplan-Yorke dimension on the next, and exit; "
+                                   "with --save-data FILE.csv also write their running estimates as t,l1,l2,l3 "
+                                   "rows (about 200, the last equal to the printed exponents)."},
     {"fixed-points", nullptr, "Find the equilibria, print one line per point: x y z, the eigenvalues of the "
                               "Jacobian as real and imaginary parts, the type; and exit."},
 };
@@ -146,6 +151,7 @@ void Read(const QCommandLineParser& parser, const TTrajectoryRequest& request, c
          "--orbit-diagram or --map"},
         {"continue", command.Kind == TAnalysisKind::OrbitDiagram || command.Kind == TAnalysisKind::ParameterMap,
          "--orbit-diagram or --map"},
+        {"largest-exponent", command.Kind == TAnalysisKind::OrbitDiagram, "--orbit-diagram"},
         {"transient", command.Kind != TAnalysisKind::None && command.Kind != TAnalysisKind::FixedPoints,
          "--poincare, --orbit-diagram, --lyapunov-spectrum or --map"},
         {"record-time", command.Kind != TAnalysisKind::None && command.Kind != TAnalysisKind::FixedPoints,
@@ -163,14 +169,12 @@ void Read(const QCommandLineParser& parser, const TTrajectoryRequest& request, c
                      "picture"};
     if (isSet("trajectories") || isSet("perturb"))
         throw TUsage{"--trajectories and --perturb apply only to the data file of trajectories, not to an analysis"};
-    const bool tabular = command.Kind == TAnalysisKind::Section || command.Kind == TAnalysisKind::OrbitDiagram ||
-                         command.Kind == TAnalysisKind::ParameterMap;
     if (!dataFile.empty()) {
-        if (!tabular)
-            Fail("save-data", "--lyapunov-spectrum and --fixed-points print their results; --save-data does not apply");
+        if (command.Kind == TAnalysisKind::FixedPoints)
+            Fail("save-data", "--fixed-points prints its results; --save-data does not apply");
         if (dataFile.size() < 5 || QString::fromStdString(dataFile).right(4).toLower() != QLatin1String(".csv"))
-            Fail("save-data", "\"" + dataFile + "\": --poincare, --orbit-diagram and --map write CSV; expected a "
-                                               "name ending in .csv");
+            Fail("save-data", "\"" + dataFile + "\": --poincare, --orbit-diagram, --lyapunov-spectrum and --map "
+                                               "write CSV; expected a name ending in .csv");
     }
 
     if (isSet("poincare")) {
@@ -199,6 +203,12 @@ void Read(const QCommandLineParser& parser, const TTrajectoryRequest& request, c
     if (isSet("of"))
         command.Orbit.Coordinate = map.Coordinate = Coordinate(value("of"));
     command.Orbit.Continue = map.ContinueFromNeighbour = isSet("continue");
+    if (isSet("largest-exponent")) {
+        command.Orbit.LargestExponent = true;
+        command.Orbit.ExponentTime = Time(parser, "largest-exponent");
+        if (command.Orbit.ExponentTime <= 0)
+            Fail("largest-exponent", "expected a time above 0 to measure the exponent over, such as 500");
+    }
     if (isSet("transient")) {
         command.Section.Transient = command.Orbit.Transient = command.Spectrum.Transient = map.Transient =
             Time(parser, "transient");
@@ -285,11 +295,12 @@ int RunSection(const TAnalysisCommand& command, const TTrajectoryRequest& reques
 int RunOrbitDiagram(const TCommandLine& line)
 {
     const TAnalysisCommand& command = line.Analysis;
-    if (!line.PictureFile.empty() && (line.PictureWidth < kMinPlotWidth || line.PictureHeight < kMinPlotHeight)) {
+    const int minHeight = command.Orbit.LargestExponent ? kMinOrbitExponentHeight : kMinPlotHeight;
+    if (!line.PictureFile.empty() && (line.PictureWidth < kMinPlotWidth || line.PictureHeight < minHeight)) {
         std::fprintf(stderr,
                      "vortiq: --size: the orbit diagram's picture needs at least %dx%d pixels for its axes and colour "
-                     "bar\nTry 'vortiq --help' for more information.\n",
-                     kMinPlotWidth, kMinPlotHeight);
+                     "bar%s\nTry 'vortiq --help' for more information.\n",
+                     kMinPlotWidth, minHeight, command.Orbit.LargestExponent ? " and the exponent's plot" : "");
         return 2;
     }
     const bool terminal = isatty(STDERR_FILENO) == 1;
@@ -328,12 +339,19 @@ int RunOrbitDiagram(const TCommandLine& line)
     return 0;
 }
 
-int RunSpectrum(const TAnalysisCommand& command, const TTrajectoryRequest& request)
+int RunSpectrum(const TAnalysisCommand& command, const TTrajectoryRequest& request, const std::string& dataFile)
 {
     const TAnalysisSystem system = MakeAnalysisSystem(request);
     const TLyapunovSpectrum s = ComputeLyapunovSpectrum(system, system.Resolved.InitialPoint, command.Spectrum);
     if (s.End != TWalkEnd::Done)
         return Failure("--lyapunov-spectrum: no estimate: the trajectory blew up (left the finite numbers)");
+    if (!dataFile.empty()) {
+        TRows rows("t,l1,l2,l3\n");
+        for (const TSpectrumSample& sample : s.Convergence)
+            rows.Add({CsvReal(sample.Time), CsvReal(sample.Exponents[0]), CsvReal(sample.Exponents[1]),
+                      CsvReal(sample.Exponents[2])});
+        rows.Write(dataFile);
+    }
     std::printf("%s %s %s\n%s\n", Printed(s.Exponents[0], 1).c_str(), Printed(s.Exponents[1], 1).c_str(),
                 Printed(s.Exponents[2], 1).c_str(), Printed(s.KaplanYorke, 1).c_str());
     return 0;
@@ -384,7 +402,7 @@ int RunAnalysisCommand(const TCommandLine& line)
         switch (command.Kind) {
         case TAnalysisKind::Section: return RunSection(command, request, line.DataFile);
         case TAnalysisKind::OrbitDiagram: return RunOrbitDiagram(line);
-        case TAnalysisKind::LyapunovSpectrum: return RunSpectrum(command, request);
+        case TAnalysisKind::LyapunovSpectrum: return RunSpectrum(command, request, line.DataFile);
         case TAnalysisKind::FixedPoints: return RunFixedPoints(request);
         case TAnalysisKind::ParameterMap: return RunMapCommand(line);
         case TAnalysisKind::None: break;

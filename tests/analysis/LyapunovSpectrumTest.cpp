@@ -91,6 +91,54 @@ TEST(LyapunovSpectrum, ExponentsSumToTheAverageTraceAlongTheTrajectory)
     EXPECT_NEAR(static_cast<double>(t.Exponents[0]), 0.906, 0.1);
 }
 
+TEST(LyapunovSpectrum, RunningEstimatesSettleOnTheFinalExponents)
+{
+    // Lorenz (10, 28, 8/3): λ₁ = 0.9056 in J. C. Sprott, "Chaos and
+    // Time-Series Analysis", Oxford University Press (2003), appendix A; the
+    // trace of its Jacobian is −(σ + 1 + β) at every point, so the running
+    // sum is that at every sample, not only on average.
+    const TAnalysisSystem lorenz = System("lorenz");
+    TSpectrumSettings settings;
+    settings.Step = 0.01L;
+    const TLyapunovSpectrum s = ComputeLyapunovSpectrum(lorenz, {-3, 2, 1}, settings);
+    ASSERT_EQ(s.End, TWalkEnd::Done);
+    ASSERT_EQ(s.Convergence.size(), 200u);
+    const TSpectrumSample& last = s.Convergence.back();
+    EXPECT_EQ(last.Time, 100000 * 0.01L);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(last.Exponents[i], s.Exponents[i]) << "exponent " << i;  // bit for bit
+    EXPECT_NEAR(static_cast<double>(s.Exponents[0]), 0.9056, 0.015);       // the spread measured above
+
+    TNuR previous = 0;
+    for (const TSpectrumSample& sample : s.Convergence) {
+        SCOPED_TRACE(static_cast<double>(sample.Time));
+        EXPECT_GT(sample.Time, previous);
+        previous = sample.Time;
+        EXPECT_GE(sample.Exponents[0], sample.Exponents[1]);
+        EXPECT_GE(sample.Exponents[1], sample.Exponents[2]);
+        EXPECT_NEAR(static_cast<double>(sample.Exponents[0] + sample.Exponents[1] + sample.Exponents[2]),
+                    -(11 + 8.0 / 3), 1e-3);
+    }
+    // Evenly spread: the first near 1000/200 = 5, the 100th near 500.
+    EXPECT_NEAR(static_cast<double>(s.Convergence.front().Time), 5, 0.1);
+    EXPECT_NEAR(static_cast<double>(s.Convergence[99].Time), 500, 0.1);
+    // Settled: λ₁ over the second half stays within 0.05 of the end.
+    for (std::size_t k = 100; k < s.Convergence.size(); ++k)
+        EXPECT_NEAR(static_cast<double>(s.Convergence[k].Exponents[0]), static_cast<double>(s.Exponents[0]), 0.05);
+
+    // Keeping the estimates does not touch the result.
+    settings.Samples = 0;
+    const TLyapunovSpectrum bare = ComputeLyapunovSpectrum(lorenz, {-3, 2, 1}, settings);
+    EXPECT_TRUE(bare.Convergence.empty());
+    EXPECT_EQ(bare.Exponents, s.Exponents);
+    // More samples than renormalisations: one per renormalisation.
+    settings.Samples = 50;
+    settings.Time = 2;  // 200 steps, 20 renormalisations
+    const TLyapunovSpectrum few = ComputeLyapunovSpectrum(lorenz, {-3, 2, 1}, settings);
+    EXPECT_EQ(few.Convergence.size(), 20u);
+    EXPECT_EQ(few.Convergence.back().Exponents, few.Exponents);
+}
+
 TEST(LyapunovSpectrum, KaplanYorkeDimension)
 {
     struct Case {
@@ -124,6 +172,9 @@ TEST(LyapunovSpectrum, BlowUpAndBadSettingsAreReported)
     settings.RenormaliseEvery = 0;
     EXPECT_THROW(ComputeLyapunovSpectrum(lorenz, {1, 1, 1}, settings), EAnalysisError);
     settings.RenormaliseEvery = 10;
+    settings.Samples = -1;
+    EXPECT_THROW(ComputeLyapunovSpectrum(lorenz, {1, 1, 1}, settings), EAnalysisError);
+    settings.Samples = 200;
     settings.Time = -1;
     EXPECT_THROW(ComputeLyapunovSpectrum(lorenz, {1, 1, 1}, settings), EAnalysisError);
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/LyapunovSpectrum.h"
 #include "analysis/OrbitDiagram.h"
 
 namespace {
@@ -153,6 +154,64 @@ TEST(OrbitDiagram, ResultsDoNotDependOnTheThreads)
     EXPECT_TRUE(cancelled.Columns.empty());
 }
 
+TEST(OrbitDiagram, LargestExponentMarksChaosAndPeriodicWindows)
+{
+    // Rössler (a = b = 0.2), c = 2.5, 2.7, …, 5.7: at c = 2.5 (period 1) and
+    // 3.5 (period 2) the largest exponent is that of a limit cycle, 0; at
+    // c = 5.7 it is 0.0714 (J. C. Sprott, "Chaos and Time-Series Analysis",
+    // Oxford University Press (2003), appendix A). Measured with transient
+    // 200 and T = 2000 from five starting points: c = 2.5 −0.00026…0.00025,
+    // c = 3.5 −0.00006…0.00042, c = 5.7 0.0634…0.0786.
+    TOrbitDiagramSettings settings;
+    settings.Parameter = "c";
+    settings.From = 2.5L;
+    settings.To = 5.7L;
+    settings.Count = 17;
+    settings.Transient = 200;
+    settings.RecordTime = 50;
+    settings.LargestExponent = true;
+    settings.ExponentTime = 2000;
+    settings.Threads = 1;
+    const TOrbitDiagram one = ComputeOrbitDiagram(Rossler(), settings);
+    settings.Threads = 2;
+    const TOrbitDiagram two = ComputeOrbitDiagram(Rossler(), settings);
+    ASSERT_EQ(one.Columns.size(), 17u);
+    ASSERT_EQ(two.Columns.size(), 17u);
+    for (int k = 0; k < 17; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(one.Columns[k].LargestExponent, two.Columns[k].LargestExponent);  // bit for bit
+        EXPECT_EQ(one.Columns[k].Values, two.Columns[k].Values);
+        EXPECT_TRUE(std::isfinite(one.Columns[k].LargestExponent));
+    }
+    struct Case {
+        int Index;
+        double C, Expected, Tolerance;
+    };
+    const Case cases[] = {{0, 2.5, 0, 0.001}, {5, 3.5, 0, 0.001}, {16, 5.7, 0.0714, 0.009}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.C);
+        const TOrbitColumn& column = one.Columns[static_cast<std::size_t>(c.Index)];
+        EXPECT_NEAR(static_cast<double>(column.Parameter), c.C, 1e-15);
+        EXPECT_NEAR(static_cast<double>(column.LargestExponent), c.Expected, c.Tolerance);
+    }
+
+    // The same number as the spectrum of that value alone.
+    TTrajectoryRequest at57 = Rossler();
+    at57.Parameters = {{"c", 5.7L}};
+    const TAnalysisSystem system = MakeAnalysisSystem(at57);
+    TSpectrumSettings spectrum;
+    spectrum.Transient = 200;
+    spectrum.Time = 2000;
+    EXPECT_EQ(ComputeLyapunovSpectrum(system, system.Resolved.InitialPoint, spectrum).Exponents[0],
+              one.Columns[16].LargestExponent);
+
+    // Off: not measured.
+    settings.LargestExponent = false;
+    settings.Count = 2;
+    for (const TOrbitColumn& column : ComputeOrbitDiagram(Rossler(), settings).Columns)
+        EXPECT_TRUE(std::isnan(column.LargestExponent));
+}
+
 TEST(OrbitDiagram, BlowUpsAreMarkedAndTheRestComputed)
 {
     // x' = px² − x from x = 1: decays for p < 1, stays for p = 1, blows up for p > 1.
@@ -198,6 +257,8 @@ TEST(OrbitDiagram, BadSettingsAreRefusedByName)
         {"too many", [](TOrbitDiagramSettings& s) { s.Count = 20001; }, "got 20001"},
         {"negative transient", [](TOrbitDiagramSettings& s) { s.Transient = -1; }, "the transient: expected a time of 0 or more"},
         {"endless record", [](TOrbitDiagramSettings& s) { s.RecordTime = 1e9L; }, "the record time"},
+        {"no exponent time", [](TOrbitDiagramSettings& s) { s.LargestExponent = true; s.ExponentTime = 0; },
+         "a time above 0 to measure the largest exponent over, got 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

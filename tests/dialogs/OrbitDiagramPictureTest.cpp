@@ -222,3 +222,42 @@ TEST(OrbitDiagramPicture, BlownUpColumnsAreGreyAndAZoomedRangeClips)
     const QImage zoomed = OrbitDiagramPicture(diagram, settings, 400, 300, TPlotAxis{"", 1.5, 2.5});
     EXPECT_EQ(LitRuns(zoomed, plot, plot.left()).size(), 1u);
 }
+
+// With the largest exponent: a third CSV column on every row of its value,
+// a row of its own for a value that recorded nothing, and the line drawn
+// under the density (above 0 where λ₁ > 0) without moving the density when off.
+TEST(OrbitDiagramPicture, LargestExponentIsAThirdColumnAndALineUnderTheDiagram)
+{
+    TOrbitDiagramSettings settings;
+    settings.Parameter = "p";
+    settings.From = 0;
+    settings.To = 2;
+    settings.Count = 3;
+    TOrbitDiagram diagram;
+    diagram.Coordinate = 0;
+    diagram.Columns = {{0, {1.0L, 2.0L}, false, 0.5L}, {1, {}, false, -0.25L}, {2, {3.0L}, true, NAN}};
+    EXPECT_EQ(OrbitDiagramCsv(diagram, settings), "p,x\n0,1\n0,2\n2,3\n2,nan\n");
+    settings.LargestExponent = true;
+    EXPECT_EQ(OrbitDiagramCsv(diagram, settings), "p,x,lambda1\n0,1,0.5\n0,2,0.5\n1,,-0.25\n2,3,nan\n2,nan,nan\n");
+
+    const QSize size(600, 500);
+    EXPECT_EQ(OrbitDiagramArea(size, false), PlotArea(size, true));
+    const QRect density = OrbitDiagramArea(size, true), below = OrbitExponentArea(size);
+    EXPECT_LT(density.bottom() + 40, below.top());
+    EXPECT_EQ(below.bottom(), PlotArea(size, true).bottom());
+    const QImage picture = OrbitDiagramPicture(diagram, settings, size.width(), size.height());
+    const QColor line = OrbitExponentLine(diagram).Colour;
+    const auto lineRows = [&](int x) {
+        std::vector<int> rows;
+        for (int y = below.top(); y <= below.bottom(); ++y)
+            if (const QColor c(picture.pixel(x, y));  // antialiased: near the line's colour
+                std::abs(c.red() - line.red()) + std::abs(c.green() - line.green()) + std::abs(c.blue() - line.blue()) <= 60)
+                rows.push_back(y);
+        return rows;
+    };
+    // λ₁ falls from 0.5 at p = 0 to −0.25 at p = 1: high at the left, low in the middle.
+    const std::vector<int> left = lineRows(below.left() + 2), middle = lineRows(below.center().x());
+    ASSERT_FALSE(left.empty());
+    ASSERT_FALSE(middle.empty());
+    EXPECT_LT(left.front(), middle.front() - below.height() / 2);
+}

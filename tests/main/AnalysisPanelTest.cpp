@@ -10,6 +10,7 @@
 
 #include "MainTestSupport.h"
 #include "dialogs/AnalysisPanel.h"
+#include "dialogs/SpectrumConvergencePlot.h"
 #include "view3d/VisualizationControl3D.h"
 
 namespace {
@@ -28,6 +29,20 @@ bool WaitForResults(const TAnalysisPanel& panel)
     return QTest::qWaitFor([&] { return !panel.Computing() && panel.Spectrum().has_value(); }, 120000);
 }
 
+// Pixels within a small distance of `colour` (the lines are antialiased).
+int PixelsNear(const QImage& image, QColor colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                    std::abs(c.blue() - colour.blue()) <= 30)
+                ++count;
+        }
+    return count;
+}
+
 }  // namespace
 
 TEST(AnalysisPanel, LorenzSpectrumAndFixedPointsAtTheClassicValues)
@@ -44,6 +59,16 @@ TEST(AnalysisPanel, LorenzSpectrumAndFixedPointsAtTheClassicValues)
     EXPECT_NEAR(static_cast<double>(e[1]), 0, 0.02);
     EXPECT_TRUE(panel.SpectrumText().text().contains(QStringLiteral("Kaplan–Yorke dimension 2.0")))
         << panel.SpectrumText().text().toStdString();
+
+    // The running estimates are plotted, ending on the exponents shown.
+    TSpectrumConvergencePlot& plot = panel.ConvergencePlot();
+    EXPECT_TRUE(plot.isVisible());
+    ASSERT_EQ(plot.Samples().size(), 200u);
+    EXPECT_EQ(plot.Samples().back().Exponents, e);
+    EXPECT_NEAR(static_cast<double>(plot.Samples().back().Time), 1000, 1e-9);
+    const QImage picture = plot.grab().toImage();
+    for (const TPlotLine& line : SpectrumConvergenceLines(plot.Samples()))
+        EXPECT_GT(PixelsNear(picture, line.Colour), 20) << line.Name;
 
     // The origin and C± = (±√(β(ρ−1)), ±√(β(ρ−1)), ρ−1); at the origin the
     // eigenvalues are (−(σ+1) ± √((σ+1)² + 4σ(ρ−1)))/2 and −β.
@@ -78,6 +103,7 @@ TEST(AnalysisPanel, LorenzSpectrumAndFixedPointsAtTheClassicValues)
         120000));
     ASSERT_TRUE(panel.Spectrum().has_value());
     EXPECT_LT(static_cast<double>(panel.Spectrum()->Exponents[0]), 0.01);
+    EXPECT_EQ(plot.Samples().back().Exponents, panel.Spectrum()->Exponents);
     EXPECT_EQ(panel.FixedPoints()[2].Type, TFixedPointType::StableFocus);
 }
 

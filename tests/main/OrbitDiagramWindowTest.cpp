@@ -69,6 +69,20 @@ TNuR ShownParameter(const TmainFrm& window, const std::string& name)
     return 0;
 }
 
+// Pixels of `image` inside `area` within a small distance of `colour`.
+int PixelsNear(const QImage& image, const QRect& area, QColor colour)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                    std::abs(c.blue() - colour.blue()) <= 30)
+                ++count;
+        }
+    return count;
+}
+
 QByteArray ReadAll(const QString& fileName)
 {
     QFile file(fileName);
@@ -164,6 +178,77 @@ TEST(OrbitDiagramWindow, ComputesTheLibrarysDiagramAndExportsTheCommandLinesByte
     for (std::size_t k = 0; k < continued.Columns.size(); ++k)
         EXPECT_EQ(orbit.Diagram().Columns[k].Values, continued.Columns[k].Values) << k;
     EXPECT_NE(continued.Columns[1].Values, expected.Columns[1].Values);
+}
+
+TEST(OrbitDiagramWindow, LargestExponentIsPlottedUnderTheDiagramAndExported)
+{
+    TTrajectoryRequest rossler;
+    rossler.System = "rossler";
+    const auto window = StartedMainWindow(rossler);
+    TOrbitDiagramWindow& orbit = OpenOrbitDiagram(*window);
+    EXPECT_FALSE(orbit.LargestExponent().isChecked());
+    EXPECT_FALSE(orbit.ExponentTime().isEnabled());
+
+    // c = 2.5, 2.7, …, 5.7: a limit cycle at 2.5 and 3.5, chaos at 5.7.
+    SetFields(orbit, "c", "2.5", "5.7", 17, "200", "50");
+    orbit.LargestExponent().setChecked(true);
+    EXPECT_TRUE(orbit.ExponentTime().isEnabled());
+    orbit.ExponentTime().setText(QStringLiteral("1000"));
+    ASSERT_TRUE(orbit.Compute()) << orbit.Message().toStdString();
+    ASSERT_TRUE(WaitUntilDone(orbit));
+    ASSERT_TRUE(orbit.Complete()) << orbit.Message().toStdString();
+
+    TOrbitDiagramSettings settings;
+    settings.Parameter = "c";
+    settings.From = 2.5L;
+    settings.To = 5.7L;
+    settings.Count = 17;
+    settings.Transient = 200;
+    settings.RecordTime = 50;
+    settings.LargestExponent = true;
+    settings.ExponentTime = 1000;
+    const TOrbitDiagram expected = ComputeOrbitDiagram(window->Trajectory().Request, settings);
+    ASSERT_EQ(orbit.Diagram().Columns.size(), 17u);
+    for (std::size_t k = 0; k < 17; ++k)
+        EXPECT_TRUE(SameBits(orbit.Diagram().Columns[k].LargestExponent, expected.Columns[k].LargestExponent)) << k;
+    EXPECT_LT(std::fabs(static_cast<double>(orbit.Diagram().Columns[0].LargestExponent)), 0.003);
+    EXPECT_LT(std::fabs(static_cast<double>(orbit.Diagram().Columns[5].LargestExponent)), 0.003);
+    EXPECT_GT(static_cast<double>(orbit.Diagram().Columns[16].LargestExponent), 0.05);
+
+    // On the canvas: the density above, the exponent's line below it.
+    const QSize canvas = orbit.Canvas().size();
+    const QRect exponentArea = OrbitExponentArea(canvas);
+    EXPECT_LT(orbit.Plot().bottom(), exponentArea.top());
+    EXPECT_EQ(orbit.Plot().left(), exponentArea.left());
+    EXPECT_EQ(orbit.Plot().width(), exponentArea.width());
+    const QColor lineColour = OrbitExponentLine(orbit.Diagram()).Colour;
+    EXPECT_GT(PixelsNear(orbit.Canvas().grab().toImage(), exponentArea, lineColour), 20);
+    // Hovering over it tells the nearest value's exponent: here the last, c = 5.7.
+    QTest::mouseMove(&orbit.Canvas(), QPoint(exponentArea.right(), exponentArea.center().y()));
+    EXPECT_EQ(orbit.ReadOut(), QStringLiteral("c = 5.7, λ1 = %1")
+                                   .arg(QLocale::system().toString(static_cast<double>(expected.Columns[16].LargestExponent), 'g', 6)));
+
+    // The exports: the picture with the line under the diagram, λ₁ as a third CSV column.
+    QTemporaryDir folder;
+    ASSERT_TRUE(orbit.ExportPicture(folder.filePath(QStringLiteral("lambda.png")))) << orbit.Message().toStdString();
+    ASSERT_TRUE(orbit.ExportCsv(folder.filePath(QStringLiteral("lambda.csv")))) << orbit.Message().toStdString();
+    const QImage picture(folder.filePath(QStringLiteral("lambda.png")));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_GT(PixelsNear(picture, OrbitExponentArea(picture.size()), lineColour), 20);
+    EXPECT_EQ(PixelsNear(picture, OrbitDiagramArea(picture.size(), true), lineColour), 0);
+    const QList<QByteArray> lines = ReadAll(folder.filePath(QStringLiteral("lambda.csv"))).split('\n');
+    ASSERT_GT(lines.size(), 17);
+    EXPECT_EQ(lines[0], "c,x,lambda1");
+    std::size_t k = 0;
+    for (qsizetype r = 1; r < lines.size() && !lines[r].isEmpty(); ++r) {
+        const QList<QByteArray> fields = lines[r].split(',');
+        ASSERT_EQ(fields.size(), 3) << lines[r].toStdString();
+        while (k < 17 && !SameBits(std::strtold(fields[0].constData(), nullptr), expected.Columns[k].Parameter))
+            ++k;
+        ASSERT_LT(k, 17u) << lines[r].toStdString();
+        EXPECT_TRUE(SameBits(std::strtold(fields[2].constData(), nullptr), expected.Columns[k].LargestExponent)) << r;
+    }
+    EXPECT_EQ(k, 16u);
 }
 
 TEST(OrbitDiagramWindow, AClickSetsTheParameterAsOneUndoStepAndADragZooms)

@@ -80,8 +80,28 @@ TEST(AnalysisCommands, OutputsAreWhatTheLibraryComputes)
     EXPECT_EQ(r, rows.size());
     EXPECT_GT(r, 10u);
 
-    // The spectrum: three exponents on one line, the dimension on the next.
-    run = RunProgram(dir, "--lyapunov-spectrum --step 0.01 --transient 10 --record-time 100");
+    // With the largest exponent: λ₁ of each value as a third column, its bits.
+    run = RunProgram(dir, "--orbit-diagram rho=20:60:3 --of x --transient 5 --record-time 5 --largest-exponent 20 "
+                          "--save-data l.csv");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    orbit.LargestExponent = true;
+    orbit.ExponentTime = 20;
+    const TOrbitDiagram withExponent = ComputeOrbitDiagram(TTrajectoryRequest{}, orbit);
+    rows = Rows(ReadWholeFile(dir.File("l.csv")), ',');
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"rho", "x", "lambda1"}));
+    r = 1;
+    for (const TOrbitColumn& column : withExponent.Columns)
+        for (TNuR v : column.Values) {
+            ASSERT_LT(r, rows.size());
+            ASSERT_EQ(rows[r].size(), 3u);
+            EXPECT_TRUE(SameBits(Number(rows[r][1]), v) && SameBits(Number(rows[r][2]), column.LargestExponent)) << r;
+            ++r;
+        }
+    EXPECT_EQ(r, rows.size());
+
+    // The spectrum: three exponents on one line, the dimension on the next;
+    // the running estimates as t,l1,l2,l3 rows, the last the exponents' bits.
+    run = RunProgram(dir, "--lyapunov-spectrum --step 0.01 --transient 10 --record-time 100 --save-data s.csv");
     ASSERT_EQ(run.Status, 0) << run.Err;
     TSpectrumSettings spectrum;
     spectrum.Step = 0.01L;
@@ -95,6 +115,18 @@ TEST(AnalysisCommands, OutputsAreWhatTheLibraryComputes)
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(Number(rows[0][i]), s.Exponents[i], 1e-9L * (1 + std::fabs(s.Exponents[i])));
     EXPECT_NEAR(Number(rows[1][0]), s.KaplanYorke, 1e-9L);
+    rows = Rows(ReadWholeFile(dir.File("s.csv")), ',');
+    ASSERT_EQ(rows.size(), 1 + s.Convergence.size());
+    ASSERT_EQ(s.Convergence.size(), 200u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"t", "l1", "l2", "l3"}));
+    for (std::size_t k = 0; k < s.Convergence.size(); ++k) {
+        ASSERT_EQ(rows[k + 1].size(), 4u);
+        EXPECT_TRUE(SameBits(Number(rows[k + 1][0]), s.Convergence[k].Time)) << k;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(SameBits(Number(rows[k + 1][1 + i]), s.Convergence[k].Exponents[i])) << k << " " << i;
+    }
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(SameBits(Number(rows.back()[1 + i]), s.Exponents[i])) << i;
 
     // Fixed points: x y z, three eigenvalues as real and imaginary parts, the type.
     run = RunProgram(dir, "--fixed-points");
@@ -144,6 +176,13 @@ TEST(AnalysisCommands, BadInputIsRefusedAndNothingWritten)
         {"--fixed-points --export out.png", "nor with --export but for --orbit-diagram's or --map's picture"},
         {"--poincare z=27 --record out.gif --ball", "does not combine with --record"},
         {"--lyapunov-spectrum --record-time 0", "expected a time above 0"},
+        {"--lyapunov-spectrum --largest-exponent 100", "--largest-exponent: applies only with --orbit-diagram"},
+        {"--orbit-diagram rho=20:30 --largest-exponent 0", "--largest-exponent: expected a time above 0"},
+        {"--orbit-diagram rho=20:30 --largest-exponent -5", "--largest-exponent: expected a time of 0 or more"},
+        {"--orbit-diagram rho=20:30 --largest-exponent 100 --export out.png --size 400x399",
+         "needs at least 320x400 pixels for its axes and colour bar and the exponent's plot"},
+        {"--lyapunov-spectrum --save-data out.nrd", "--lyapunov-spectrum and --map write CSV"},
+        {"--fixed-points --save-data out.csv", "--fixed-points prints its results; --save-data does not apply"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Arguments);
@@ -179,7 +218,7 @@ TEST(AnalysisCommands, HelpListsTheCommands)
     ASSERT_EQ(help.Status, 0);
     for (const char* option : {"--poincare <PLANE>", "--direction <DIR>", "--orbit-diagram <NAME=FROM:TO[:COUNT]>",
                                "--of <x|y|z>", "--continue", "--transient <T>", "--record-time <T>",
-                               "--lyapunov-spectrum", "--fixed-points"})
+                               "--lyapunov-spectrum", "--fixed-points", "--largest-exponent <T>"})
         EXPECT_NE(help.Out.find(option), std::string::npos) << option;
 }
 
