@@ -450,6 +450,7 @@ void TParameterMapWindow::SetRequest(const TTrajectoryRequest& request)
     if (names != m_parameterNames || !m_haveRequest) {
         m_parameterNames = names;
         m_haveRequest = true;
+        m_coordinate = -1;
         FillParameters(system.Descriptor.Parameters);
     }
     m_canvas->update();
@@ -479,9 +480,48 @@ void TParameterMapWindow::FillParameters(const std::vector<TSystemParameter>& pa
     }
 }
 
+bool TParameterMapWindow::ShowSettings(const TParameterMapSettings& settings)
+{
+    const int across = m_acrossName->findData(QString::fromStdString(settings.Across.Parameter));
+    const int up = m_upName->findData(QString::fromStdString(settings.Up.Parameter));
+    const int measure = m_measure->findData(static_cast<int>(settings.Measure));
+    if (across < 0 || up < 0) {
+        ShowMessage(QStringLiteral("The system shown has no parameter %1.")
+                        .arg(QString::fromStdString(across < 0 ? settings.Across.Parameter : settings.Up.Parameter)),
+                    true);
+        return false;
+    }
+    if (measure < 0) {
+        ShowMessage(QStringLiteral("The window does not offer the measure %1.")
+                        .arg(QString::fromLatin1(MapMeasureName(settings.Measure))),
+                    true);
+        return false;
+    }
+    m_acrossName->setCurrentIndex(across);
+    m_upName->setCurrentIndex(up);
+    m_acrossCount->setValue(settings.Across.Count);
+    m_upCount->setValue(settings.Up.Count);
+    m_measure->setCurrentIndex(measure);
+    m_coordinate = settings.Coordinate;
+    m_exactValues.clear();
+    for (const auto& [edit, value] : {std::pair{m_acrossFrom, settings.Across.From}, std::pair{m_acrossTo, settings.Across.To},
+                                      std::pair{m_upFrom, settings.Up.From}, std::pair{m_upTo, settings.Up.To},
+                                      std::pair{m_transient, settings.Transient},
+                                      std::pair{m_recordTime, settings.RecordTime}}) {
+        edit->setText(ParameterToText(value));
+        m_exactValues.emplace_back(edit, value);
+    }
+    return true;
+}
+
 bool TParameterMapWindow::ReadSettings(TParameterMapSettings& settings)
 {
     const auto read = [this](QLineEdit* edit, const QString& name, TNuR& value) {
+        for (const auto& [shown, exact] : m_exactValues)
+            if (shown == edit && edit->text() == ParameterToText(exact)) {
+                value = exact;
+                return true;
+            }
         QString error;
         const std::optional<TNuR> v = ReadNumberField(*edit, name, error);
         if (!v) {
@@ -496,6 +536,7 @@ bool TParameterMapWindow::ReadSettings(TParameterMapSettings& settings)
     settings.Across.Count = m_acrossCount->value();
     settings.Up.Count = m_upCount->value();
     settings.Measure = static_cast<TMapMeasure>(m_measure->currentData().toInt());
+    settings.Coordinate = m_coordinate;
     if (!(read(m_acrossFrom, QStringLiteral("The first value across"), settings.Across.From) &&
           read(m_acrossTo, QStringLiteral("The last value across"), settings.Across.To) &&
           read(m_upFrom, QStringLiteral("The first value up"), settings.Up.From) &&

@@ -47,6 +47,12 @@ public:
     // inside). A computation under way keeps the request it started with.
     void SetRequest(const TTrajectoryRequest& request);
 
+    // Puts a map's settings in the fields (after SetRequest, whose system
+    // has both parameters); the values are kept exactly as given while the
+    // fields show them. False, with Message() saying why, when the system
+    // lacks a parameter or the measure is not one the window offers.
+    bool ShowSettings(const TParameterMapSettings& settings);
+
     // Reads the fields and starts computing (a computation under way is
     // cancelled first); a field that is wrong is named in Message() and
     // nothing changes. Returns whether it started.
@@ -146,4 +152,10 @@ private:
     TCanvas* m_canvas = nullptr;
     QTimer* m_poll = nullptr;
     bool m_messageIsError = false;
+    // The coordinate of the period (−1: the system's natural one); set only
+    // by ShowSettings, back to −1 when the system changes.
+    int m_coordinate = -1;
+    // A field's value as ShowSettings gave it, used while the field still
+    // shows its text: the text has fifteen digits, the value 80 bits.
+    std::vector<std::pair<const QLineEdit*, TNuR>> m_exactValues;
 };

@@ -45,6 +45,7 @@ TExploration TmainFrm::Exploration() const
     e.FittedSpeedScale = m_fittedSpeedScale;
     e.Recording = m_recordingOutput;
     e.Panels = {m_parameterPanel->isVisibleTo(this), m_separationPlot->isVisibleTo(this), frmLegend->isVisible()};
+    e.Map = ExplorationMap();
     return e;
 }
 
@@ -87,6 +88,7 @@ void TmainFrm::SetExploration(const TExploration& e)
     if (e.Panels.Separation)
         ShowSeparation();
     frmLegend->setVisible(e.Panels.Legend);
+    ShowExplorationMap(e.Map);
     ShowScene();
     PlaceBallAtFrame();
     Redraw();

@@ -1,12 +1,21 @@
 // The parameter map: its window beside the main one, the exploration's
-// values shown in it, and a cell clicked there taken over as the exploration's
-// two parameters.
+// values shown in it, a cell clicked there taken over as the exploration's
+// two parameters, and the map as part of the exploration document.
 
 #include "dialogs/ParameterMapWindow.h"
 #include "main/MainWindow.h"
 #include "main/VortiqApplication.h"
 
 void TmainFrm::aParameterMapExecute()
+{
+    MakeMapWindow();
+    ShowRequestInMap();
+    m_mapWindow->show();
+    m_mapWindow->raise();
+    m_mapWindow->activateWindow();
+}
+
+void TmainFrm::MakeMapWindow()
 {
     if (!m_mapWindow) {
         m_mapWindow = new TParameterMapWindow(this);
@@ -20,10 +29,31 @@ void TmainFrm::aParameterMapExecute()
                                                                     : QStringLiteral("CSV files (*.csv)")});
         });
     }
+}
+
+std::optional<TExplorationMap> TmainFrm::ExplorationMap() const
+{
+    // A window that computed nothing holds no map, whatever its fields say.
+    if (!m_mapWindow || !m_mapWindow->HasMap())
+        return std::nullopt;
+    return TExplorationMap{m_mapWindow->Map().Settings, m_mapWindow->isVisible()};
+}
+
+void TmainFrm::ShowExplorationMap(const std::optional<TExplorationMap>& map)
+{
+    // Undo and redo bring the map shown back: nothing to compute again.
+    if (SameMap(map, ExplorationMap()))
+        return;
+    if (!map) {
+        delete m_mapWindow;  // cancels and waits for its work
+        m_mapWindow = nullptr;
+        return;
+    }
+    MakeMapWindow();
     ShowRequestInMap();
-    m_mapWindow->show();
-    m_mapWindow->raise();
-    m_mapWindow->activateWindow();
+    // A map the window cannot take leaves its message in the window, shown.
+    const bool computing = m_mapWindow->ShowSettings(map->Settings) && m_mapWindow->Compute();
+    m_mapWindow->setVisible(map->Open || !computing);
 }
 
 void TmainFrm::ShowRequestInMap()

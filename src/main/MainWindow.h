@@ -278,10 +278,15 @@ private:
     // with the exploration; a click on a cell sets its two parameters as a
     // command does (one undo step).
     void aParameterMapExecute();
+    void MakeMapWindow();
     // Sets parameters as a command does (one undo step): a cell of the map,
     // a value of the orbit diagram.
     void SetParametersAsCommand(const std::vector<std::pair<std::string, TNuR>>& values);
     void ShowRequestInMap();
+    // The exploration's map (MainMap.cpp): the one shown, and an opened one
+    // put in the window (made, computed, shown when it was open; none closes it).
+    std::optional<TExplorationMap> ExplorationMap() const;
+    void ShowExplorationMap(const std::optional<TExplorationMap>& map);
     // The orbit diagram: the same, for one parameter (MainOrbitDiagram.cpp).
     void aOrbitDiagramExecute();
     void ShowRequestInOrbitDiagram();

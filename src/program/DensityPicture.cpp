@@ -11,11 +11,10 @@
 #include "main/ExportFiles.h"
 #include "program/HeadlessPictures.h"
 #include "recording/AnimationStep.h"
+#include "recording/DensityFrame.h"
 #include "recording/GifRecording.h"
 #include "recording/RecordingOutputs.h"
 #include "render/DensityRenderer.h"
-#include "render/ToneMapping.h"
-#include "view3d/DensityCamera.h"
 #include "view3d/SceneMath.h"
 
 namespace {
@@ -79,16 +78,12 @@ namespace {
 QImage DensityImage(const TCommandLine& line, const TTrajectoryResult& trajectories, const TSceneView3D& scene, int W,
                     int H, const std::string& progressText)
 {
-    const TDensityOptions& options = line.Density;
-    const TColorTable table = ColorTableOf(options.ColorMap);
-    if (table.empty())
-        throw EInvalidArgument("unknown colour map \"" + options.ColorMap + "\"");
-    const TDensityCamera camera = DensityCameraOf(scene, W, H);
-
-    TDensitySettings settings;
-    settings.Points = options.Points;
-    settings.Seed = options.Seed;
-    settings.Threads = options.Threads;
+    TDensityFrameSettings frame;
+    frame.Accumulation.Points = line.Density.Points;
+    frame.Accumulation.Seed = line.Density.Seed;
+    frame.Accumulation.Threads = line.Density.Threads;
+    frame.ColorMap = line.Density.ColorMap;
+    frame.Tone = line.Density.Tone;
     const bool terminal = isatty(STDERR_FILENO) == 1;
     TDensityControl control;
     if (terminal)
@@ -97,42 +92,20 @@ QImage DensityImage(const TCommandLine& line, const TTrajectoryResult& trajector
                          static_cast<long long>(done), static_cast<long long>(total),
                          static_cast<int>(done * 100 / total));
         };
-
-    std::optional<TDensityHistogram> made;
+    TDensityFrame made;
     try {
-        made.emplace(W, H);
-    } catch (const std::bad_alloc&) {
-        throw Exception("not enough memory for the density histogram of " + std::to_string(W) + "x" +
-                        std::to_string(H) + " pixels; give a smaller --size");
+        made = MakeDensityFrame(trajectories.System, frame, scene, W, H, control);
+    } catch (...) {
+        if (terminal)
+            std::fputc('\n', stderr);  // the message on a line of its own
+        throw;
     }
-    TDensityHistogram& histogram = *made;
-    const TDensityRun run = AccumulateDensity(trajectories.System, settings, camera, histogram, control);
     if (terminal)
         std::fputc('\n', stderr);
-    if (run.Accumulated == 0)
-        throw EInvalidArgument(
-            run.EscapedUnits > 0
-                ? "no point to draw: the trajectories leave every bound before the density is accumulated"
-                : "no point to draw: none of the " + std::to_string(run.Integrated) +
-                      " points falls in the picture; the camera looks past the attractor");
-    if (run.EscapedUnits > 0)
+    if (made.Run.EscapedUnits > 0)
         std::fprintf(stderr, "vortiq: %lld of the density's trajectories left every bound and end there\n",
-                     static_cast<long long>(run.EscapedUnits));
-    QImage picture(W, H, options.Tone.Depth == 16 ? QImage::Format_RGBX64 : QImage::Format_RGB32);
-    if (picture.isNull())
-        throw Exception("not enough memory for a picture of " + std::to_string(W) + "x" + std::to_string(H));
-    ToneMapDensity(histogram, options.Tone, table, [&](int y, std::span<const std::uint16_t> rgb) {
-        if (options.Tone.Depth == 16) {
-            auto* row = reinterpret_cast<QRgba64*>(picture.scanLine(y));
-            for (int x = 0; x < W; ++x)
-                row[x] = QRgba64::fromRgba64(rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2], 65535);
-        } else {
-            auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
-            for (int x = 0; x < W; ++x)
-                row[x] = qRgb(rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2]);
-        }
-    });
-    return picture;  // the histogram is freed before the picture is encoded
+                     static_cast<long long>(made.Run.EscapedUnits));
+    return std::move(made.Picture);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "program/ExplorationOptions.h"
 
 #include <algorithm>
+#include <exception>
+
+#include "analysis/ParameterMap.h"
 
 bool IsExplorationFileName(const QString& name)
 {
@@ -38,6 +41,16 @@ TExploration ExplorationOfLine(const TCommandLine& line)
                                     line.Document->Trajectory.Parameters.end(), *typed) !=
                               line.Document->Trajectory.Parameters.end();
         text = same ? std::next(text) : e.ParameterTexts.erase(text);
+    }
+    // So does the map: one of parameters the system given with the document
+    // lacks, or of ranges its equations cannot take, is left out rather than
+    // written into a document that would then be refused.
+    if (e.Map) {
+        try {
+            MakeParameterMap(e.Trajectory, e.Map->Settings);
+        } catch (const std::exception&) {
+            e.Map.reset();
+        }
     }
     return e;
 }

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "analysis/ParameterMap.h"
 #include "recording/RecordingSettings.h"
 #include "simulation/Trajectory.h"
 
@@ -32,6 +33,16 @@ struct TExplorationPanels {
     bool Legend = false;
 
     bool operator==(const TExplorationPanels&) const = default;
+};
+
+// A parameter map made in the exploration: what it computes and whether its
+// window is shown. Its cells are computed again when the exploration opens.
+struct TExplorationMap {
+    // The two axes, the measure, its coordinate (−1: the system's natural
+    // one), transient and record time. Threads and ContinueFromNeighbour
+    // stay as the window computes: all cores, every cell from the initial point.
+    TParameterMapSettings Settings;
+    bool Open = false;
 };
 
 struct TExploration {
@@ -56,6 +67,8 @@ struct TExploration {
     // a recording shows the scene above.
     TGIFSettings Recording;
     TExplorationPanels Panels;
+    // None: no map was made (a file then holds no "map" at all).
+    std::optional<TExplorationMap> Map;
 
     // Lorenz with forward Euler from (1, 1, 1), as the window starts.
     static TTrajectoryRequest DefaultTrajectory();
@@ -64,3 +77,5 @@ struct TExploration {
 bool SameExploration(const TExploration& a, const TExploration& b);
 // Every field of the two requests equal.
 bool SameRequest(const TTrajectoryRequest& a, const TTrajectoryRequest& b);
+// The values a file keeps: the axes, measure, coordinate and times.
+bool SameMap(const std::optional<TExplorationMap>& a, const std::optional<TExplorationMap>& b);

@@ -1,7 +1,8 @@
 #include "session/ExplorationFile.h"
 
-// Sections: writing (Text, ExplorationToJson) · reading values (TDocumentReader)
-// · reading the document (ExplorationFromJson) · files.
+// Sections: writing (Text, Map, ExplorationToJson) · reading values
+// (TDocumentReader) · reading the map (ReadMap) · reading the document
+// (ExplorationFromJson) · files.
 
 #include <QFile>
 #include <QJsonArray>
@@ -31,6 +32,29 @@ QString Text(TNuR value)
 
 QJsonArray Point(const TState& s) { return {Text(s[0]), Text(s[1]), Text(s[2])}; }
 
+QJsonObject MapAxis(const TMapAxis& axis)
+{
+    return {{QStringLiteral("parameter"), QString::fromStdString(axis.Parameter)},
+            {QStringLiteral("from"), Text(axis.From)},
+            {QStringLiteral("to"), Text(axis.To)},
+            {QStringLiteral("cells"), axis.Count}};
+}
+
+QJsonObject Map(const TExplorationMap& map)
+{
+    const TParameterMapSettings& s = map.Settings;
+    QJsonObject o{{QStringLiteral("across"), MapAxis(s.Across)},
+                  {QStringLiteral("up"), MapAxis(s.Up)},
+                  {QStringLiteral("measure"), QString::fromLatin1(MapMeasureName(s.Measure))},
+                  {QStringLiteral("transient"), Text(s.Transient)},
+                  {QStringLiteral("recordTime"), Text(s.RecordTime)},
+                  {QStringLiteral("windowOpen"), map.Open}};
+    // Left out, the system's natural coordinate.
+    if (s.Coordinate >= 0)
+        o[QStringLiteral("coordinate")] = QString(QLatin1Char(static_cast<char>('x' + s.Coordinate)));
+    return o;
+}
+
 }  // namespace
 
 QByteArray ExplorationToJson(const TExploration& e)
@@ -50,7 +74,9 @@ QByteArray ExplorationToJson(const TExploration& e)
     }
     QJsonObject root{
         {QStringLiteral("format"), kFormatName},
-        {QStringLiteral("version"), QStringLiteral("%1.%2").arg(kExplorationFormatMajor).arg(kExplorationFormatMinor)},
+        // The oldest version that holds all of it: 1.0 readers keep reading
+        // what they can.
+        {QStringLiteral("version"), QStringLiteral("%1.%2").arg(kExplorationFormatMajor).arg(e.Map ? 1 : 0)},
         {QStringLiteral("system"), system},
         {QStringLiteral("parameters"), parameters},
         {QStringLiteral("steps"), static_cast<qint64>(r.Steps)},
@@ -97,6 +123,8 @@ QByteArray ExplorationToJson(const TExploration& e)
         root[QStringLiteral("integrator")] = QString::fromLatin1(IntegratorName(*r.Integrator));
     if (r.Step)
         root[QStringLiteral("step")] = Text(*r.Step);
+    if (e.Map)
+        root[QStringLiteral("map")] = Map(*e.Map);
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
@@ -365,6 +393,71 @@ void ReadRecordingAndPanels(const QJsonObject& root, TExploration& e, TDocumentR
     read.NoteUnknownKeys(panels, "panels", {QStringLiteral("parameters"), QStringLiteral("separation"), QStringLiteral("legend")});
 }
 
+TMapAxis ReadMapAxis(const QJsonObject& map, const char* key, TDocumentReader& read)
+{
+    const std::string path = std::string("map.") + key;
+    if (!map.contains(QLatin1String(key)))
+        read.Fail("\"" + path + "\" is missing");
+    const QJsonObject o = read.Object(map, key, "map");
+    TMapAxis axis;
+    axis.Parameter = read.String(o, "parameter", path);
+    for (const auto& [name, value] : {std::pair{"from", &axis.From}, std::pair{"to", &axis.To}}) {
+        if (!o.contains(QLatin1String(name)))
+            read.Fail("\"" + TDocumentReader::Path(path, name) + "\" is missing");
+        *value = read.Real(o.value(QLatin1String(name)), TDocumentReader::Path(path, name));
+    }
+    // The window's range: a map has at least two cells a side.
+    axis.Count = static_cast<int>(read.Whole(o, "cells", path, -1, 2, kMaxMapSide));
+    if (axis.Count < 0)
+        read.Fail("\"" + TDocumentReader::Path(path, "cells") + "\" is missing");
+    read.NoteUnknownKeys(o, path, {QStringLiteral("parameter"), QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("cells")});
+    return axis;
+}
+
+// After the system is resolved: the map is checked against its parameters.
+void ReadMap(const QJsonObject& root, TExploration& e, TDocumentReader& read)
+{
+    if (!root.contains(QLatin1String("map")))
+        return;
+    const QJsonObject o = read.Object(root, "map", "");
+    TExplorationMap map;
+    TParameterMapSettings& s = map.Settings;
+    s.Across = ReadMapAxis(o, "across", read);
+    s.Up = ReadMapAxis(o, "up", read);
+    if (o.contains(QLatin1String("measure"))) {
+        const std::string word = read.String(o, "measure", "map");
+        if (word == MapMeasureName(TMapMeasure::Lyapunov))
+            s.Measure = TMapMeasure::Lyapunov;
+        else if (word == MapMeasureName(TMapMeasure::Period))
+            s.Measure = TMapMeasure::Period;
+        else
+            read.Fail("unknown map measure \"" + TDocumentReader::Cut(word) + "\"; expected lyapunov or period");
+    }
+    if (o.contains(QLatin1String("coordinate"))) {
+        const std::string word = read.String(o, "coordinate", "map");
+        if (word != "x" && word != "y" && word != "z")
+            read.Fail("\"map.coordinate\" must be x, y or z, not \"" + TDocumentReader::Cut(word) + "\"");
+        s.Coordinate = word[0] - 'x';
+    }
+    if (o.contains(QLatin1String("transient")))
+        s.Transient = read.Real(o.value(QLatin1String("transient")), "map.transient");
+    if (o.contains(QLatin1String("recordTime")))
+        s.RecordTime = read.Real(o.value(QLatin1String("recordTime")), "map.recordTime");
+    map.Open = read.Flag(o, "windowOpen", "map", false);
+    read.NoteUnknownKeys(o, "map",
+                         {QStringLiteral("across"), QStringLiteral("up"), QStringLiteral("measure"),
+                          QStringLiteral("coordinate"), QStringLiteral("transient"), QStringLiteral("recordTime"),
+                          QStringLiteral("windowOpen")});
+    // The checks the map makes before it computes: the system's parameters,
+    // two different ones, ranges, the number of cells, the times.
+    try {
+        MakeParameterMap(e.Trajectory, s);
+    } catch (const std::exception& refused) {
+        read.Fail(std::string("\"map\": ") + refused.what());
+    }
+    e.Map = map;
+}
+
 }  // namespace
 
 // ---- Reading the document ----------------------------------------------------
@@ -401,7 +494,7 @@ TExplorationFile ExplorationFromJson(const QByteArray& json, const QString& name
                           QStringLiteral("step"), QStringLiteral("steps"), QStringLiteral("tolerance"),
                           QStringLiteral("skipInitial"), QStringLiteral("nearby"), QStringLiteral("camera"),
                           QStringLiteral("view"), QStringLiteral("ball"), QStringLiteral("rotation"),
-                          QStringLiteral("recording"), QStringLiteral("panels")});
+                          QStringLiteral("recording"), QStringLiteral("panels"), QStringLiteral("map")});
     // The same checks as a computation makes: an unknown system or parameter,
     // a bad equation, a step out of range.
     try {
@@ -409,6 +502,7 @@ TExplorationFile ExplorationFromJson(const QByteArray& json, const QString& name
     } catch (const ETrajectoryRequestError& refused) {
         read.Fail(refused.what());
     }
+    ReadMap(root, e, read);
     file.Notes = std::move(read.Notes);
     return file;
 }

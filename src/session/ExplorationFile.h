@@ -6,7 +6,9 @@
 //   TExplorationFile read = LoadExplorationFile("lorenz.vortiq");
 //   use(read.Exploration); for (auto& note : read.Notes) show(note);
 //
-// The document opens with {"format": "vortiq-exploration", "version": "1.0"}.
+// The document opens with {"format": "vortiq-exploration", "version": "1.0"};
+// one with a parameter map is version 1.1 (its "map" is what 1.1 added), so
+// the files of explorations without a map are written as before.
 // Reals are written as text, the shortest that reads back as the same 80-bit
 // value ("0.001", "2.6666666666666666667"); a reader also takes JSON numbers
 // where a person wrote them by hand. A newer major version is refused; keys
@@ -23,7 +25,7 @@
 #include "session/Exploration.h"
 
 inline constexpr int kExplorationFormatMajor = 1;
-inline constexpr int kExplorationFormatMinor = 0;
+inline constexpr int kExplorationFormatMinor = 1;
 // Far above any document the program writes (a few kilobytes, typed equations
 // included): a larger file is not one of ours.
 inline constexpr qint64 kMaxExplorationFileBytes = 1 << 20;

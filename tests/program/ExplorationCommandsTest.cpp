@@ -71,4 +71,42 @@ TEST(ExplorationCommands, DamagedDocumentsAndMisplacedArgumentsWriteNothing)
     }
 }
 
+// A document's map goes with it through the command line while its system
+// has the map's parameters; another system given with it leaves the map out,
+// so the document written is one the program reads again.
+TEST(ExplorationCommands, ADocumentsMapStaysWithItsSystem)
+{
+    TempDir dir;
+    {
+        std::ofstream out(dir.File("map.vortiq"));
+        out << R"({"format": "vortiq-exploration", "version": "1.1", "system": {"name": "lorenz"},
+ "map": {"across": {"parameter": "sigma", "from": "5", "to": "15", "cells": 60},
+         "up": {"parameter": "rho", "from": "10", "to": "40", "cells": 45}, "measure": "period",
+         "coordinate": "x", "transient": "10", "recordTime": "1/3", "windowOpen": true}})";
+    }
+    // "1/3" is not a number of the document's format.
+    const TRun refused = RunProgram(dir, "map.vortiq --save-exploration kept.vortiq");
+    EXPECT_EQ(refused.Status, 2);
+    EXPECT_NE(refused.Err.find("\"map.recordTime\" must be a number"), std::string::npos) << refused.Err;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("kept.vortiq")));
+    std::string json = ReadWholeFile(dir.File("map.vortiq"));
+    json.replace(json.find("\"1/3\""), 5, "\"40\"");
+    std::ofstream(dir.File("map.vortiq")) << json;
+
+    const TRun kept = RunProgram(dir, "map.vortiq --steps 2000 --save-exploration kept.vortiq");
+    ASSERT_EQ(kept.Status, 0) << kept.Err;
+    const std::string keptJson = ReadWholeFile(dir.File("kept.vortiq"));
+    for (const char* part : {"\"version\": \"1.1\"", "\"parameter\": \"sigma\"", "\"measure\": \"period\"",
+                             "\"coordinate\": \"x\"", "\"recordTime\": \"40\"", "\"windowOpen\": true"})
+        EXPECT_NE(keptJson.find(part), std::string::npos) << part << "\n" << keptJson;
+
+    const TRun other = RunProgram(dir, "map.vortiq --system rossler --save-exploration rossler.vortiq");
+    ASSERT_EQ(other.Status, 0) << other.Err;
+    const std::string otherJson = ReadWholeFile(dir.File("rossler.vortiq"));
+    EXPECT_EQ(otherJson.find("\"map\""), std::string::npos) << otherJson;
+    EXPECT_NE(otherJson.find("\"version\": \"1.0\""), std::string::npos) << otherJson;
+    const TRun reread = RunProgram(dir, "rossler.vortiq --save-exploration again.vortiq");
+    EXPECT_EQ(reread.Status, 0) << reread.Err;
+}
+
 }  // namespace

@@ -54,6 +54,8 @@ std::vector<TExploration> Explorations()
     rossler.Recording.ChangedAreasOnly = true;
     rossler.Recording.Output = TRecordingOutput::WebM;
     rossler.Panels = {true, true, true};
+    rossler.Map = TExplorationMap{{.Across = {"c", 2, 6, 41}, .Up = {"a", 1.0L / 30, 0.3L, 9}, .Measure = TMapMeasure::Period,
+                                   .Coordinate = 0, .Transient = 1.0L / 3, .RecordTime = 70}, true};
     list.push_back(rossler);
     TExploration typed;
     typed.Trajectory.Equations = "dx = s*(y-x); dy = x*(r-z)-y; dz = x*y-b*z + 0*t";
@@ -82,6 +84,116 @@ TEST(ExplorationFile, EveryValueReadsBackExactly)
     const QByteArray json = ExplorationToJson(Explorations()[2]);
     EXPECT_TRUE(json.contains("\"2.6666666666666666667\"")) << json.toStdString();
     EXPECT_TRUE(json.contains("\"text\": \"8/3\"")) << json.toStdString();
+}
+
+// A map's settings in every form the window makes them, back exactly; the
+// document of an exploration without a map is the one written before maps
+// were part of it (version 1.0, no "map"), and such a file opens with none.
+TEST(ExplorationFile, AMapsSettingsReadBackExactlyAndOnlyAMapAddsThem)
+{
+    const struct {
+        const char* Case;
+        TExplorationMap Map;
+    } cases[] = {
+        {"Lorenz's σ and ρ, the natural coordinate, window open",
+         {{.Across = {"sigma", 5, 15, 100}, .Up = {"rho", 10, 40, 80}, .Transient = 20, .RecordTime = 100}, true}},
+        {"reversed roles, window closed", {{.Across = {"rho", 0.5L, 1.5L, 2}, .Up = {"sigma", -3, 3, 2}}, false}},
+        {"period of z, 80-bit ends and times",
+         {{.Across = {"beta", 8.0L / 3 - 1e-15L, 8.0L / 3, 8192}, .Up = {"rho", 1.0L / 7, 2.0L / 7, 512},
+           .Measure = TMapMeasure::Period, .Coordinate = 2, .Transient = 1.0L / 3, .RecordTime = 1e-2L / 3}, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        TExploration e;
+        e.Map = c.Map;
+        const QByteArray json = ExplorationToJson(e);
+        EXPECT_TRUE(json.contains("\"version\": \"1.1\"")) << json.toStdString();
+        const TExplorationFile read = ExplorationFromJson(json, QStringLiteral("map.vortiq"));
+        EXPECT_TRUE(read.Notes.empty());
+        ASSERT_TRUE(read.Exploration.Map);
+        EXPECT_TRUE(SameExploration(read.Exploration, e)) << json.toStdString();
+        const TParameterMapSettings& back = read.Exploration.Map->Settings;
+        EXPECT_TRUE(SameBits(back.Across.From, c.Map.Settings.Across.From));
+        EXPECT_TRUE(SameBits(back.Up.To, c.Map.Settings.Up.To));
+        EXPECT_TRUE(SameBits(back.Transient, c.Map.Settings.Transient));
+        EXPECT_TRUE(SameBits(back.RecordTime, c.Map.Settings.RecordTime));
+        // A map that differs in one value is another exploration (the caption's mark).
+        TExploration moved = read.Exploration;
+        moved.Map->Settings.Up.Count += 1;
+        EXPECT_FALSE(SameExploration(moved, e));
+        moved.Map = c.Map;
+        moved.Map->Open = !c.Map.Open;
+        EXPECT_FALSE(SameExploration(moved, e));
+    }
+    for (const TExploration& e : {Explorations()[0], Explorations()[2]}) {
+        const QByteArray json = ExplorationToJson(e);
+        EXPECT_TRUE(json.contains("\"version\": \"1.0\"")) << json.toStdString();
+        EXPECT_FALSE(json.contains("\"map\"")) << json.toStdString();
+    }
+    // The default exploration's document, byte for byte as before maps.
+    EXPECT_EQ(ExplorationToJson(TExploration{}).toStdString(), R"({
+    "ball": {
+        "colour": "#FF0000",
+        "shown": false,
+        "size": 1,
+        "speed": 10
+    },
+    "format": "vortiq-exploration",
+    "initialPoint": [
+        "1",
+        "1",
+        "1"
+    ],
+    "nearby": {
+        "perturbation": "1e-06",
+        "trajectories": 1
+    },
+    "panels": {
+        "legend": false,
+        "parameters": false,
+        "separation": false
+    },
+    "parameters": [
+    ],
+    "recording": {
+        "changedAreasOnly": false,
+        "delay": 3,
+        "height": 512,
+        "output": "gif",
+        "refinePalette": false,
+        "turns": "1",
+        "width": 512
+    },
+    "rotation": {
+        "on": false,
+        "speed": 10
+    },
+    "skipInitial": false,
+    "steps": 100000,
+    "system": {
+        "name": "lorenz"
+    },
+    "tolerance": "1e-09",
+    "version": "1.0",
+    "view": {
+        "antiAliasing": false,
+        "axes": true,
+        "colouredLines": false,
+        "fittedSpeedScale": false,
+        "largeLabels": false,
+        "light": false,
+        "thickLines": false
+    }
+}
+)");
+    // Files written before maps were part of an exploration open without one.
+    for (const char* name : {"lorenz.vortiq", "rossler.vortiq", "typed.vortiq"}) {
+        SCOPED_TRACE(name);
+        const TExplorationFile old = LoadExplorationFile(Q(std::string(VORTIQ_TEST_DATA_DIR) + "/exploration/corpus/" + name));
+        EXPECT_FALSE(old.Exploration.Map);
+        for (const std::string& note : old.Notes)
+            EXPECT_EQ(note.find("\"map"), std::string::npos) << note;
+    }
 }
 
 // Reopened, an exploration computes the same points, bit for bit, for every
@@ -180,6 +292,16 @@ TEST(ExplorationFile, DamagedOrHostileDocumentsAreRefusedNamingTheFault)
         {"recording that cannot record", With("recording.turns", "\"0\""), "\"recording\":"},
         {"unknown recording output", With("recording.output", "\"avi\""),
          "unknown recording output \"avi\"; expected gif, mp4, webm or png-frames"},
+        {"map of a parameter the system lacks", With("map.up.parameter", "\"rho\""), "\"map\": "},
+        {"map of one parameter twice", With("map.up.parameter", "\"c\""), "same parameter \"c\""},
+        {"map range the wrong way", With("map.across.to", "\"1\""), "\"map\": "},
+        {"map of one cell a side", With("map.across.cells", "1"), "\"map.across.cells\" must be a whole number from 2 to 8192"},
+        {"map too wide", With("map.across.cells", "9000"), "\"map.across.cells\" must be a whole number from 2 to 8192"},
+        {"map without its up axis", With("map.up", "null"), "\"map.up\" must be an object"},
+        {"map measure the window lacks", With("map.measure", "\"spectrum\""),
+         "unknown map measure \"spectrum\"; expected lyapunov or period"},
+        {"map coordinate", With("map.coordinate", "\"w\""), "\"map.coordinate\" must be x, y or z"},
+        {"map of no record time", With("map.recordTime", "\"0\""), "record time"},
         {"a megabyte of text", With("system", "{\"equations\": \"" + std::string(2 << 20, 'x') + "\"}"), "too large"},
     };
     for (const auto& c : cases) {
