@@ -125,12 +125,12 @@ TSystemFraming FramingFor(const TAttractorBox& box, bool lorenz)
 
 TSystemFraming SystemFraming(const TSystemDescriptor& system, const TNuSet& points)
 {
-    if (system.Name == "lorenz")
+    if (system.Kind == TSystemKind::Lorenz)
         return FramingFor(system.Box, true);
     // A gallery system at other values than its own may be far larger or
     // smaller than its box: then, as typed equations, its measured extent.
     const TAttractorBox measured = BoxAround(points);
-    const bool ownBox = system.Name != "custom" && BoxHolds(system.Box, measured) &&
+    const bool ownBox = system.Kind == TSystemKind::Gallery && BoxHolds(system.Box, measured) &&
                         Extent(measured) >= Extent(system.Box) / 4;
     return FramingFor(ownBox ? system.Box : measured, false);
 }

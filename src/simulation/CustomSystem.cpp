@@ -242,6 +242,7 @@ TSystemDescriptor TCustomSystem::Descriptor() const
     TSystemDescriptor d;
     d.Name = "custom";
     d.DisplayName = "Custom";
+    d.Kind = TSystemKind::Typed;
     d.Equations = "dx/dt = " + m_impl->Texts[0] + "\ndy/dt = " + m_impl->Texts[1] + "\ndz/dt = " + m_impl->Texts[2];
     for (const auto& [name, value] : m_impl->Parameters)
         d.Parameters.push_back({name, name, value});

@@ -47,6 +47,10 @@ enum class TSpeedScale {
     Trajectory,  // hue 240 at the trajectory's lowest speed, 0 at its highest
 };
 
+// What a system is, where the program treats them differently (Lorenz keeps
+// the original program's framing; typed equations have no box of their own).
+enum class TSystemKind { Lorenz, Gallery, Typed };
+
 struct TSystemDescriptor {
     std::string Name;         // command-line name: "lorenz"
     std::string DisplayName;  // "Lorenz"
@@ -62,4 +66,5 @@ struct TSystemDescriptor {
     TNuR Step = 0.001L;
     TAttractorBox Box;
     TSpeedScale SpeedScale = TSpeedScale::Trajectory;
+    TSystemKind Kind = TSystemKind::Gallery;
 };

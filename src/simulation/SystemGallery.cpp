@@ -176,7 +176,7 @@ const std::vector<TGalleryEntry>& Gallery()
         {{"lorenz", "Lorenz", "dx/dt = σ(y − x)\ndy/dt = x(ρ − z) − y\ndz/dt = xy − βz",
           {"σ*(y - x)", "x*(ρ - z) - y", "x*y - β*z"},
           {{"sigma", "σ", 10}, {"rho", "ρ", 28}, {"beta", "β", 8.0L / 3.0L}},
-          {1, 1, 1}, euler, 0.001L, {-50, 50, -50, 50, 0, 50}, TSpeedScale::Fixed},
+          {1, 1, 1}, euler, 0.001L, {-50, 50, -50, 50, 0, 50}, TSpeedScale::Fixed, TSystemKind::Lorenz},
          Make<LorenzEquations>},
         {{"rossler", "Rössler", "dx/dt = −y − z\ndy/dt = x + ay\ndz/dt = b + z(x − c)",
           {"-y - z", "x + a*y", "b + z*(x - c)"},
