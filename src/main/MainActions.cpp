@@ -99,6 +99,8 @@ std::vector<TActionSpec> ActionSpecs()
         {A::PoincareSection, "aPoincareSection", "Poin&caré section...", "Options", {}, false},
         {A::AnalysisPanel, "aAnalysisPanel", "A&nalysis panel", "Options", {}, false},
         {A::FixedPointMarkers, "aFixedPointMarkers", "Fixed-point &markers", "View", {}, true},
+        {A::ParticleCloud, "aParticleCloud", "&Particle cloud", "View", {}, true},
+        {A::ParticleCount, "aParticleCount", "Particle &count...", "View", {}, false},
     };
 }
 
@@ -115,7 +117,7 @@ const std::vector<TMenuLayout>& MainMenuLayout()
         {"&Image", {A::OpenExploration, A::SaveExploration, A::SaveExplorationAs, separator, A::OpenPointSet, separator, A::Save, A::ExportAsBitmap, A::CopyPicture, A::NRD, separator, A::Exit}},
         {"&View",
          {A::Axes, separator, A::Light, A::AntiAliasing, A::LargeLabels, A::ThickLines, separator, A::ColouredLines,
-          A::FittedSpeedScale, A::Legend, A::DensityView, separator, A::StatusBar, A::ParameterPanel, A::SeparationPlot,
+          A::FittedSpeedScale, A::Legend, A::DensityView, A::ParticleCloud, A::ParticleCount, separator, A::StatusBar, A::ParameterPanel, A::SeparationPlot,
           A::FixedPointMarkers, separator, A::Fullscreen,
           A::Repaint, separator, A::ResetView, A::FitView, A::KeepInView, A::ZoomIn, A::ZoomOut}},
         {"&Options", {A::Undo, A::Redo, separator, A::Parameters, A::InitialPoint, A::SkipInitial, separator, A::System, separator, A::AddNearby,
