@@ -132,8 +132,8 @@ int main(int argc, char** argv)
         RunInterleaved(advances, 1);
         RunInterleaved(paints, 1);
     }
-    std::printf("load average %s before, %s after the timed rounds (2 cores, %d threads)\n", loadBefore.c_str(),
-                LoadAverage().c_str(), clouds.front()->Settings().Threads);
+    std::printf("load average %s before, %s after the timed rounds (2 cores, the cloud on all of them)\n",
+                loadBefore.c_str(), LoadAverage().c_str());
     std::printf("frame at 1008x710 (axes + 100000-point coloured curve), median of %d; tick = advance %d steps + paint:\n",
                 kRounds, kStepsPerTick);
     const double curveMs = variants[0].Median() * 1000;

@@ -99,8 +99,10 @@ std::vector<TActionSpec> ActionSpecs()
         {A::PoincareSection, "aPoincareSection", "Poin&caré section...", "Options", {}, false},
         {A::AnalysisPanel, "aAnalysisPanel", "A&nalysis panel", "Options", {}, false},
         {A::FixedPointMarkers, "aFixedPointMarkers", "Fixed-point &markers", "View", {}, true},
-        {A::ParticleCloud, "aParticleCloud", "&Particle cloud", "View", {}, true},
-        {A::ParticleCount, "aParticleCount", "Particle &count...", "View", {}, false},
+        // Every letter of "Particle cloud" and "Particle count" already opens
+        // another item of the View menu.
+        {A::ParticleCloud, "aParticleCloud", "Flo&wing particles", "View", {}, true},
+        {A::ParticleCount, "aParticleCount", "&How many particles...", "View", {}, false},
     };
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// The particle cloud of View → Particle cloud: while it is on, a cloud of
+// The particle cloud of View → Flowing particles: while it is on, a cloud of
 // particles seeded in a small ball around the initial point is carried by the
 // exploration's flow, drawn over the curve (the scene layer kParticleLayer)
 // with points coloured by speed and fading trails. The ball's animation drives

@@ -91,7 +91,7 @@ public:
     TfrmLegend& Legend() const { return *frmLegend; }
     // Created on first use of "Density view"; null before.
     TDensityView* DensityView() const { return m_densityView; }
-    // The particle cloud of View → Particle cloud, made on first use.
+    // The particle cloud of View → Flowing particles, made on first use.
     TMainParticles& Particles();
     const TNuSet& PointSet() const { return FPointSet; }
     // The nearby trajectories' points: trajectory k ≥ 1 at index k − 1.

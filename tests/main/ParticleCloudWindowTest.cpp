@@ -1,7 +1,7 @@
-// View → Particle cloud: the cloud shows over the curve, the animation's
+// View → Flowing particles: the cloud shows over the curve, the animation's
 // commands drive it (Play advances it, Stop puts it back on its seeds), a new
 // parameter seeds a new cloud, the count is asked for in a box that accepts
-// 1 to 10 000 000, and choosing the view again takes the cloud away.
+// 1 to 10 000 000, and choosing the command again takes the cloud away.
 
 #include <QLabel>
 #include <cstdlib>
