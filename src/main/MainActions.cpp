@@ -100,6 +100,10 @@ std::vector<TActionSpec> ActionSpecs()
         {A::PoincareSection, "aPoincareSection", "Poin&caré section...", "Options", {}, false},
         {A::AnalysisPanel, "aAnalysisPanel", "A&nalysis panel", "Options", {}, false},
         {A::FixedPointMarkers, "aFixedPointMarkers", "Fixed-point &markers", "View", {}, true},
+        // Every letter of "Particle cloud" and "Particle count" already opens
+        // another item of the View menu.
+        {A::ParticleCloud, "aParticleCloud", "Flo&wing particles", "View", {}, true},
+        {A::ParticleCount, "aParticleCount", "&How many particles...", "View", {}, false},
     };
 }
 
@@ -116,7 +120,8 @@ const std::vector<TMenuLayout>& MainMenuLayout()
         {"&Image", {A::OpenExploration, A::SaveExploration, A::SaveExplorationAs, separator, A::OpenPointSet, separator, A::Save, A::ExportAsBitmap, A::CopyPicture, A::NRD, separator, A::Exit}},
         {"&View",
          {A::Axes, separator, A::Light, A::AntiAliasing, A::LargeLabels, A::ThickLines, separator, A::ColouredLines,
-          A::FittedSpeedScale, A::Legend, A::DensityView, A::DensityLook, separator, A::StatusBar, A::ParameterPanel, A::SeparationPlot,
+          A::FittedSpeedScale, A::Legend, A::DensityView, A::DensityLook, A::ParticleCloud, A::ParticleCount, separator,
+          A::StatusBar, A::ParameterPanel, A::SeparationPlot,
           A::FixedPointMarkers, separator, A::Fullscreen,
           A::Repaint, separator, A::ResetView, A::FitView, A::KeepInView, A::ZoomIn, A::ZoomOut}},
         {"&Options", {A::Undo, A::Redo, separator, A::Parameters, A::InitialPoint, A::SkipInitial, separator, A::System, separator, A::AddNearby,

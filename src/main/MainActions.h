@@ -74,8 +74,10 @@ enum class TMainAction {
     PoincareSection,
     AnalysisPanel,
     FixedPointMarkers,
+    ParticleCloud,
+    ParticleCount,
 };
-inline constexpr std::size_t kMainActionCount = static_cast<std::size_t>(TMainAction::FixedPointMarkers) + 1;
+inline constexpr std::size_t kMainActionCount = static_cast<std::size_t>(TMainAction::ParticleCount) + 1;
 
 class TMainActions {
 public:

@@ -7,6 +7,7 @@
 #include "common/Vectors.h"
 #include "dialogs/MultiInputBox.h"
 #include "recording/AnimationStep.h"
+#include "main/MainParticles.h"
 #include "main/MainWindow.h"
 #include "view3d/VisualizationControl3D.h"
 
@@ -54,6 +55,8 @@ void TmainFrm::AnimationTimerTimer()
             Beep();
         PlaceBallAtFrame();
     }
+    if (m_particles)
+        m_particles->Advance(m_scene.BallSpeed);
     const bool drawn = !FRecording || m_recordingViewPace.Due(m_recordingClock.elapsed());
     if (drawn) {
         if (FRecording)
@@ -88,6 +91,8 @@ void TmainFrm::aStopExecute()
     AnimationTimer->stop();
     m_playback.Playing = false;
     m_scene.FrameIndex = 0;
+    if (m_particles)
+        m_particles->Restart();
     Redraw();
 }
 

@@ -9,6 +9,7 @@
 #include "dialogs/AnalysisPanel.h"
 #include "dialogs/LegendWindow.h"
 #include "dialogs/SystemDialog.h"
+#include "main/MainParticles.h"
 #include "main/MainSection.h"
 #include "main/MainStatusBar.h"
 #include "main/MainWindow.h"
@@ -71,6 +72,8 @@ void TmainFrm::ShowSystem(const TTrajectoryResult& result)
     ShowRequestInOrbitDiagram();
     if (m_section)
         m_section->ShowRequest();
+    if (m_particles)
+        m_particles->Restart();
     if (m_analysisPanel && (m_analysisPanel->isVisible() || m_fixedPointMarkers))
         m_analysisPanel->SetRequest(m_trajectory.Request);
     const TSpeedRange& range = result.Trajectories[0].SpeedRange;

@@ -15,6 +15,7 @@
 #include "common/Vectors.h"
 #include "dialogs/LegendWindow.h"
 #include "main/DensityView.h"
+#include "main/MainParticles.h"
 #include "dialogs/ParameterPanel.h"
 #include "dialogs/SeparationPlot.h"
 #include "main/DemoLabel.h"
@@ -231,6 +232,8 @@ void TmainFrm::ConnectActions()
         {A::PoincareSection, &TmainFrm::aPoincareSectionExecute},
         {A::AnalysisPanel, &TmainFrm::aAnalysisPanelExecute},
         {A::FixedPointMarkers, &TmainFrm::aFixedPointMarkersExecute},
+        {A::ParticleCloud, &TmainFrm::aParticleCloudExecute},
+        {A::ParticleCount, &TmainFrm::aParticleCountExecute},
     };
     static_assert(std::size(handlers) == kMainActionCount);
     for (const auto& [id, execute] : handlers)
@@ -438,6 +441,7 @@ void TmainFrm::UpdateActions()
     actions[A::SkipInitial].setChecked(m_trajectory.SkipInitial());
     actions[A::Legend].setChecked(frmLegend && frmLegend->isVisible());
     actions[A::DensityView].setChecked(m_densityView && m_densityView->isVisibleTo(this));
+    actions[A::ParticleCloud].setChecked(m_particles && m_particles->On());
     actions[A::StatusBar].setChecked(StatusBar1->isVisibleTo(this));
     actions[A::RemoveNearby].setEnabled(!m_nearby.empty());
     actions[A::SeparationPlot].setChecked(m_separationPlot && m_separationPlot->isVisibleTo(this));

@@ -34,6 +34,7 @@ class TGIFRecording;
 class TParameterMapWindow;
 class TOrbitDiagramWindow;
 class TMainSection;
+class TMainParticles;
 class TAnalysisPanel;
 class TParameterPanel;
 class TSeparationPlot;
@@ -90,6 +91,8 @@ public:
     TfrmLegend& Legend() const { return *frmLegend; }
     // Created on first use of "Density view"; null before.
     TDensityView* DensityView() const { return m_densityView; }
+    // The particle cloud of View → Flowing particles, made on first use.
+    TMainParticles& Particles();
     const TNuSet& PointSet() const { return FPointSet; }
     // The nearby trajectories' points: trajectory k ≥ 1 at index k − 1.
     const std::vector<TNuSet>& NearbyPointSets() const { return m_nearby; }
@@ -240,6 +243,8 @@ private:
     // Colour map, tone curve, exposure, gamma and background of the density view.
     void aDensityLookExecute();
     TDensityView& MakeDensityView();
+    void aParticleCloudExecute();
+    void aParticleCountExecute();
     void aStatusBarExecute();
     void aFullscreenExecute();
     void aRepaintExecute();
@@ -359,6 +364,7 @@ private:
     TSeparationPlot* m_separationPlot = nullptr;
     TParameterMapWindow* m_mapWindow = nullptr;  // a child window of this one
     TOrbitDiagramWindow* m_orbitWindow = nullptr;  // a child window of this one
+    TMainParticles* m_particles = nullptr;       // a child of this window, made on first use
     TMainSection* m_section = nullptr;           // a child of this window, made with the section window
     TAnalysisPanel* m_analysisPanel = nullptr;   // a dock of this window, made on first use
     bool m_fixedPointMarkers = false;            // the analysis panel's fixed points marked in the view

@@ -4,6 +4,7 @@
 // headers, so code that only builds scenes stays free of them.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -111,6 +112,19 @@ using TDrawJobs3D = std::vector<TDrawJob3D>;
 
 TDrawJob3D DefaultDrawJob3D();
 
+// Points coloured one by one, each with its earlier positions drawn smaller
+// and fainter behind it (a particle cloud and its trails). The arrays belong
+// to the layer's owner, who keeps them alive and unchanged while the scene
+// can be drawn, and replaces the layer when they move.
+struct TSceneCloud {
+    std::size_t Count = 0;
+    // x, y, z per point: [0] the positions now, then older ones.
+    std::vector<const float*> Positions;
+    // Bytes R, G, B, A per point; alpha 0 hides the point and its trail.
+    const std::uint32_t* Colours = nullptr;
+    int PointSize = 2;  // pixels; the trails are 1 pixel
+};
+
 // Drawn over the jobs, for an instrument that shows something in the scene
 // for a while (a section's plane and crossings): its owner adds it and takes
 // it away by name, without keeping track of job indices. The polygon is
@@ -122,6 +136,9 @@ struct TSceneLayer {
     std::vector<std::array<double, 3>> Points;
     TColor PointColor = 0xFFFFFF;
     int PointSize = 3;  // pixels
+    // Drawn over everything before it, without depth, so that the curve
+    // never hides it.
+    TSceneCloud Cloud;
 };
 
 struct TAxisStyle3D {

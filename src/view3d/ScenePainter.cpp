@@ -13,6 +13,7 @@
 
 #include "common/Exceptions.h"
 #include "view3d/AxisText.h"
+#include "view3d/CloudPainter.h"
 #include "view3d/CameraFit.h"
 #include "view3d/GLPrimitives.h"
 #include "view3d/SceneMath.h"
@@ -367,6 +368,7 @@ void TScenePainter::PaintLayer(const TSceneLayer& layer)
         glEnd();
     }
     glPopAttrib();
+    PaintCloud(layer.Cloud);
 }
 
 void TScenePainter::PaintJob(const TDrawJob3D& job)

@@ -205,7 +205,8 @@ TEST(MainWindowActions, MenuItemsInOrderWithTheirSeparators)
                          "Recen&t explorations | - | &Open point set... | - | &Save... | &Export as bitmap... | &Copy picture | Save &Numira set... | - | "
                          "E&xit",
                          "&View: Show a&xes | - | &Light | A&nti aliasing | Large la&bels | &Thick lines | - | "
-                         "&Coloured lines | Speed scale fitted to the c&urve | Show l&egend | &Density view | Densit&y look... | - | &Status bar | &Parameter panel | Sep&aration plot | Fixed-point &markers | - | "
+                         "&Coloured lines | Speed scale fitted to the c&urve | Show l&egend | &Density view | Densit&y look... | "
+                         "Flo&wing particles | &How many particles... | - | &Status bar | &Parameter panel | Sep&aration plot | Fixed-point &markers | - | "
                          "&Fullscreen | &Repaint | - | Reset &view | F&it view | &Keep in view | &Zoom in | Zoom &out",
                          "&Options: &Undo | Re&do | - | &System parameters... | Set &initial point... | S&kip initial region | - | "
                          "S&ystem... | - | &Add nearby trajectory | &Remove nearby trajectories | Set &perturbation... | "
