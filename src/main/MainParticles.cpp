@@ -71,7 +71,10 @@ void TMainParticles::Seed()
     const TAttractorBox& box = m_main.ShownSystem().Box;
     const TNuR side = std::max({box.XMax - box.XMin, box.YMax - box.YMin, box.ZMax - box.ZMin});
     settings.Radius = static_cast<TNuR>(kSeedBallFraction) * side;
-    // The old cloud goes first: a million particles take 150 MB.
+    // The old cloud goes first: a million particles take 150 MB. The view
+    // draws from its arrays, so its layer goes with it, before a new cloud
+    // that may not fit in memory is made.
+    m_main.View().Layers.erase(kParticleLayer);
     m_cloud.reset();
     m_cloud = std::make_unique<TParticleCloud>(m_main.Trajectory().Request, settings);
 }
