@@ -74,7 +74,7 @@ void TmainFrm::CheckCurveInView(const QString& happened)
     if (outside > kOutOfViewShare) {
         const QString text = QStringLiteral("The curve is out of view.");
         m_notice->Show(happened.isEmpty() ? text : happened + u' ' + text, QStringLiteral("Fit view (F)"),
-                       [this] { RunAction(&TmainFrm::aFitViewExecute); });
+                       [this] { RunAction(TMainAction::FitView); });
     } else if (!happened.isEmpty()) {
         m_notice->Show(happened);
     } else if (m_notice->Offers()) {

@@ -83,7 +83,7 @@ void TmainFrm::RecordGIFFrame(bool viewDrawn)
         FRecording = false;
         AnimationTimer->stop();
         ShowErrorBox(this, ErrorText(error));
-        RunAction(&TmainFrm::aEndGIFExecute);
+        RunAction(TMainAction::EndGIF);
         return;
     }
     StatusBar1->Progress().setValue(FGIF->FrameCount());
@@ -195,5 +195,5 @@ void TmainFrm::GIFMemoryWatchdog(std::uint64_t usageBytes)
     AnimationTimer->stop();
     ShowErrorBox(this, QString::fromLatin1(kGIFMemoryAbort));
     // The frames recorded so far can still be saved.
-    RunAction(&TmainFrm::aEndGIFExecute);
+    RunAction(TMainAction::EndGIF);
 }

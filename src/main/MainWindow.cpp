@@ -171,88 +171,90 @@ void TmainFrm::CreateComponents()
 void TmainFrm::ConnectActions()
 {
     using A = TMainAction;
-    const std::pair<TMainAction, THandler> handlers[] = {
-        {A::About, &TmainFrm::aAboutExecute},
-        {A::AntiAliasing, &TmainFrm::aAntiAliasingExecute},
-        {A::InitialPoint, &TmainFrm::aInitialPointExecute},
-        {A::Axes, &TmainFrm::aAxesExecute},
-        {A::Save, &TmainFrm::aSaveExecute},
-        {A::ExportAsBitmap, &TmainFrm::aExportAsBitmapExecute},
-        {A::Exit, &TmainFrm::aExitExecute},
-        {A::Play, &TmainFrm::aPlayExecute},
-        {A::Pause, &TmainFrm::aPauseExecute},
-        {A::Stop, &TmainFrm::aStopExecute},
-        {A::SetSpeed, &TmainFrm::aSetSpeedExecute},
-        {A::NRD, &TmainFrm::aNRDExecute},
-        {A::Reverse, &TmainFrm::aReverseExecute},
-        {A::Goto, &TmainFrm::aGotoExecute},
-        {A::Light, &TmainFrm::aLightExecute},
-        {A::BallSize, &TmainFrm::aBallSizeExecute},
-        {A::Repaint, &TmainFrm::aRepaintExecute},
-        {A::AutoRotate, &TmainFrm::aAutoRotateExecute},
-        {A::ShowBall, &TmainFrm::aShowBallExecute},
-        {A::SetRotSpeed, &TmainFrm::aSetRotSpeedExecute},
-        {A::ThickLines, &TmainFrm::aThickLinesExecute},
-        {A::ColouredLines, &TmainFrm::aColouredLinesExecute},
-        {A::Legend, &TmainFrm::aLegendExecute},
-        {A::DensityView, &TmainFrm::aDensityViewExecute},
-        {A::DensityLook, &TmainFrm::aDensityLookExecute},
-        {A::BallColour, &TmainFrm::aBallColourExecute},
-        {A::Fullscreen, &TmainFrm::aFullscreenExecute},
-        {A::DemoMode, &TmainFrm::aDemoModeExecute},
-        {A::GIF, &TmainFrm::aGIFExecute},
-        {A::EndGIF, &TmainFrm::aEndGIFExecute},
-        {A::Parameters, &TmainFrm::aParametersExecute},
-        {A::StatusBar, &TmainFrm::aStatusBarExecute},
-        {A::OpenPointSet, &TmainFrm::aOpenPointSetExecute},
-        {A::CopyPicture, &TmainFrm::aCopyPictureExecute},
-        {A::SkipInitial, &TmainFrm::aSkipInitialExecute},
-        {A::LargeLabels, &TmainFrm::aLargeLabelsExecute},
-        {A::ResetView, &TmainFrm::aResetViewExecute},
-        {A::FitView, &TmainFrm::aFitViewExecute},
-        {A::KeepInView, &TmainFrm::aKeepInViewExecute},
-        {A::FittedSpeedScale, &TmainFrm::aFittedSpeedScaleExecute},
-        {A::ZoomIn, &TmainFrm::aZoomInExecute},
-        {A::ZoomOut, &TmainFrm::aZoomOutExecute},
-        {A::System, &TmainFrm::aSystemExecute},
-        {A::ParameterPanel, &TmainFrm::aParameterPanelExecute},
-        {A::AddNearby, &TmainFrm::aAddNearbyExecute},
-        {A::RemoveNearby, &TmainFrm::aRemoveNearbyExecute},
-        {A::SetPerturbation, &TmainFrm::aSetPerturbationExecute},
-        {A::SeparationPlot, &TmainFrm::aSeparationPlotExecute},
-        {A::UserGuide, &TmainFrm::aUserGuideExecute},
-        {A::ResetSettings, &TmainFrm::aResetSettingsExecute},
-        {A::OpenExploration, &TmainFrm::aOpenExplorationExecute},
-        {A::SaveExploration, &TmainFrm::aSaveExplorationExecute},
-        {A::SaveExplorationAs, &TmainFrm::aSaveExplorationAsExecute},
-        {A::Undo, &TmainFrm::aUndoExecute},
-        {A::Redo, &TmainFrm::aRedoExecute},
-        {A::ParameterMap, &TmainFrm::aParameterMapExecute},
-        {A::OrbitDiagram, &TmainFrm::aOrbitDiagramExecute},
-        {A::PoincareSection, &TmainFrm::aPoincareSectionExecute},
-        {A::AnalysisPanel, &TmainFrm::aAnalysisPanelExecute},
-        {A::FixedPointMarkers, &TmainFrm::aFixedPointMarkersExecute},
-        {A::ParticleCloud, &TmainFrm::aParticleCloudExecute},
-        {A::ParticleCount, &TmainFrm::aParticleCountExecute},
+    const std::pair<TMainAction, std::function<void()>> handlers[] = {
+        {A::About, [this] { aAboutExecute(); }},
+        {A::AntiAliasing, [this] { aAntiAliasingExecute(); }},
+        {A::InitialPoint, [this] { aInitialPointExecute(); }},
+        {A::Axes, [this] { aAxesExecute(); }},
+        {A::Save, [this] { aSaveExecute(); }},
+        {A::ExportAsBitmap, [this] { aExportAsBitmapExecute(); }},
+        {A::Exit, [this] { aExitExecute(); }},
+        {A::Play, [this] { aPlayExecute(); }},
+        {A::Pause, [this] { aPauseExecute(); }},
+        {A::Stop, [this] { aStopExecute(); }},
+        {A::SetSpeed, [this] { aSetSpeedExecute(); }},
+        {A::NRD, [this] { aNRDExecute(); }},
+        {A::Reverse, [this] { aReverseExecute(); }},
+        {A::Goto, [this] { aGotoExecute(); }},
+        {A::Light, [this] { aLightExecute(); }},
+        {A::BallSize, [this] { aBallSizeExecute(); }},
+        {A::Repaint, [this] { aRepaintExecute(); }},
+        {A::AutoRotate, [this] { aAutoRotateExecute(); }},
+        {A::ShowBall, [this] { aShowBallExecute(); }},
+        {A::SetRotSpeed, [this] { aSetRotSpeedExecute(); }},
+        {A::ThickLines, [this] { aThickLinesExecute(); }},
+        {A::ColouredLines, [this] { aColouredLinesExecute(); }},
+        {A::Legend, [this] { aLegendExecute(); }},
+        {A::DensityView, [this] { aDensityViewExecute(); }},
+        {A::DensityLook, [this] { aDensityLookExecute(); }},
+        {A::BallColour, [this] { aBallColourExecute(); }},
+        {A::Fullscreen, [this] { aFullscreenExecute(); }},
+        {A::DemoMode, [this] { aDemoModeExecute(); }},
+        {A::GIF, [this] { aGIFExecute(); }},
+        {A::EndGIF, [this] { aEndGIFExecute(); }},
+        {A::Parameters, [this] { aParametersExecute(); }},
+        {A::StatusBar, [this] { aStatusBarExecute(); }},
+        {A::OpenPointSet, [this] { aOpenPointSetExecute(); }},
+        {A::CopyPicture, [this] { aCopyPictureExecute(); }},
+        {A::SkipInitial, [this] { aSkipInitialExecute(); }},
+        {A::LargeLabels, [this] { aLargeLabelsExecute(); }},
+        {A::ResetView, [this] { aResetViewExecute(); }},
+        {A::FitView, [this] { aFitViewExecute(); }},
+        {A::KeepInView, [this] { aKeepInViewExecute(); }},
+        {A::FittedSpeedScale, [this] { aFittedSpeedScaleExecute(); }},
+        {A::ZoomIn, [this] { aZoomInExecute(); }},
+        {A::ZoomOut, [this] { aZoomOutExecute(); }},
+        {A::System, [this] { aSystemExecute(); }},
+        {A::ParameterPanel, [this] { aParameterPanelExecute(); }},
+        {A::AddNearby, [this] { aAddNearbyExecute(); }},
+        {A::RemoveNearby, [this] { aRemoveNearbyExecute(); }},
+        {A::SetPerturbation, [this] { aSetPerturbationExecute(); }},
+        {A::SeparationPlot, [this] { aSeparationPlotExecute(); }},
+        {A::UserGuide, [this] { aUserGuideExecute(); }},
+        {A::ResetSettings, [this] { aResetSettingsExecute(); }},
+        {A::OpenExploration, [this] { aOpenExplorationExecute(); }},
+        {A::SaveExploration, [this] { aSaveExplorationExecute(); }},
+        {A::SaveExplorationAs, [this] { aSaveExplorationAsExecute(); }},
+        {A::Undo, [this] { aUndoExecute(); }},
+        {A::Redo, [this] { aRedoExecute(); }},
+        {A::ParameterMap, [this] { aParameterMapExecute(); }},
+        {A::OrbitDiagram, [this] { aOrbitDiagramExecute(); }},
+        {A::PoincareSection, [this] { aPoincareSectionExecute(); }},
+        {A::AnalysisPanel, [this] { aAnalysisPanelExecute(); }},
+        {A::FixedPointMarkers, [this] { aFixedPointMarkersExecute(); }},
+        {A::ParticleCloud, [this] { aParticleCloudExecute(); }},
+        {A::ParticleCount, [this] { aParticleCountExecute(); }},
     };
     static_assert(std::size(handlers) == kMainActionCount);
-    for (const auto& [id, execute] : handlers)
-        connect(&(*ActionList1)[id], &QAction::triggered, this, [this, execute = execute] { RunAction(execute); });
+    for (const auto& [id, execute] : handlers) {
+        m_commands[static_cast<std::size_t>(id)] = execute;
+        connect(&(*ActionList1)[id], &QAction::triggered, this, [this, id = id] { RunAction(id); });
+    }
 
     // Until the first command runs, every command first hides the demo label.
     m_onActionListExecute = [this] { ActionList1Execute(); };
 }
 
-void TmainFrm::RunAction(THandler execute)
+void TmainFrm::RunAction(TMainAction id)
 {
-    const bool recorded = execute != &TmainFrm::aUndoExecute && execute != &TmainFrm::aRedoExecute;
+    const bool recorded = id != TMainAction::Undo && id != TMainAction::Redo;
     const TExploration before = Exploration();
     try {
         // The list-wide handler runs before the first command only: it is
         // detached before it runs.
         if (const std::function<void()> once = std::exchange(m_onActionListExecute, nullptr))
             once();
-        (this->*execute)();
+        m_commands[static_cast<std::size_t>(id)]();
     } catch (const std::exception& error) {
         ShowErrorBox(this, ErrorText(error));
     }

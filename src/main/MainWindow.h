@@ -144,8 +144,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    using THandler = void (TmainFrm::*)();
-
     void FormCreate();
     void FormActivate();
     void FormResize();
@@ -154,7 +152,7 @@ private:
     // Runs a command as the action list does: the list-wide handler first, then
     // the command, then the update handlers. An error ends the command in an
     // error box; the program goes on.
-    void RunAction(THandler execute);
+    void RunAction(TMainAction id);
     void ActionList1Execute();
 
     // Hands what m_scene shows to the view's draw jobs (the ball's place
@@ -351,6 +349,8 @@ private:
     TDemoLabel* stDemo = nullptr;
     TMainStatusBar* StatusBar1 = nullptr;
     std::unique_ptr<TMainActions> ActionList1;
+    // What each command does, run through RunAction.
+    std::array<std::function<void()>, kMainActionCount> m_commands;
     QTimer* AnimationTimer = nullptr;
     QTimer* InitTimer = nullptr;
     QTimer* RepaintTimer = nullptr;
