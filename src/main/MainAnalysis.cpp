@@ -17,13 +17,13 @@ constexpr int kMarkerSize = 9;              // pixels
 
 TAnalysisPanel& TmainFrm::AnalysisPanel()
 {
-    if (!m_analysisPanel) {
-        m_analysisPanel = new TAnalysisPanel(this);
-        addDockWidget(Qt::RightDockWidgetArea, m_analysisPanel);
-        m_analysisPanel->hide();
-        connect(m_analysisPanel, &TAnalysisPanel::FixedPointsChanged, this, &TmainFrm::ShowFixedPointMarkers);
+    if (!m_parts.AnalysisPanel) {
+        m_parts.AnalysisPanel = new TAnalysisPanel(this);
+        addDockWidget(Qt::RightDockWidgetArea, m_parts.AnalysisPanel);
+        m_parts.AnalysisPanel->hide();
+        connect(m_parts.AnalysisPanel, &TAnalysisPanel::FixedPointsChanged, this, &TmainFrm::ShowFixedPointMarkers);
     }
-    return *m_analysisPanel;
+    return *m_parts.AnalysisPanel;
 }
 
 void TmainFrm::aAnalysisPanelExecute()
@@ -31,23 +31,23 @@ void TmainFrm::aAnalysisPanelExecute()
     TAnalysisPanel& panel = AnalysisPanel();
     panel.show();
     panel.raise();
-    panel.SetRequest(m_trajectory.Request);
+    panel.SetRequest(m_model.Trajectory.Request);
 }
 
 void TmainFrm::aFixedPointMarkersExecute()
 {
-    m_fixedPointMarkers = !m_fixedPointMarkers;
-    if (m_fixedPointMarkers)
-        AnalysisPanel().SetRequest(m_trajectory.Request);
+    m_model.FixedPointMarkers = !m_model.FixedPointMarkers;
+    if (m_model.FixedPointMarkers)
+        AnalysisPanel().SetRequest(m_model.Trajectory.Request);
     ShowFixedPointMarkers();
 }
 
 void TmainFrm::ShowFixedPointMarkers()
 {
-    TVisualizationControl3D& view = *VisualizationControl3D1;
-    if (m_fixedPointMarkers && m_analysisPanel) {
+    TVisualizationControl3D& view = *m_parts.View;
+    if (m_model.FixedPointMarkers && m_parts.AnalysisPanel) {
         TSceneLayer layer;
-        for (const TFixedPoint& p : m_analysisPanel->FixedPoints())
+        for (const TFixedPoint& p : m_parts.AnalysisPanel->FixedPoints())
             layer.Points.push_back({static_cast<double>(p.Point[0]), static_cast<double>(p.Point[1]),
                                     static_cast<double>(p.Point[2])});
         layer.PointColor = kMarkerColour;

@@ -25,27 +25,27 @@ void TmainFrm::Beep()
 
 void TmainFrm::PlaceBallAtFrame()
 {
-    const std::span<const TNuR> point = FPointSet.Vectors[static_cast<std::size_t>(m_scene.FrameIndex)];
+    const std::span<const TNuR> point = m_model.Points.Vectors[static_cast<std::size_t>(m_model.Scene.FrameIndex)];
     BallJob().Vector1 = MakeVector3(point[0], point[1], point[2]);
     PlaceNearbyBalls();
 }
 
 void TmainFrm::KeepBallOnCurve()
 {
-    const int n = static_cast<int>(FPointSet.Vectors.size());
+    const int n = static_cast<int>(m_model.Points.Vectors.size());
     if (n == 0)
         return;
-    m_scene.FrameIndex = std::clamp(m_scene.FrameIndex, 0, n - 1);
+    m_model.Scene.FrameIndex = std::clamp(m_model.Scene.FrameIndex, 0, n - 1);
     PlaceBallAtFrame();
 }
 
 void TmainFrm::AnimationTimerTimer()
 {
-    TVisualizationControl3D& view = *VisualizationControl3D1;
-    const int n = static_cast<int>(FPointSet.Vectors.size());
-    TAnimationState step{m_scene, m_playback.Direction, view.Azimuth};
+    TVisualizationControl3D& view = *m_parts.View;
+    const int n = static_cast<int>(m_model.Points.Vectors.size());
+    TAnimationState step{m_model.Scene, m_model.Playback.Direction, view.Azimuth};
     const bool turnedAtStart = AnimationStep(step, n);
-    if (m_scene.AutoRotate) {
+    if (m_model.Scene.AutoRotate) {
         view.Azimuth = step.Azimuth;
         view.UpdateEye();
     }
@@ -55,8 +55,8 @@ void TmainFrm::AnimationTimerTimer()
             Beep();
         PlaceBallAtFrame();
     }
-    if (m_particles)
-        m_particles->Advance(m_scene.BallSpeed);
+    if (m_parts.Particles)
+        m_parts.Particles->Advance(m_model.Scene.BallSpeed);
     const bool drawn = !FRecording || m_recordingViewPace.Due(m_recordingClock.elapsed());
     if (drawn) {
         if (FRecording)
@@ -69,82 +69,82 @@ void TmainFrm::AnimationTimerTimer()
 
 void TmainFrm::aPlayExecute()
 {
-    m_playback.Playing = true;
-    if (m_playback.FirstPlay) {
-        m_scene.Ball = true;
+    m_model.Playback.Playing = true;
+    if (m_model.Playback.FirstPlay) {
+        m_model.Scene.Ball = true;
         ShowScene();
     }
-    AnimationTimer->start();
-    m_playback.FirstPlay = false;
+    m_parts.AnimationTimer->start();
+    m_model.Playback.FirstPlay = false;
 }
 
 void TmainFrm::aPauseExecute()
 {
-    if (m_playback.Playing && !AnimationTimer->isActive())
-        AnimationTimer->start();
+    if (m_model.Playback.Playing && !m_parts.AnimationTimer->isActive())
+        m_parts.AnimationTimer->start();
     else
-        AnimationTimer->stop();
+        m_parts.AnimationTimer->stop();
 }
 
 void TmainFrm::aStopExecute()
 {
-    AnimationTimer->stop();
-    m_playback.Playing = false;
-    m_scene.FrameIndex = 0;
-    if (m_particles)
-        m_particles->Restart();
+    m_parts.AnimationTimer->stop();
+    m_model.Playback.Playing = false;
+    m_model.Scene.FrameIndex = 0;
+    if (m_parts.Particles)
+        m_parts.Particles->Restart();
     Redraw();
 }
 
 void TmainFrm::aReverseExecute()
 {
-    m_playback.Direction = -m_playback.Direction;
+    m_model.Playback.Direction = -m_model.Playback.Direction;
 }
 
 void TmainFrm::aShowBallExecute()
 {
-    m_scene.Ball = !m_scene.Ball;
+    m_model.Scene.Ball = !m_model.Scene.Ball;
     ShowScene();
     Redraw();
 }
 
 void TmainFrm::aAutoRotateExecute()
 {
-    m_scene.AutoRotate = !m_scene.AutoRotate;
+    m_model.Scene.AutoRotate = !m_model.Scene.AutoRotate;
 }
 
 void TmainFrm::aSetSpeedExecute()
 {
-    AskInteger(QStringLiteral("Please set the speed of the ball:"), 1, 10000, m_scene.BallSpeed);
+    AskInteger(QStringLiteral("Please set the speed of the ball:"), 1, 10000, m_model.Scene.BallSpeed);
 }
 
 void TmainFrm::aSetRotSpeedExecute()
 {
-    AskInteger(QStringLiteral("Please enter the speed of rotation:"), 1, 1000, m_scene.RotSpeed);
+    AskInteger(QStringLiteral("Please enter the speed of rotation:"), 1, 1000, m_model.Scene.RotSpeed);
 }
 
 void TmainFrm::aGotoExecute()
 {
-    const int n = static_cast<int>(FPointSet.Vectors.size());
-    if (!AskInteger(QStringLiteral("Please enter the frame to go to:"), 0, n - 1, m_scene.FrameIndex))
+    const int n = static_cast<int>(m_model.Points.Vectors.size());
+    if (!AskInteger(QStringLiteral("Please enter the frame to go to:"), 0, n - 1, m_model.Scene.FrameIndex))
         return;
-    m_scene.Ball = true;
+    m_model.Scene.Ball = true;
     ShowScene();
-    AnimationTimer->stop();
+    m_parts.AnimationTimer->stop();
     // The box lets an unchanged index through even when the curve has become
     // shorter since it was set; it then counts on from the start of the curve.
     if (n > 0) {
-        m_scene.FrameIndex %= n;
+        m_model.Scene.FrameIndex %= n;
         PlaceBallAtFrame();
     } else {
-        m_scene.FrameIndex = 0;
+        m_model.Scene.FrameIndex = 0;
     }
     Redraw();
 }
 
 void TmainFrm::aBallSizeExecute()
 {
-    if (!AskInteger(QStringLiteral("Please enter the radius of the ball:"), 1, 100, m_scene.BallSize))
+    if (!AskInteger(QStringLiteral("Please enter the radius of the ball:"), 1, 100, m_model.Scene.BallSize))
         return;
     ShowScene();
     Redraw();

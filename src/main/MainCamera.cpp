@@ -24,13 +24,13 @@ constexpr double kOutOfViewShare = 0.1;
 
 void TmainFrm::aResetViewExecute()
 {
-    LookAtMainScene(*VisualizationControl3D1);
+    LookAtMainScene(*m_parts.View);
     SetCameraAngles(kStartDistance, kStartPolar, kStartAzimuth);
 }
 
 TCameraPose TmainFrm::CameraPose() const
 {
-    const TVisualizationControl3D& view = *VisualizationControl3D1;
+    const TVisualizationControl3D& view = *m_parts.View;
     TCameraPose pose;
     pose.Distance = view.Distance;
     pose.Polar = view.Polar;
@@ -46,50 +46,50 @@ TCameraPose TmainFrm::CameraPose() const
 void TmainFrm::aFitViewExecute()
 {
     // Without a finite point there is nothing to fit: the camera stays.
-    const std::optional<TCameraPose> framed = FramedCamera(CameraPose(), FPointSet);
+    const std::optional<TCameraPose> framed = FramedCamera(CameraPose(), m_model.Points);
     if (!framed)
         return;
-    if (m_notice->Offers())
-        m_notice->hide();
-    VisualizationControl3D1->Center = framed->Center;
+    if (m_parts.Notice->Offers())
+        m_parts.Notice->hide();
+    m_parts.View->Center = framed->Center;
     SetCameraAngles(framed->Distance, framed->Polar, framed->Azimuth);
 }
 
 void TmainFrm::aKeepInViewExecute()
 {
-    m_keepInView = !m_keepInView;
-    if (m_keepInView)
+    m_model.KeepInView = !m_model.KeepInView;
+    if (m_model.KeepInView)
         CheckCurveInView();
 }
 
 void TmainFrm::CheckCurveInView(const QString& happened)
 {
-    const double outside = ShareOutOfView(CameraPose(), FPointSet);
-    if (m_keepInView && outside > 0) {
+    const double outside = ShareOutOfView(CameraPose(), m_model.Points);
+    if (m_model.KeepInView && outside > 0) {
         aFitViewExecute();
         if (!happened.isEmpty())
-            m_notice->Show(happened);
+            m_parts.Notice->Show(happened);
         return;
     }
     if (outside > kOutOfViewShare) {
         const QString text = QStringLiteral("The curve is out of view.");
-        m_notice->Show(happened.isEmpty() ? text : happened + u' ' + text, QStringLiteral("Fit view (F)"),
+        m_parts.Notice->Show(happened.isEmpty() ? text : happened + u' ' + text, QStringLiteral("Fit view (F)"),
                        [this] { RunAction(TMainAction::FitView); });
     } else if (!happened.isEmpty()) {
-        m_notice->Show(happened);
-    } else if (m_notice->Offers()) {
-        m_notice->hide();
+        m_parts.Notice->Show(happened);
+    } else if (m_parts.Notice->Offers()) {
+        m_parts.Notice->hide();
     }
 }
 
 void TmainFrm::aZoomInExecute()
 {
-    const TVisualizationControl3D& view = *VisualizationControl3D1;
+    const TVisualizationControl3D& view = *m_parts.View;
     SetCameraAngles(std::max(view.Distance / kZoomFactor, kMinCameraDistance), view.Polar, view.Azimuth);
 }
 
 void TmainFrm::aZoomOutExecute()
 {
-    const TVisualizationControl3D& view = *VisualizationControl3D1;
+    const TVisualizationControl3D& view = *m_parts.View;
     SetCameraAngles(std::min(view.Distance * kZoomFactor, kMaxCameraDistance), view.Polar, view.Azimuth);
 }

@@ -28,17 +28,17 @@ QString WorkText(const TTrajectoryRequest& request)
 void TmainFrm::ComputeTrajectory()
 {
     // A request still running in the background is older than this one.
-    m_work->Cancel();
-    ShowTrajectories(ComputeWindowTrajectories(m_trajectory, m_scene.ColouredLines, m_fittedSpeedScale), m_trajectory);
+    m_parts.Work->Cancel();
+    ShowTrajectories(ComputeWindowTrajectories(m_model.Trajectory, m_model.Scene.ColouredLines, m_model.FittedSpeedScale), m_model.Trajectory);
 }
 
-bool TmainFrm::Computing() const { return m_work->Busy(); }
+bool TmainFrm::Computing() const { return m_parts.Work->Busy(); }
 
-void TmainFrm::WaitForComputation() { m_work->Wait(); }
+void TmainFrm::WaitForComputation() { m_parts.Work->Wait(); }
 
 void TmainFrm::RecomputeTrajectory(const std::function<void()>& then)
 {
-    const TTrajectoryRequest request = WindowRequest(m_trajectory, m_scene.ColouredLines, m_fittedSpeedScale);
+    const TTrajectoryRequest request = WindowRequest(m_model.Trajectory, m_model.Scene.ColouredLines, m_model.FittedSpeedScale);
     if (request.Steps * request.Trajectories < kBackgroundSteps) {
         ComputeTrajectory();
         if (then)
@@ -47,10 +47,10 @@ void TmainFrm::RecomputeTrajectory(const std::function<void()>& then)
     }
     // What cannot be computed is refused now, with everything as it was.
     ResolveSystem(request);
-    const TTrajectoryInputs inputs = m_trajectory;
-    const bool coloured = m_scene.ColouredLines, fitted = m_fittedSpeedScale;
-    StatusBar1->ShowWork(WorkText(request), 0);
-    m_work->Run<TTrajectoryResult>(
+    const TTrajectoryInputs inputs = m_model.Trajectory;
+    const bool coloured = m_model.Scene.ColouredLines, fitted = m_model.FittedSpeedScale;
+    m_parts.StatusBar->ShowWork(WorkText(request), 0);
+    m_parts.Work->Run<TTrajectoryResult>(
         [inputs, coloured, fitted](TJobControl& job) {
             return ComputeWindowTrajectories(inputs, coloured, fitted, job.Watch());
         },
@@ -62,7 +62,7 @@ void TmainFrm::RecomputeTrajectory(const std::function<void()>& then)
         },
         [this](std::exception_ptr error) {
             // Out of memory, say: the values go back to those of the curve shown.
-            m_trajectory = m_shownInputs;
+            m_model.Trajectory = m_model.ShownInputs;
             ShowValuesInPanel();
             ShowErrorBox(this, error);
             UpdateActions();
@@ -71,12 +71,12 @@ void TmainFrm::RecomputeTrajectory(const std::function<void()>& then)
 
 void TmainFrm::CancelComputation()
 {
-    if (!m_work->Busy())
+    if (!m_parts.Work->Busy())
         return;
-    m_work->Cancel();
-    m_trajectory = m_shownInputs;
+    m_parts.Work->Cancel();
+    m_model.Trajectory = m_model.ShownInputs;
     ShowValuesInPanel();
     ShowRequestInMap();
-    m_notice->Show(QStringLiteral("Cancelled: the curve shown and its values stay as they were."));
+    m_parts.Notice->Show(QStringLiteral("Cancelled: the curve shown and its values stay as they were."));
     UpdateActions();
 }

@@ -10,7 +10,7 @@
 
 void TmainFrm::HideDemoLabel()
 {
-    stDemo->hide();
+    m_parts.Demo->hide();
     Redraw();
 }
 
@@ -22,24 +22,24 @@ void TmainFrm::ActionList1Execute()
 void TmainFrm::stDemoClick()
 {
     HideDemoLabel();
-    (*ActionList1)[TMainAction::DemoMode].trigger();
+    (*m_parts.Actions)[TMainAction::DemoMode].trigger();
 }
 
 void TmainFrm::stDemoMouseMove()
 {
-    DemoAdTimer->stop();
+    m_parts.DemoAdTimer->stop();
 }
 
 void TmainFrm::stDemoMouseLeave()
 {
     // Only while the label is still there: a hidden label never comes back.
-    if (stDemo->isVisibleTo(this))
-        DemoAdTimer->start();
+    if (m_parts.Demo->isVisibleTo(this))
+        m_parts.DemoAdTimer->start();
 }
 
 void TmainFrm::DemoAdTimerTimer()
 {
-    DemoAdTimer->stop();
+    m_parts.DemoAdTimer->stop();
     HideDemoLabel();
 }
 
@@ -53,7 +53,7 @@ void TmainFrm::VisualizationControl3D1MouseMove()
 {
     ++m_demoMouseMoves;
     if (m_demoMouseMoves > 2) {
-        DemoAdTimer->start();
+        m_parts.DemoAdTimer->start();
         disconnect(m_viewMouseMove);
     }
 }
@@ -61,7 +61,7 @@ void TmainFrm::VisualizationControl3D1MouseMove()
 void TmainFrm::aDemoModeExecute()
 {
     using A = TMainAction;
-    const TMainActions& actions = *ActionList1;
+    const TMainActions& actions = *m_parts.Actions;
     UpdateActions();
     if (actions[A::StatusBar].isChecked())
         actions[A::StatusBar].trigger();

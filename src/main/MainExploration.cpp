@@ -34,35 +34,35 @@ const QStringList& ExplorationFilters()
 TExploration TmainFrm::Exploration() const
 {
     TExploration e;
-    e.Trajectory = m_trajectory.Request;
+    e.Trajectory = m_model.Trajectory.Request;
     e.Trajectory.Coloured = false;  // a matter of the view: Scene.ColouredLines
-    e.Camera = TExplorationCamera{VisualizationControl3D1->Distance, VisualizationControl3D1->Polar,
-                                  VisualizationControl3D1->Azimuth};
-    e.Scene = m_scene;
+    e.Camera = TExplorationCamera{m_parts.View->Distance, m_parts.View->Polar,
+                                  m_parts.View->Azimuth};
+    e.Scene = m_model.Scene;
     e.Scene.FrameIndex = 0;
-    e.AntiAliasing = VisualizationControl3D1->GetAntiAliasing();
-    e.LargeLabels = VisualizationControl3D1->LargeLabels();
-    e.FittedSpeedScale = m_fittedSpeedScale;
+    e.AntiAliasing = m_parts.View->GetAntiAliasing();
+    e.LargeLabels = m_parts.View->LargeLabels();
+    e.FittedSpeedScale = m_model.FittedSpeedScale;
     e.Recording = m_recordingOutput;
-    e.Panels = {m_parameterPanel->isVisibleTo(this), m_separationPlot->isVisibleTo(this), frmLegend->isVisible()};
+    e.Panels = {m_parts.ParameterPanel->isVisibleTo(this), m_parts.SeparationPlot->isVisibleTo(this), m_parts.Legend->isVisible()};
     e.Map = ExplorationMap();
     return e;
 }
 
 void TmainFrm::SetExploration(const TExploration& e)
 {
-    TTrajectoryInputs inputs = m_trajectory;
+    TTrajectoryInputs inputs = m_model.Trajectory;
     inputs.Request = e.Trajectory;
     // The window's request always names its initial point.
     if (!inputs.Request.InitialPoint)
         inputs.Request.InitialPoint = ResolveSystem(inputs.Request).InitialPoint;
     // The curve's colours are computed with it: the scene first, put back
     // with everything else when the request cannot be computed.
-    const TSceneState previousScene = m_scene;
-    const bool previousFitted = m_fittedSpeedScale;
-    m_scene = e.Scene;
-    m_scene.FrameIndex = 0;
-    m_fittedSpeedScale = e.FittedSpeedScale;
+    const TSceneState previousScene = m_model.Scene;
+    const bool previousFitted = m_model.FittedSpeedScale;
+    m_model.Scene = e.Scene;
+    m_model.Scene.FrameIndex = 0;
+    m_model.FittedSpeedScale = e.FittedSpeedScale;
     // A new system is framed when its points arrive; the exploration's own
     // camera is put on after that. Without a camera of its own the system
     // stays framed as it was shown.
@@ -71,23 +71,23 @@ void TmainFrm::SetExploration(const TExploration& e)
             SetCameraAngles(camera->Distance, camera->Polar, camera->Azimuth);
     };
     try {
-        m_openedSetName.clear();
+        m_model.OpenedSetName.clear();
         ApplyTrajectoryInputs(inputs, placeCamera);
     } catch (...) {
-        m_scene = previousScene;
-        m_fittedSpeedScale = previousFitted;
+        m_model.Scene = previousScene;
+        m_model.FittedSpeedScale = previousFitted;
         throw;
     }
-    VisualizationControl3D1->SetAntiAliasing(e.AntiAliasing);
-    VisualizationControl3D1->SetLargeLabels(e.LargeLabels);
+    m_parts.View->SetAntiAliasing(e.AntiAliasing);
+    m_parts.View->SetLargeLabels(e.LargeLabels);
     CopyKeptRecording(e.Recording, m_recordingOutput);
-    m_parameterPanel->setVisible(e.Panels.Parameters);
+    m_parts.ParameterPanel->setVisible(e.Panels.Parameters);
     if (e.Panels.Parameters)
         ShowValuesInPanel();
-    m_separationPlot->setVisible(e.Panels.Separation);
+    m_parts.SeparationPlot->setVisible(e.Panels.Separation);
     if (e.Panels.Separation)
         ShowSeparation();
-    frmLegend->setVisible(e.Panels.Legend);
+    m_parts.Legend->setVisible(e.Panels.Legend);
     ShowExplorationMap(e.Map);
     ShowScene();
     PlaceBallAtFrame();
@@ -100,13 +100,13 @@ void TmainFrm::OpenExploration(const QString& fileName)
     // the exploration shown as it was.
     const TExplorationFile file = LoadExplorationFile(fileName);
     SetExploration(file.Exploration);
-    m_document.Opened(fileName, Exploration());
+    m_model.Document.Opened(fileName, Exploration());
     RememberFolder(TFolderKind::DataFile, fileName);
     ShowRecentExplorations();
     if (!FRecording)
         ShowIdleCaption();
     if (!file.Notes.empty())
-        StatusBar1->showMessage(QString::fromStdString(file.Notes.front()) +
+        m_parts.StatusBar->showMessage(QString::fromStdString(file.Notes.front()) +
                                     (file.Notes.size() > 1 ? QStringLiteral(" (and %1 more)").arg(file.Notes.size() - 1)
                                                            : QString()),
                                 20000);
@@ -132,7 +132,7 @@ bool TmainFrm::SaveExplorationTo(const QString& fileName)
 {
     const TExploration now = Exploration();
     SaveExplorationFile(now, fileName);
-    m_document.Opened(fileName, now);
+    m_model.Document.Opened(fileName, now);
     RememberFolder(TFolderKind::DataFile, fileName);
     ShowRecentExplorations();
     if (!FRecording)
@@ -142,11 +142,11 @@ bool TmainFrm::SaveExplorationTo(const QString& fileName)
 
 void TmainFrm::aSaveExplorationExecute()
 {
-    if (!m_document.HasName()) {
+    if (!m_model.Document.HasName()) {
         aSaveExplorationAsExecute();
         return;
     }
-    SaveExplorationTo(m_document.FileName());
+    SaveExplorationTo(m_model.Document.FileName());
 }
 
 void TmainFrm::aSaveExplorationAsExecute()
@@ -158,17 +158,17 @@ void TmainFrm::aSaveExplorationAsExecute()
 
 bool TmainFrm::AskToKeepChanges()
 {
-    if (!m_document.IsModified(Exploration()))
+    if (!m_model.Document.IsModified(Exploration()))
         return true;
     QMessageBox box(QMessageBox::Question, QStringLiteral("Vortiq"),
-                    QStringLiteral("Save the changes to %1?").arg(QFileInfo(m_document.FileName()).fileName()),
+                    QStringLiteral("Save the changes to %1?").arg(QFileInfo(m_model.Document.FileName()).fileName()),
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
     box.setObjectName(QStringLiteral("SaveChangesQuestion"));
     box.setDefaultButton(QMessageBox::Save);
     switch (box.exec()) {
     case QMessageBox::Save:
         try {
-            return SaveExplorationTo(m_document.FileName());
+            return SaveExplorationTo(m_model.Document.FileName());
         } catch (const std::exception& error) {
             ShowErrorBox(this, ErrorText(error));
             return false;
@@ -182,18 +182,18 @@ bool TmainFrm::AskToKeepChanges()
 
 void TmainFrm::ShowRecentExplorations()
 {
-    if (!m_recentMenu)
+    if (!m_parts.RecentMenu)
         return;
-    m_recentMenu->clear();
-    for (const QString& file : m_document.Recent()) {
-        QAction* action = m_recentMenu->addAction(QDir::toNativeSeparators(file));
+    m_parts.RecentMenu->clear();
+    for (const QString& file : m_model.Document.Recent()) {
+        QAction* action = m_parts.RecentMenu->addAction(QDir::toNativeSeparators(file));
         connect(action, &QAction::triggered, this, [this, file] {
             try {
                 if (AskToKeepChanges())
                     OpenExploration(file);
             } catch (const std::exception& error) {
                 // A file that is gone or damaged leaves the list.
-                m_document.Forget(file);
+                m_model.Document.Forget(file);
                 ShowRecentExplorations();
                 ShowErrorBox(this, ErrorText(error));
             }
@@ -201,5 +201,5 @@ void TmainFrm::ShowRecentExplorations()
             UpdateActions();
         });
     }
-    m_recentMenu->setEnabled(!m_document.Recent().isEmpty());
+    m_parts.RecentMenu->setEnabled(!m_model.Document.Recent().isEmpty());
 }

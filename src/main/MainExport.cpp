@@ -114,7 +114,7 @@ void TmainFrm::aSaveExecute()
     const QString fileName = AskSaveFileName(TFolderKind::Picture, QStringLiteral("bmp"), {kBitmapFilter, kPngFilter});
     if (fileName.isEmpty())
         return;
-    const QImage bitmap = VisualizationControl3D1->GetClientBitmap();
+    const QImage bitmap = m_parts.View->GetClientBitmap();
     if (bitmap.isNull())
         throw EInOutError(fileName.toStdString() + ": the view has not been drawn yet, so there is no picture to save.");
     SavePictureFile(bitmap, fileName, PictureFormatFor(fileName));
@@ -124,7 +124,7 @@ void TmainFrm::aSaveExecute()
 void TmainFrm::aCopyPictureExecute()
 {
     // The same picture "Save..." writes.
-    const QImage bitmap = VisualizationControl3D1->GetClientBitmap();
+    const QImage bitmap = m_parts.View->GetClientBitmap();
     if (bitmap.isNull())
         throw EInOutError("The view has not been drawn yet, so there is no picture to copy.");
     QApplication::clipboard()->setImage(bitmap);
@@ -148,7 +148,7 @@ void TmainFrm::aExportAsBitmapExecute()
     const QString fileName = AskSaveFileName(TFolderKind::Picture, QStringLiteral("bmp"), {kBitmapFilter, kPngFilter});
     if (fileName.isEmpty())
         return;
-    if (ExportPicture(this, *VisualizationControl3D1, width, height, fileName))
+    if (ExportPicture(this, *m_parts.View, width, height, fileName))
         RememberFolder(TFolderKind::Picture, fileName);
 }
 
@@ -158,7 +158,7 @@ void TmainFrm::aNRDExecute()
         AskSaveFileName(TFolderKind::DataFile, QStringLiteral("nrd"), {QStringLiteral("Numira data (*.nrd)")});
     if (fileName.isEmpty())
         return;
-    SaveNumiraFile(FPointSet, fileName.toStdString());
+    SaveNumiraFile(m_model.Points, fileName.toStdString());
     RememberFolder(TFolderKind::DataFile, fileName);
 }
 

@@ -10,20 +10,20 @@ void TmainFrm::aParameterMapExecute()
 {
     MakeMapWindow();
     ShowRequestInMap();
-    m_mapWindow->show();
-    m_mapWindow->raise();
-    m_mapWindow->activateWindow();
+    m_parts.MapWindow->show();
+    m_parts.MapWindow->raise();
+    m_parts.MapWindow->activateWindow();
 }
 
 void TmainFrm::MakeMapWindow()
 {
-    if (!m_mapWindow) {
-        m_mapWindow = new TParameterMapWindow(this);
-        connect(m_mapWindow, &TParameterMapWindow::CellChosen, this,
+    if (!m_parts.MapWindow) {
+        m_parts.MapWindow = new TParameterMapWindow(this);
+        connect(m_parts.MapWindow, &TParameterMapWindow::CellChosen, this,
                 [this](const std::string& across, TNuR acrossValue, const std::string& up, TNuR upValue) {
                     SetParametersAsCommand({{across, acrossValue}, {up, upValue}});
                 });
-        m_mapWindow->SetAskFileName([this](const QString& suffix) {
+        m_parts.MapWindow->SetAskFileName([this](const QString& suffix) {
             return AskSaveFileName(TFolderKind::DataFile, suffix,
                                    {suffix == QStringLiteral("png") ? QStringLiteral("PNG pictures (*.png)")
                                                                     : QStringLiteral("CSV files (*.csv)")});
@@ -34,9 +34,9 @@ void TmainFrm::MakeMapWindow()
 std::optional<TExplorationMap> TmainFrm::ExplorationMap() const
 {
     // A window that computed nothing holds no map, whatever its fields say.
-    if (!m_mapWindow || !m_mapWindow->HasMap())
+    if (!m_parts.MapWindow || !m_parts.MapWindow->HasMap())
         return std::nullopt;
-    return TExplorationMap{m_mapWindow->Map().Settings, m_mapWindow->isVisible()};
+    return TExplorationMap{m_parts.MapWindow->Map().Settings, m_parts.MapWindow->isVisible()};
 }
 
 void TmainFrm::ShowExplorationMap(const std::optional<TExplorationMap>& map)
@@ -45,28 +45,28 @@ void TmainFrm::ShowExplorationMap(const std::optional<TExplorationMap>& map)
     if (SameMap(map, ExplorationMap()))
         return;
     if (!map) {
-        delete m_mapWindow;  // cancels and waits for its work
-        m_mapWindow = nullptr;
+        delete m_parts.MapWindow;  // cancels and waits for its work
+        m_parts.MapWindow = nullptr;
         return;
     }
     MakeMapWindow();
     ShowRequestInMap();
     // A map the window cannot take leaves its message in the window, shown.
-    const bool computing = m_mapWindow->ShowSettings(map->Settings) && m_mapWindow->Compute();
-    m_mapWindow->setVisible(map->Open || !computing);
+    const bool computing = m_parts.MapWindow->ShowSettings(map->Settings) && m_parts.MapWindow->Compute();
+    m_parts.MapWindow->setVisible(map->Open || !computing);
 }
 
 void TmainFrm::ShowRequestInMap()
 {
-    if (m_mapWindow)
-        m_mapWindow->SetRequest(m_trajectory.Request);
+    if (m_parts.MapWindow)
+        m_parts.MapWindow->SetRequest(m_model.Trajectory.Request);
 }
 
 void TmainFrm::SetParametersAsCommand(const std::vector<std::pair<std::string, TNuR>>& values)
 {
     // As a command: one undo step, the panel and the actions brought up to date.
     const TExploration before = Exploration();
-    TTrajectoryInputs inputs = m_trajectory;
+    TTrajectoryInputs inputs = m_model.Trajectory;
     for (const auto& [name, value] : values)
         inputs.SetParameter(name, value);
     try {

@@ -29,10 +29,10 @@ constexpr qint64 kBackgroundFileBytes = 8 << 20;
 QString TmainFrm::IdleCaption() const
 {
     QString title = WindowCaption();
-    const QString document = m_document.HasName() ? m_document.CaptionPart(Exploration()) : QString();
+    const QString document = m_model.Document.HasName() ? m_model.Document.CaptionPart(Exploration()) : QString();
     if (!document.isEmpty())
         title += QStringLiteral(" - ") + document;
-    return m_openedSetName.isEmpty() ? title : title + QStringLiteral(" - ") + m_openedSetName;
+    return m_model.OpenedSetName.isEmpty() ? title : title + QStringLiteral(" - ") + m_model.OpenedSetName;
 }
 
 void TmainFrm::aOpenPointSetExecute()
@@ -59,8 +59,8 @@ void TmainFrm::OpenPointSet(const QString& fileName)
         ShowOpenedPointSet(OpenPointSetFile(fileName));
         return;
     }
-    StatusBar1->ShowWork(QStringLiteral("Reading %1").arg(QFileInfo(fileName).fileName()), 0);
-    m_work->Run<TOpenedPointSet>([fileName](TJobControl& job) { return OpenPointSetFile(fileName, job.Watch()); },
+    m_parts.StatusBar->ShowWork(QStringLiteral("Reading %1").arg(QFileInfo(fileName).fileName()), 0);
+    m_parts.Work->Run<TOpenedPointSet>([fileName](TJobControl& job) { return OpenPointSetFile(fileName, job.Watch()); },
                                  [this](TOpenedPointSet opened) {
                                      ShowOpenedPointSet(std::move(opened));
                                      UpdateActions();
@@ -70,19 +70,19 @@ void TmainFrm::OpenPointSet(const QString& fileName)
 
 void TmainFrm::ShowOpenedPointSet(TOpenedPointSet opened)
 {
-    FPointSet.Vectors = std::move(opened.Points.Vectors);
-    FPointSet.Count = static_cast<std::int32_t>(FPointSet.Vectors.size());
-    VisualizationControl3D1->PointSetChanged();
-    m_openedSetName = opened.Description;
-    m_boundsText.clear();
+    m_model.Points.Vectors = std::move(opened.Points.Vectors);
+    m_model.Points.Count = static_cast<std::int32_t>(m_model.Points.Vectors.size());
+    m_parts.View->PointSetChanged();
+    m_model.OpenedSetName = opened.Description;
+    m_model.BoundsText.clear();
     // The set takes the place of the whole computed scene: the nearby
     // trajectories and what was measured on them belong to the system it
     // replaces. The next computation starts from one trajectory.
-    m_nearby.clear();
-    m_trajectory.Request.Trajectories = 1;
+    m_model.Nearby.clear();
+    m_model.Trajectory.Request.Trajectories = 1;
     ShowNearby();
     if (opened.SpeedRange)
-        frmLegend->SetSpeedRange(opened.SpeedRange);
+        m_parts.Legend->SetSpeedRange(opened.SpeedRange);
     ShowSeparation();
     if (!FRecording)
         ShowIdleCaption();

@@ -7,25 +7,25 @@
 
 void TmainFrm::aOrbitDiagramExecute()
 {
-    if (!m_orbitWindow) {
-        m_orbitWindow = new TOrbitDiagramWindow(this);
+    if (!m_parts.OrbitWindow) {
+        m_parts.OrbitWindow = new TOrbitDiagramWindow(this);
         // As a click on the map: one undo step, the view showing the attractor at that value.
-        connect(m_orbitWindow, &TOrbitDiagramWindow::ParameterChosen, this,
+        connect(m_parts.OrbitWindow, &TOrbitDiagramWindow::ParameterChosen, this,
                 [this](const std::string& name, TNuR value) { SetParametersAsCommand({{name, value}}); });
-        m_orbitWindow->SetAskFileName([this](const QString& suffix) {
+        m_parts.OrbitWindow->SetAskFileName([this](const QString& suffix) {
             return AskSaveFileName(TFolderKind::DataFile, suffix,
                                    {suffix == QStringLiteral("png") ? QStringLiteral("PNG pictures (*.png)")
                                                                     : QStringLiteral("CSV files (*.csv)")});
         });
     }
     ShowRequestInOrbitDiagram();
-    m_orbitWindow->show();
-    m_orbitWindow->raise();
-    m_orbitWindow->activateWindow();
+    m_parts.OrbitWindow->show();
+    m_parts.OrbitWindow->raise();
+    m_parts.OrbitWindow->activateWindow();
 }
 
 void TmainFrm::ShowRequestInOrbitDiagram()
 {
-    if (m_orbitWindow)
-        m_orbitWindow->SetRequest(m_trajectory.Request);
+    if (m_parts.OrbitWindow)
+        m_parts.OrbitWindow->SetRequest(m_model.Trajectory.Request);
 }

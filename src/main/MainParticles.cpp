@@ -25,13 +25,13 @@ void TmainFrm::aParticleCountExecute()
 
 TMainParticles& TmainFrm::Particles()
 {
-    if (!m_particles) {
-        auto* label = new QLabel(StatusBar1);
+    if (!m_parts.Particles) {
+        auto* label = new QLabel(m_parts.StatusBar);
         label->hide();
-        StatusBar1->addPermanentWidget(label);
-        m_particles = new TMainParticles(*this, *label);
+        m_parts.StatusBar->addPermanentWidget(label);
+        m_parts.Particles = new TMainParticles(*this, *label);
     }
-    return *m_particles;
+    return *m_parts.Particles;
 }
 
 TMainParticles::TMainParticles(TmainFrm& main, QLabel& status) : QObject(&main), m_main(main), m_status(status) {}

@@ -33,7 +33,7 @@ void TmainFrm::aGIFExecute()
 {
     TGIFfrm form;
     form.ShowOutput(m_recordingOutput);
-    form.ShowContent(m_scene);
+    form.ShowContent(m_model.Scene);
     if (form.exec() != ModalResults::mrOk)
         return;
 
@@ -43,21 +43,21 @@ void TmainFrm::aGIFExecute()
     const TGIFRecordingPlan plan = ReadGIFSettings(form);
     auto recording = std::make_unique<TGIFRecording>(plan);
 
-    m_scene = plan.Settings.Scene;
+    m_model.Scene = plan.Settings.Scene;
     m_recordingOutput = plan.Settings;
     ShowScene();
     // The colouring may have changed. The first point is taken as given,
     // also beyond the curve's end (it counts on modulo the point count).
-    const int firstFrame = m_scene.FrameIndex;
+    const int firstFrame = m_model.Scene.FrameIndex;
     RefreshTrajectory();
-    m_scene.FrameIndex = firstFrame;
+    m_model.Scene.FrameIndex = firstFrame;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     setWindowTitle(GIFRecordingCaption(WindowCaption()));
-    StatusBar1->RecordingPanel().setText(QString::fromLatin1(kGIFRecordingStarted));
-    StatusBar1->HintPanel().setText(
-        GIFAbortHint((*ActionList1)[TMainAction::EndGIF].shortcut().toString(QKeySequence::NativeText)));
-    QProgressBar& progress = StatusBar1->Progress();
+    m_parts.StatusBar->RecordingPanel().setText(QString::fromLatin1(kGIFRecordingStarted));
+    m_parts.StatusBar->HintPanel().setText(
+        GIFAbortHint((*m_parts.Actions)[TMainAction::EndGIF].shortcut().toString(QKeySequence::NativeText)));
+    QProgressBar& progress = m_parts.StatusBar->Progress();
     progress.setPalette(QPalette());  // out of an earlier recording's error state
     progress.setRange(0, plan.FrameTotal);
     progress.setValue(0);
@@ -66,8 +66,8 @@ void TmainFrm::aGIFExecute()
     FRecording = true;
     m_recordingViewPace = TRecordingViewPace(FGIF->Encoding() == TGIFEncoding::WhileRecording);
     m_recordingClock.start();
-    AnimationTimer->setInterval(kRecordingInterval);
-    AnimationTimer->start();
+    m_parts.AnimationTimer->setInterval(kRecordingInterval);
+    m_parts.AnimationTimer->start();
 }
 
 void TmainFrm::RecordGIFFrame(bool viewDrawn)
@@ -75,20 +75,20 @@ void TmainFrm::RecordGIFFrame(bool viewDrawn)
     try {
         // The frame starts from the state a drawing of its scene leaves.
         if (!viewDrawn)
-            VisualizationControl3D1->SetupFrameState();
-        FGIF->RecordFrame(*VisualizationControl3D1);
+            m_parts.View->SetupFrameState();
+        FGIF->RecordFrame(*m_parts.View);
     } catch (const std::exception& error) {
         // A frame that cannot be taken now will not be taken at the next tick
         // either: the recording ends, and the frames before it can be saved.
         FRecording = false;
-        AnimationTimer->stop();
+        m_parts.AnimationTimer->stop();
         ShowErrorBox(this, ErrorText(error));
         RunAction(TMainAction::EndGIF);
         return;
     }
-    StatusBar1->Progress().setValue(FGIF->FrameCount());
+    m_parts.StatusBar->Progress().setValue(FGIF->FrameCount());
     setWindowTitle(GIFRecordingCaption(WindowCaption(), FGIF->Percent()));
-    StatusBar1->RecordingPanel().setText(GIFRecordingFrameText(FGIF->FrameCount(), FGIF->FrameTotal()));
+    m_parts.StatusBar->RecordingPanel().setText(GIFRecordingFrameText(FGIF->FrameCount(), FGIF->FrameTotal()));
     if (FGIF->Complete())
         EndGIFRecording();
 }
@@ -110,7 +110,7 @@ void TmainFrm::EndGIFRecording(bool askBeforeSaving)
         ReturnToIdleAfterRecording();
     });
     aStopExecute();
-    AnimationTimer->setInterval(kAnimationInterval);
+    m_parts.AnimationTimer->setInterval(kAnimationInterval);
     try {
         FGIF->Finish();
     } catch (const std::exception& error) {
@@ -150,11 +150,11 @@ void TmainFrm::SaveRecordedFrames(const QString& fileName, TRecordingOutput outp
     // caption, the progress bar and panel 1 count the frames done.
     const int total = FGIF->Rendered().Count();
     std::atomic<int> done = 0;
-    QProgressBar& progress = StatusBar1->Progress();
+    QProgressBar& progress = m_parts.StatusBar->Progress();
     progress.setRange(0, total);
     const auto showProgress = [&] {
         setWindowTitle(GIFSavingCaption(WindowCaption(), GIFPercent(done, total)));
-        StatusBar1->RecordingPanel().setText(GIFSavingFrameText(done, total));
+        m_parts.StatusBar->RecordingPanel().setText(GIFSavingFrameText(done, total));
         progress.setValue(done);
     };
     showProgress();
@@ -165,7 +165,7 @@ void TmainFrm::SaveRecordedFrames(const QString& fileName, TRecordingOutput outp
         setWindowTitle(GIFRecordingCaption(WindowCaption(), FGIF->Percent()));
         progress.setRange(0, FGIF->FrameTotal());
         progress.setValue(FGIF->FrameCount());
-        StatusBar1->RecordingPanel().setText(GIFRecordingFrameText(FGIF->FrameCount(), FGIF->FrameTotal()));
+        m_parts.StatusBar->RecordingPanel().setText(GIFRecordingFrameText(FGIF->FrameCount(), FGIF->FrameTotal()));
     });
     RunInBackground([&] { SaveRecording(*FGIF, fileName, output, [&done](int frames) { done = frames; }); },
                     showProgress);
@@ -174,9 +174,9 @@ void TmainFrm::SaveRecordedFrames(const QString& fileName, TRecordingOutput outp
 void TmainFrm::ReturnToIdleAfterRecording()
 {
     QApplication::restoreOverrideCursor();
-    StatusBar1->Progress().hide();
-    StatusBar1->Progress().setValue(0);
-    StatusBar1->RecordingPanel().clear();
+    m_parts.StatusBar->Progress().hide();
+    m_parts.StatusBar->Progress().setValue(0);
+    m_parts.StatusBar->RecordingPanel().clear();
     ShowIdleCaption();
     FRecording = false;
     m_gifEnding = false;
@@ -186,13 +186,13 @@ void TmainFrm::GIFMemoryWatchdog(std::uint64_t usageBytes)
 {
     if (!FRecording || m_gifEnding || !GIFMemoryExceeded(usageBytes))
         return;
-    QProgressBar& progress = StatusBar1->Progress();
+    QProgressBar& progress = m_parts.StatusBar->Progress();
     QPalette error = progress.palette();
     error.setColor(QPalette::Highlight, Qt::red);
     progress.setPalette(error);
     progress.repaint();
     FRecording = false;
-    AnimationTimer->stop();
+    m_parts.AnimationTimer->stop();
     ShowErrorBox(this, QString::fromLatin1(kGIFMemoryAbort));
     // The frames recorded so far can still be saved.
     RunAction(TMainAction::EndGIF);

@@ -18,17 +18,17 @@ constexpr double kPlaneOpacity = 0.3;
 
 void TmainFrm::aPoincareSectionExecute()
 {
-    if (!m_section) {
-        m_section = new TMainSection(*this);
-        m_section->Show();
-        m_section->Window()->SetAskFileName([this](const QString& suffix) {
+    if (!m_parts.Section) {
+        m_parts.Section = new TMainSection(*this);
+        m_parts.Section->Show();
+        m_parts.Section->Window()->SetAskFileName([this](const QString& suffix) {
             return AskSaveFileName(TFolderKind::DataFile, suffix,
                                    {suffix == QStringLiteral("png") ? QStringLiteral("PNG pictures (*.png)")
                                                                     : QStringLiteral("CSV files (*.csv)")});
         });
         return;
     }
-    m_section->Show();
+    m_parts.Section->Show();
 }
 
 TMainSection::TMainSection(TmainFrm& main) : QObject(&main), m_main(main) {}

@@ -23,8 +23,8 @@ void TmainFrm::ShowSettingsNotSaved()
 {
     const QString text = QStringLiteral("Settings not saved: %1 cannot be written. Vortiq goes on without keeping them.")
                              .arg(QDir::toNativeSeparators(m_settingsFile));
-    if (StatusBar1->isVisible()) {
-        StatusBar1->showMessage(text, 20000);
+    if (m_parts.StatusBar->isVisible()) {
+        m_parts.StatusBar->showMessage(text, 20000);
         return;
     }
     auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Vortiq"), text, QMessageBox::Ok, this);
@@ -37,35 +37,35 @@ void TmainFrm::ShowSettingsNotSaved()
 TStoredSettings TmainFrm::KeptSettings() const
 {
     TStoredSettings kept;
-    CopyKeptScene(m_scene, kept.Scene);
+    CopyKeptScene(m_model.Scene, kept.Scene);
     CopyKeptRecording(m_recordingOutput, kept.Recording);
-    kept.AntiAliasing = VisualizationControl3D1->GetAntiAliasing();
-    kept.LargeLabels = VisualizationControl3D1->LargeLabels();
-    kept.KeepInView = m_keepInView;
-    kept.FittedSpeedScale = m_fittedSpeedScale;
-    kept.StatusBar = StatusBar1->isVisibleTo(this);
+    kept.AntiAliasing = m_parts.View->GetAntiAliasing();
+    kept.LargeLabels = m_parts.View->LargeLabels();
+    kept.KeepInView = m_model.KeepInView;
+    kept.FittedSpeedScale = m_model.FittedSpeedScale;
+    kept.StatusBar = m_parts.StatusBar->isVisibleTo(this);
     kept.Folders = m_folders;
-    kept.RecentExplorations = m_document.Recent();
+    kept.RecentExplorations = m_model.Document.Recent();
     return kept;
 }
 
 void TmainFrm::ApplySettings(const TStoredSettings& settings)
 {
-    const bool recolour = settings.Scene.ColouredLines != m_scene.ColouredLines ||
-                          settings.FittedSpeedScale != m_fittedSpeedScale;
-    CopyKeptScene(settings.Scene, m_scene);
+    const bool recolour = settings.Scene.ColouredLines != m_model.Scene.ColouredLines ||
+                          settings.FittedSpeedScale != m_model.FittedSpeedScale;
+    CopyKeptScene(settings.Scene, m_model.Scene);
     CopyKeptRecording(settings.Recording, m_recordingOutput);
-    VisualizationControl3D1->SetAntiAliasing(settings.AntiAliasing);
-    VisualizationControl3D1->SetLargeLabels(settings.LargeLabels);
-    m_keepInView = settings.KeepInView;
-    m_fittedSpeedScale = settings.FittedSpeedScale;
-    StatusBar1->setVisible(settings.StatusBar);
+    m_parts.View->SetAntiAliasing(settings.AntiAliasing);
+    m_parts.View->SetLargeLabels(settings.LargeLabels);
+    m_model.KeepInView = settings.KeepInView;
+    m_model.FittedSpeedScale = settings.FittedSpeedScale;
+    m_parts.StatusBar->setVisible(settings.StatusBar);
     m_folders = settings.Folders;
-    m_document.SetRecent(settings.RecentExplorations);
+    m_model.Document.SetRecent(settings.RecentExplorations);
     ShowRecentExplorations();
     ShowScene();
     // Before the first computation there is no curve to colour yet.
-    if (recolour && !FPointSet.Vectors.empty())
+    if (recolour && !m_model.Points.Vectors.empty())
         RefreshTrajectory();
     Redraw();
 }

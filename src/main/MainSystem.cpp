@@ -18,20 +18,20 @@
 QString TmainFrm::WindowCaption() const
 {
     const QString program = QApplication::applicationDisplayName();
-    if (m_trajectory.IsLorenz())
+    if (m_model.Trajectory.IsLorenz())
         return program;
-    return program + QStringLiteral(" — ") + QString::fromStdString(m_shownSystem.DisplayName);
+    return program + QStringLiteral(" — ") + QString::fromStdString(m_model.ShownSystem.DisplayName);
 }
 
 void TmainFrm::ApplyTrajectoryInputs(const TTrajectoryInputs& inputs, const std::function<void()>& then)
 {
-    const TTrajectoryInputs previous = m_trajectory;
-    const QString opened = m_openedSetName;
-    m_trajectory = inputs;
+    const TTrajectoryInputs previous = m_model.Trajectory;
+    const QString opened = m_model.OpenedSetName;
+    m_model.Trajectory = inputs;
     const auto shown = [this, opened, then] {
         // The ball keeps its place in time, on the new curve; the camera stays.
-        const int last = static_cast<int>(FPointSet.Vectors.size()) - 1;
-        m_scene.FrameIndex = std::clamp(m_scene.FrameIndex, 0, std::max(last, 0));
+        const int last = static_cast<int>(m_model.Points.Vectors.size()) - 1;
+        m_model.Scene.FrameIndex = std::clamp(m_model.Scene.FrameIndex, 0, std::max(last, 0));
         if (last >= 0)
             PlaceBallAtFrame();
         CheckCurveInView(opened.isEmpty()
@@ -44,7 +44,7 @@ void TmainFrm::ApplyTrajectoryInputs(const TTrajectoryInputs& inputs, const std:
     try {
         RecomputeTrajectory(shown);
     } catch (...) {
-        m_trajectory = previous;
+        m_model.Trajectory = previous;
         throw;
     }
 }
@@ -52,44 +52,44 @@ void TmainFrm::ApplyTrajectoryInputs(const TTrajectoryInputs& inputs, const std:
 void TmainFrm::ShowSystem(const TTrajectoryResult& result)
 {
     const TSystemDescriptor& system = result.System.Descriptor;
-    const bool newSystem = system.Name != m_shownSystem.Name || system.Equations != m_shownSystem.Equations;
-    m_shownSystem = system;
+    const bool newSystem = system.Name != m_model.ShownSystem.Name || system.Equations != m_model.ShownSystem.Equations;
+    m_model.ShownSystem = system;
     if (newSystem) {
         // A new system is framed afresh; the same system keeps the camera where the user put it.
-        m_framing = SystemFraming(system, FPointSet);
-        FrameScene(*VisualizationControl3D1, m_framing);
+        m_model.Framing = SystemFraming(system, m_model.Points);
+        FrameScene(*m_parts.View, m_model.Framing);
         ShowScene();
-        TVisualizationControl3D& view = *VisualizationControl3D1;
-        view.Distance = m_framing.Distance;
+        TVisualizationControl3D& view = *m_parts.View;
+        view.Distance = m_model.Framing.Distance;
         view.Polar = kStartPolar;
         view.Azimuth = kStartAzimuth;
         view.UpdateEye();
     }
-    StatusBar1->SystemPanel().setText(m_trajectory.IsLorenz() ? QString()
+    m_parts.StatusBar->SystemPanel().setText(m_model.Trajectory.IsLorenz() ? QString()
                                                               : QString::fromStdString(system.DisplayName));
     ShowValuesInPanel();
     ShowRequestInMap();
     ShowRequestInOrbitDiagram();
-    if (m_section)
-        m_section->ShowRequest();
-    if (m_particles)
-        m_particles->Restart();
-    if (m_analysisPanel && (m_analysisPanel->isVisible() || m_fixedPointMarkers))
-        m_analysisPanel->SetRequest(m_trajectory.Request);
+    if (m_parts.Section)
+        m_parts.Section->ShowRequest();
+    if (m_parts.Particles)
+        m_parts.Particles->Restart();
+    if (m_parts.AnalysisPanel && (m_parts.AnalysisPanel->isVisible() || m_model.FixedPointMarkers))
+        m_parts.AnalysisPanel->SetRequest(m_model.Trajectory.Request);
     const TSpeedRange& range = result.Trajectories[0].SpeedRange;
     if (system.SpeedScale == TSpeedScale::Fixed)
-        frmLegend->SetSpeedRange(std::nullopt);
+        m_parts.Legend->SetSpeedRange(std::nullopt);
     else
-        frmLegend->SetSpeedRange(std::pair{static_cast<double>(range.AtBlue), static_cast<double>(range.AtRed)});
+        m_parts.Legend->SetSpeedRange(std::pair{static_cast<double>(range.AtBlue), static_cast<double>(range.AtRed)});
 }
 
 void TmainFrm::aSystemExecute()
 {
     TSystemDialog dialog(this);
-    dialog.SetRequest(m_trajectory.Request);
+    dialog.SetRequest(m_model.Trajectory.Request);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    TTrajectoryInputs inputs = m_trajectory;
+    TTrajectoryInputs inputs = m_model.Trajectory;
     inputs.Request = dialog.Request();
     // The window always names its initial point: the system's classic one
     // when the dialog left it to the system.
@@ -100,11 +100,11 @@ void TmainFrm::aSystemExecute()
 
 void TmainFrm::SetStartRequest(const TTrajectoryRequest& request)
 {
-    m_trajectory.Request = request;
+    m_model.Trajectory.Request = request;
     // The window always names its initial point.
     if (!request.InitialPoint)
-        m_trajectory.Request.InitialPoint = ResolveSystem(request).InitialPoint;
+        m_model.Trajectory.Request.InitialPoint = ResolveSystem(request).InitialPoint;
     // Asked for, the colours win over the kept setting; not asked for, it stays.
     if (request.Coloured)
-        m_scene.ColouredLines = true;
+        m_model.Scene.ColouredLines = true;
 }

@@ -28,18 +28,18 @@ void TmainFrm::RecordChange(const TExploration& before, bool fromPanel)
         mergeId = m_panelStepId;
     }
     const auto apply = [this](const TExploration& target) { SetExploration(WithUndoableParts(Exploration(), target)); };
-    m_undoStack->push(new TExplorationChange(fromPanel ? QStringLiteral("Parameter panel") : QStringLiteral("Command"),
+    m_parts.UndoStack->push(new TExplorationChange(fromPanel ? QStringLiteral("Parameter panel") : QStringLiteral("Command"),
                                              before, after, apply, mergeId));
 }
 
 void TmainFrm::aUndoExecute()
 {
-    m_undoStack->undo();
+    m_parts.UndoStack->undo();
     ShowValuesInPanel();
 }
 
 void TmainFrm::aRedoExecute()
 {
-    m_undoStack->redo();
+    m_parts.UndoStack->redo();
     ShowValuesInPanel();
 }

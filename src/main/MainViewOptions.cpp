@@ -14,80 +14,80 @@
 
 void TmainFrm::aAxesExecute()
 {
-    m_scene.Axes = !m_scene.Axes;
+    m_model.Scene.Axes = !m_model.Scene.Axes;
     ShowScene();
     Redraw();
 }
 
 void TmainFrm::aLightExecute()
 {
-    m_scene.Light = !m_scene.Light;
+    m_model.Scene.Light = !m_model.Scene.Light;
     ShowScene();
     Redraw();
 }
 
 void TmainFrm::aAntiAliasingExecute()
 {
-    VisualizationControl3D1->SetAntiAliasing(!VisualizationControl3D1->GetAntiAliasing(), 0x1100 /* GL_DONT_CARE */);
+    m_parts.View->SetAntiAliasing(!m_parts.View->GetAntiAliasing(), 0x1100 /* GL_DONT_CARE */);
     Redraw();
 }
 
 void TmainFrm::aLargeLabelsExecute()
 {
-    VisualizationControl3D1->SetLargeLabels(!VisualizationControl3D1->LargeLabels());
+    m_parts.View->SetLargeLabels(!m_parts.View->LargeLabels());
 }
 
 void TmainFrm::aThickLinesExecute()
 {
-    m_scene.ThickLines = !m_scene.ThickLines;
+    m_model.Scene.ThickLines = !m_model.Scene.ThickLines;
     ShowScene();
     Redraw();
 }
 
 void TmainFrm::aColouredLinesExecute()
 {
-    m_scene.ColouredLines = !m_scene.ColouredLines;
-    if (m_openedSetName.isEmpty())
+    m_model.Scene.ColouredLines = !m_model.Scene.ColouredLines;
+    if (m_model.OpenedSetName.isEmpty())
         RecomputeTrajectory([this] { Redraw(); });
     Redraw();
 }
 
 void TmainFrm::aFittedSpeedScaleExecute()
 {
-    m_fittedSpeedScale = !m_fittedSpeedScale;
+    m_model.FittedSpeedScale = !m_model.FittedSpeedScale;
     // The colours and the legend's scale are the computation's; an opened
     // point set keeps its own.
-    if (m_openedSetName.isEmpty())
+    if (m_model.OpenedSetName.isEmpty())
         RecomputeTrajectory([this] { Redraw(); });
     Redraw();
 }
 
 TDensityView& TmainFrm::MakeDensityView()
 {
-    if (!m_densityView) {
-        m_densityView = new TDensityView(*VisualizationControl3D1, m_clientArea);
-        m_densityView->hide();
+    if (!m_parts.DensityView) {
+        m_parts.DensityView = new TDensityView(*m_parts.View, m_parts.ClientArea);
+        m_parts.DensityView->hide();
         // The view's camera, size and trajectory as they are now.
-        m_densityView->SetSource([this]() -> std::optional<TDensityJob> {
-            const TVisualizationControl3D& view = *VisualizationControl3D1;
+        m_parts.DensityView->SetSource([this]() -> std::optional<TDensityJob> {
+            const TVisualizationControl3D& view = *m_parts.View;
             if (view.Orto)
                 return std::nullopt;
-            return TDensityJob{m_trajectory.Request, DensityCameraOf(view, view.width(), view.height()), view.width(),
+            return TDensityJob{m_model.Trajectory.Request, DensityCameraOf(view, view.width(), view.height()), view.width(),
                                view.height()};
         });
-        connect(m_densityView, &TDensityView::PointsChanged, this, [this](qint64 points) {
-            StatusBar1->DensityPanel().setText(QStringLiteral("Density: %L1 points").arg(points));
+        connect(m_parts.DensityView, &TDensityView::PointsChanged, this, [this](qint64 points) {
+            m_parts.StatusBar->DensityPanel().setText(QStringLiteral("Density: %L1 points").arg(points));
         });
     }
-    return *m_densityView;
+    return *m_parts.DensityView;
 }
 
 void TmainFrm::aDensityViewExecute()
 {
     MakeDensityView();
-    const bool show = !m_densityView->isVisible();
-    m_densityView->setVisible(show);
-    StatusBar1->DensityPanel().setVisible(show);
+    const bool show = !m_parts.DensityView->isVisible();
+    m_parts.DensityView->setVisible(show);
+    m_parts.StatusBar->DensityPanel().setVisible(show);
 }
 
 void TmainFrm::aDensityLookExecute()
@@ -100,12 +100,12 @@ void TmainFrm::aDensityLookExecute()
 
 void TmainFrm::aLegendExecute()
 {
-    frmLegend->setVisible(!frmLegend->isVisible());
+    m_parts.Legend->setVisible(!m_parts.Legend->isVisible());
 }
 
 void TmainFrm::aStatusBarExecute()
 {
-    StatusBar1->setVisible(!StatusBar1->isVisibleTo(this));
+    m_parts.StatusBar->setVisible(!m_parts.StatusBar->isVisibleTo(this));
     Redraw();
 }
 
@@ -119,7 +119,7 @@ void TmainFrm::aFullscreenExecute()
     } else {
         showNormal();
     }
-    RepaintTimer->start();
+    m_parts.RepaintTimer->start();
 }
 
 void TmainFrm::aRepaintExecute()
@@ -129,13 +129,13 @@ void TmainFrm::aRepaintExecute()
 
 void TmainFrm::RepaintTimerTimer()
 {
-    RepaintTimer->stop();
+    m_parts.RepaintTimer->stop();
     Redraw();
 }
 
 void TmainFrm::MemTimerTimer()
 {
     const std::uint64_t usage = m_memoryUsageQuery();
-    StatusBar1->MemoryPanel().setText(QString::fromStdString(MemoryUsageText(usage)));
+    m_parts.StatusBar->MemoryPanel().setText(QString::fromStdString(MemoryUsageText(usage)));
     GIFMemoryWatchdog(usage);
 }

@@ -50,26 +50,26 @@ TmainFrm::TmainFrm(QWidget* parent) : QMainWindow(parent)
     setWindowTitle(QStringLiteral("Vortiq"));
     setAcceptDrops(true);
     CreateComponents();
-    m_undoStack = new QUndoStack(this);
-    ActionList1 = std::make_unique<TMainActions>(*this);
+    m_parts.UndoStack = new QUndoStack(this);
+    m_parts.Actions = std::make_unique<TMainActions>(*this);
     ConnectActions();
     menuBar()->setObjectName(QStringLiteral("MainMenu1"));
-    ActionList1->BuildMenu(*menuBar(), [this] { UpdateActions(); });
+    m_parts.Actions->BuildMenu(*menuBar(), [this] { UpdateActions(); });
     // The recent explorations follow "Save exploration as..." in the Image menu.
-    QAction& saveAs = (*ActionList1)[TMainAction::SaveExplorationAs];
+    QAction& saveAs = (*m_parts.Actions)[TMainAction::SaveExplorationAs];
     if (auto* image = menuBar()->findChild<QMenu*>(QStringLiteral("menuImage"))) {
         const QList<QAction*> items = image->actions();
         const qsizetype at = items.indexOf(&saveAs);
-        m_recentMenu = new QMenu(QStringLiteral("Recen&t explorations"), image);
-        m_recentMenu->setObjectName(QStringLiteral("menuRecentExplorations"));
-        m_recentMenu->menuAction()->setObjectName(QStringLiteral("aRecentExplorations"));
-        image->insertMenu(at + 1 < items.size() ? items[at + 1] : nullptr, m_recentMenu);
+        m_parts.RecentMenu = new QMenu(QStringLiteral("Recen&t explorations"), image);
+        m_parts.RecentMenu->setObjectName(QStringLiteral("menuRecentExplorations"));
+        m_parts.RecentMenu->menuAction()->setObjectName(QStringLiteral("aRecentExplorations"));
+        image->insertMenu(at + 1 < items.size() ? items[at + 1] : nullptr, m_parts.RecentMenu);
         ShowRecentExplorations();
     }
-    ReturnFocusWhenMenusClose(*menuBar(), *VisualizationControl3D1);
+    ReturnFocusWhenMenusClose(*menuBar(), *m_parts.View);
     FormCreate();
     // Created after the main window, hidden until "Show legend".
-    frmLegend = new TfrmLegend(this);
+    m_parts.Legend = new TfrmLegend(this);
     CreateExplorePanels();
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     m_startSize = size();
@@ -85,64 +85,64 @@ void TmainFrm::SetMemoryUsageQuery(std::function<std::uint64_t()> query)
 
 void TmainFrm::CreateComponents()
 {
-    m_clientArea = new QWidget(this);
-    m_clientArea->setObjectName(QStringLiteral("ClientArea"));
-    QPalette colours = m_clientArea->palette();
+    m_parts.ClientArea = new QWidget(this);
+    m_parts.ClientArea->setObjectName(QStringLiteral("ClientArea"));
+    QPalette colours = m_parts.ClientArea->palette();
     colours.setColor(QPalette::Window, Qt::black);
     colours.setColor(QPalette::WindowText, Qt::white);
-    m_clientArea->setPalette(colours);
-    m_clientArea->setAutoFillBackground(true);
-    setCentralWidget(m_clientArea);
+    m_parts.ClientArea->setPalette(colours);
+    m_parts.ClientArea->setAutoFillBackground(true);
+    setCentralWidget(m_parts.ClientArea);
 
-    VisualizationControl3D1 = new TVisualizationControl3D(m_clientArea);
-    VisualizationControl3D1->setObjectName(QStringLiteral("VisualizationControl3D1"));
-    auto* layout = new QVBoxLayout(m_clientArea);
+    m_parts.View = new TVisualizationControl3D(m_parts.ClientArea);
+    m_parts.View->setObjectName(QStringLiteral("VisualizationControl3D1"));
+    auto* layout = new QVBoxLayout(m_parts.ClientArea);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(VisualizationControl3D1);
-    VisualizationControl3D1->MouseSensitivity = 0.2L;
-    VisualizationControl3D1->SetTabStop(true);
-    VisualizationControl3D1->OnPointSetRequest = [this](const std::string& SetName, PNuSet& PointSet) {
+    layout->addWidget(m_parts.View);
+    m_parts.View->MouseSensitivity = 0.2L;
+    m_parts.View->SetTabStop(true);
+    m_parts.View->OnPointSetRequest = [this](const std::string& SetName, PNuSet& PointSet) {
         VisualizationControl3D1PointSetRequest(SetName, PointSet);
     };
-    VisualizationControl3D1->installEventFilter(this);
-    m_viewMouseDown = connect(VisualizationControl3D1, &TVisualizationControl3D::OnMouseDown, this,
+    m_parts.View->installEventFilter(this);
+    m_viewMouseDown = connect(m_parts.View, &TVisualizationControl3D::OnMouseDown, this,
                               &TmainFrm::VisualizationControl3D1MouseDown);
-    m_viewMouseMove = connect(VisualizationControl3D1, &TVisualizationControl3D::OnMouseMove, this,
+    m_viewMouseMove = connect(m_parts.View, &TVisualizationControl3D::OnMouseMove, this,
                               &TmainFrm::VisualizationControl3D1MouseMove);
     // While recording, a drawing of the view costs until the window is on screen.
-    connect(VisualizationControl3D1, &TVisualizationControl3D::frameSwapped, this, [this] {
+    connect(m_parts.View, &TVisualizationControl3D::frameSwapped, this, [this] {
         if (FRecording)
             m_recordingViewPace.Shown(m_recordingClock.elapsed());
     });
 
-    stDemo = new TDemoLabel(QStringLiteral("Click here to start the demo mode."), m_clientArea);
-    QPalette blue = stDemo->palette();
+    m_parts.Demo = new TDemoLabel(QStringLiteral("Click here to start the demo mode."), m_parts.ClientArea);
+    QPalette blue = m_parts.Demo->palette();
     blue.setColor(QPalette::Window, QColor(0, 0, 255));
     blue.setColor(QPalette::WindowText, Qt::white);
-    stDemo->setPalette(blue);
-    stDemo->setAutoFillBackground(true);
-    QFont bold = stDemo->font();
+    m_parts.Demo->setPalette(blue);
+    m_parts.Demo->setAutoFillBackground(true);
+    QFont bold = m_parts.Demo->font();
     bold.setBold(true);
     bold.setPointSize(8);
-    stDemo->setFont(bold);
-    stDemo->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    stDemo->setAlignment(Qt::AlignCenter);
-    stDemo->resize(std::max(183, stDemo->sizeHint().width()), 17);
-    stDemo->raise();
-    m_clientArea->installEventFilter(this);
-    m_notice = new TViewNotice(m_clientArea);
-    connect(stDemo, &TDemoLabel::Click, this, &TmainFrm::stDemoClick);
-    connect(stDemo, &TDemoLabel::MouseMove, this, &TmainFrm::stDemoMouseMove);
-    connect(stDemo, &TDemoLabel::MouseLeave, this, &TmainFrm::stDemoMouseLeave);
+    m_parts.Demo->setFont(bold);
+    m_parts.Demo->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    m_parts.Demo->setAlignment(Qt::AlignCenter);
+    m_parts.Demo->resize(std::max(183, m_parts.Demo->sizeHint().width()), 17);
+    m_parts.Demo->raise();
+    m_parts.ClientArea->installEventFilter(this);
+    m_parts.Notice = new TViewNotice(m_parts.ClientArea);
+    connect(m_parts.Demo, &TDemoLabel::Click, this, &TmainFrm::stDemoClick);
+    connect(m_parts.Demo, &TDemoLabel::MouseMove, this, &TmainFrm::stDemoMouseMove);
+    connect(m_parts.Demo, &TDemoLabel::MouseLeave, this, &TmainFrm::stDemoMouseLeave);
 
-    StatusBar1 = new TMainStatusBar(this);
-    setStatusBar(StatusBar1);
-    StatusBar1->hide();
-    m_work = std::make_unique<TBackgroundExecutor>();
-    m_analysisWork = std::make_unique<TBackgroundExecutor>();
-    m_work->SetProgressHandler([this](double done) { StatusBar1->SetWorkProgress(done); });
-    m_work->SetIdleHandler([this] { StatusBar1->HideWork(); });
-    StatusBar1->SetCancelWork([this] { CancelComputation(); });
+    m_parts.StatusBar = new TMainStatusBar(this);
+    setStatusBar(m_parts.StatusBar);
+    m_parts.StatusBar->hide();
+    m_parts.Work = std::make_unique<TBackgroundExecutor>();
+    m_parts.AnalysisWork = std::make_unique<TBackgroundExecutor>();
+    m_parts.Work->SetProgressHandler([this](double done) { m_parts.StatusBar->SetWorkProgress(done); });
+    m_parts.Work->SetIdleHandler([this] { m_parts.StatusBar->HideWork(); });
+    m_parts.StatusBar->SetCancelWork([this] { CancelComputation(); });
 
     auto makeTimer = [this](const char* name, int interval, void (TmainFrm::*tick)()) {
         auto* timer = new QTimer(this);
@@ -157,15 +157,15 @@ void TmainFrm::CreateComponents()
         });
         return timer;
     };
-    AnimationTimer = makeTimer("AnimationTimer", 30, &TmainFrm::AnimationTimerTimer);
-    AnimationTimer->setTimerType(Qt::PreciseTimer);
-    InitTimer = makeTimer("InitTimer", 100, &TmainFrm::InitTimerTimer);
-    RepaintTimer = makeTimer("RepaintTimer", 500, &TmainFrm::RepaintTimerTimer);
-    DemoAdTimer = makeTimer("DemoAdTimer", 5000, &TmainFrm::DemoAdTimerTimer);
-    MemTimer = makeTimer("MemTimer", 1000, &TmainFrm::MemTimerTimer);
-    MemTimer->start();
-    m_updateTimer = makeTimer("UpdateTimer", kUpdateInterval, &TmainFrm::UpdateActions);
-    m_updateTimer->start();
+    m_parts.AnimationTimer = makeTimer("AnimationTimer", 30, &TmainFrm::AnimationTimerTimer);
+    m_parts.AnimationTimer->setTimerType(Qt::PreciseTimer);
+    m_parts.InitTimer = makeTimer("InitTimer", 100, &TmainFrm::InitTimerTimer);
+    m_parts.RepaintTimer = makeTimer("RepaintTimer", 500, &TmainFrm::RepaintTimerTimer);
+    m_parts.DemoAdTimer = makeTimer("DemoAdTimer", 5000, &TmainFrm::DemoAdTimerTimer);
+    m_parts.MemTimer = makeTimer("MemTimer", 1000, &TmainFrm::MemTimerTimer);
+    m_parts.MemTimer->start();
+    m_parts.UpdateTimer = makeTimer("UpdateTimer", kUpdateInterval, &TmainFrm::UpdateActions);
+    m_parts.UpdateTimer->start();
 }
 
 void TmainFrm::ConnectActions()
@@ -238,7 +238,7 @@ void TmainFrm::ConnectActions()
     static_assert(std::size(handlers) == kMainActionCount);
     for (const auto& [id, execute] : handlers) {
         m_commands[static_cast<std::size_t>(id)] = execute;
-        connect(&(*ActionList1)[id], &QAction::triggered, this, [this, id = id] { RunAction(id); });
+        connect(&(*m_parts.Actions)[id], &QAction::triggered, this, [this, id = id] { RunAction(id); });
     }
 
     // Until the first command runs, every command first hides the demo label.
@@ -266,10 +266,10 @@ void TmainFrm::RunAction(TMainAction id)
 
 void TmainFrm::FormCreate()
 {
-    InitPointSet(FPointSet);
+    InitPointSet(m_model.Points);
     m_memoryUsageQuery = GetMemoryUsage;
 
-    TVisualizationControl3D& view = *VisualizationControl3D1;
+    TVisualizationControl3D& view = *m_parts.View;
     // The window gets its native handle first: a view context made before the
     // window exists draws, but the window never shows what it drew.
     winId();
@@ -285,7 +285,7 @@ void TmainFrm::FormCreate()
 
 void TmainFrm::FormActivate()
 {
-    InitTimer->start();
+    m_parts.InitTimer->start();
 }
 
 void TmainFrm::FormResize()
@@ -324,36 +324,36 @@ void TmainFrm::closeEvent(QCloseEvent* event)
 
 bool TmainFrm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == VisualizationControl3D1 && event->type() == QEvent::Resize) {
+    if (watched == m_parts.View && event->type() == QEvent::Resize) {
         // The view fills the client area: a new window size, or the status
         // bar appearing, reaches it here.
-        if (VisualizationControl3D1->IsGLReady())
+        if (m_parts.View->IsGLReady())
             FormResize();
-    } else if (watched == m_clientArea && event->type() == QEvent::Resize) {
-        stDemo->move(kDemoLeft, m_clientArea->height() - kDemoBottomOffset);
+    } else if (watched == m_parts.ClientArea && event->type() == QEvent::Resize) {
+        m_parts.Demo->move(kDemoLeft, m_parts.ClientArea->height() - kDemoBottomOffset);
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
 void TmainFrm::ShowTrajectories(TTrajectoryResult result, const TTrajectoryInputs& inputs)
 {
-    m_shownInputs = inputs;
-    FPointSet = std::move(result.Trajectories[0].Points);
-    m_openedSetName.clear();  // from here on the scene and its analyses are the computed ones
-    m_nearby.clear();
+    m_model.ShownInputs = inputs;
+    m_model.Points = std::move(result.Trajectories[0].Points);
+    m_model.OpenedSetName.clear();  // from here on the scene and its analyses are the computed ones
+    m_model.Nearby.clear();
     for (std::size_t k = 1; k < result.Trajectories.size(); ++k) {
-        m_nearby.push_back(std::move(result.Trajectories[k].Points));
-        if (m_scene.ColouredLines)
-            TintSpeedColours(m_nearby.back().Vectors, NearbyColour(static_cast<int>(k)));
+        m_model.Nearby.push_back(std::move(result.Trajectories[k].Points));
+        if (m_model.Scene.ColouredLines)
+            TintSpeedColours(m_model.Nearby.back().Vectors, NearbyColour(static_cast<int>(k)));
     }
-    m_skippedSteps = result.SkippedSteps;
+    m_model.SkippedSteps = result.SkippedSteps;
     ShowSystem(result);
-    m_resolvedSystem = std::move(result.System);
+    m_model.ResolvedSystem = std::move(result.System);
     ShowNearby();
     ShowSeparation();
-    VisualizationControl3D1->PointSetChanged();
+    m_parts.View->PointSetChanged();
     KeepBallOnCurve();
-    m_boundsText = TrajectoryBoundsText(FPointSet, m_trajectory.Request.Steps, m_resolvedSystem.Integration.Step);
+    m_model.BoundsText = TrajectoryBoundsText(m_model.Points, m_model.Trajectory.Request.Steps, m_model.ResolvedSystem.Integration.Step);
     if (!FRecording)
         ShowIdleCaption();
 }
@@ -361,26 +361,26 @@ void TmainFrm::ShowTrajectories(TTrajectoryResult result, const TTrajectoryInput
 void TmainFrm::ShowIdleCaption()
 {
     const QString caption = IdleCaption();
-    setWindowTitle(m_boundsText.isEmpty() ? caption : caption + QStringLiteral(" - ") + m_boundsText);
-    StatusBar1->HintPanel().setText(m_boundsText);
+    setWindowTitle(m_model.BoundsText.isEmpty() ? caption : caption + QStringLiteral(" - ") + m_model.BoundsText);
+    m_parts.StatusBar->HintPanel().setText(m_model.BoundsText);
 }
 
 void TmainFrm::RefreshTrajectory()
 {
     // An opened point set stays until a command computes a trajectory again.
-    if (m_openedSetName.isEmpty())
+    if (m_model.OpenedSetName.isEmpty())
         ComputeTrajectory();
 }
 
 void TmainFrm::Redraw()
 {
-    VisualizationControl3D1->DrawScene();
-    VisualizationControl3D1->SwapFrame();
+    m_parts.View->DrawScene();
+    m_parts.View->SwapFrame();
 }
 
 void TmainFrm::SetCameraAngles(TNuR Distance, TNuR Polar, TNuR Azimuth)
 {
-    TVisualizationControl3D& view = *VisualizationControl3D1;
+    TVisualizationControl3D& view = *m_parts.View;
     view.Distance = Distance;
     view.Polar = Polar;
     view.Azimuth = Azimuth;
@@ -390,26 +390,26 @@ void TmainFrm::SetCameraAngles(TNuR Distance, TNuR Polar, TNuR Azimuth)
 
 void TmainFrm::InitTimerTimer()
 {
-    InitTimer->stop();
+    m_parts.InitTimer->stop();
     // A long first computation (from the command line) runs in the background.
-    if (m_openedSetName.isEmpty())
+    if (m_model.OpenedSetName.isEmpty())
         RecomputeTrajectory([this] { Redraw(); });
     Redraw();
 }
 
 void TmainFrm::VisualizationControl3D1PointSetRequest(const std::string& SetName, PNuSet& PointSet)
 {
-    PointSet = &FPointSet;
-    for (std::size_t k = 1; k <= m_nearby.size(); ++k)
+    PointSet = &m_model.Points;
+    for (std::size_t k = 1; k <= m_model.Nearby.size(); ++k)
         if (SetName == NearbySetName(static_cast<int>(k)))
-            PointSet = &m_nearby[k - 1];
+            PointSet = &m_model.Nearby[k - 1];
 }
 
-TDrawJob3D& TmainFrm::BallJob() const { return VisualizationControl3D1->DrawJobs[kBallJob]; }
+TDrawJob3D& TmainFrm::BallJob() const { return m_parts.View->DrawJobs[kBallJob]; }
 
 void TmainFrm::ShowScene()
 {
-    ShowSceneState(m_scene, m_framing, *VisualizationControl3D1);
+    ShowSceneState(m_model.Scene, m_model.Framing, *m_parts.View);
     ShowNearby();
 }
 
@@ -417,37 +417,37 @@ void TmainFrm::UpdateActions()
 {
     // The caption's mark of unsaved changes follows every change.
     // (Qt passes over a title or text that did not change.)
-    if (m_document.HasName() && !FRecording && !m_savingRecording && !m_gifEnding)
+    if (m_model.Document.HasName() && !FRecording && !m_savingRecording && !m_gifEnding)
         ShowIdleCaption();
-    const TMainActions& actions = *ActionList1;
+    const TMainActions& actions = *m_parts.Actions;
     using A = TMainAction;
-    const bool running = AnimationTimer->isActive();
-    actions[A::Undo].setEnabled(m_undoStack->canUndo());
-    actions[A::Redo].setEnabled(m_undoStack->canRedo());
+    const bool running = m_parts.AnimationTimer->isActive();
+    actions[A::Undo].setEnabled(m_parts.UndoStack->canUndo());
+    actions[A::Redo].setEnabled(m_parts.UndoStack->canRedo());
     actions[A::Play].setChecked(running);
-    actions[A::Pause].setEnabled(m_playback.Playing);
-    actions[A::Pause].setChecked(m_playback.Playing && !running);
-    actions[A::Stop].setEnabled(m_playback.Playing);
-    actions[A::Reverse].setChecked(m_playback.Direction == -1);
-    actions[A::ShowBall].setChecked(m_scene.Ball);
-    actions[A::Axes].setChecked(m_scene.Axes);
-    actions[A::Light].setChecked(m_scene.Light);
-    actions[A::AntiAliasing].setChecked(VisualizationControl3D1->GetAntiAliasing());
-    actions[A::LargeLabels].setChecked(VisualizationControl3D1->LargeLabels());
-    actions[A::FixedPointMarkers].setChecked(m_fixedPointMarkers);
-    actions[A::KeepInView].setChecked(m_keepInView);
-    actions[A::ThickLines].setChecked(m_scene.ThickLines);
-    actions[A::ColouredLines].setChecked(m_scene.ColouredLines);
-    actions[A::FittedSpeedScale].setChecked(m_fittedSpeedScale);
-    actions[A::AutoRotate].setChecked(m_scene.AutoRotate);
-    actions[A::SkipInitial].setChecked(m_trajectory.SkipInitial());
-    actions[A::Legend].setChecked(frmLegend && frmLegend->isVisible());
-    actions[A::DensityView].setChecked(m_densityView && m_densityView->isVisibleTo(this));
-    actions[A::ParticleCloud].setChecked(m_particles && m_particles->On());
-    actions[A::StatusBar].setChecked(StatusBar1->isVisibleTo(this));
-    actions[A::RemoveNearby].setEnabled(!m_nearby.empty());
-    actions[A::SeparationPlot].setChecked(m_separationPlot && m_separationPlot->isVisibleTo(this));
-    actions[A::ParameterPanel].setChecked(m_parameterPanel && m_parameterPanel->isVisibleTo(this));
+    actions[A::Pause].setEnabled(m_model.Playback.Playing);
+    actions[A::Pause].setChecked(m_model.Playback.Playing && !running);
+    actions[A::Stop].setEnabled(m_model.Playback.Playing);
+    actions[A::Reverse].setChecked(m_model.Playback.Direction == -1);
+    actions[A::ShowBall].setChecked(m_model.Scene.Ball);
+    actions[A::Axes].setChecked(m_model.Scene.Axes);
+    actions[A::Light].setChecked(m_model.Scene.Light);
+    actions[A::AntiAliasing].setChecked(m_parts.View->GetAntiAliasing());
+    actions[A::LargeLabels].setChecked(m_parts.View->LargeLabels());
+    actions[A::FixedPointMarkers].setChecked(m_model.FixedPointMarkers);
+    actions[A::KeepInView].setChecked(m_model.KeepInView);
+    actions[A::ThickLines].setChecked(m_model.Scene.ThickLines);
+    actions[A::ColouredLines].setChecked(m_model.Scene.ColouredLines);
+    actions[A::FittedSpeedScale].setChecked(m_model.FittedSpeedScale);
+    actions[A::AutoRotate].setChecked(m_model.Scene.AutoRotate);
+    actions[A::SkipInitial].setChecked(m_model.Trajectory.SkipInitial());
+    actions[A::Legend].setChecked(m_parts.Legend && m_parts.Legend->isVisible());
+    actions[A::DensityView].setChecked(m_parts.DensityView && m_parts.DensityView->isVisibleTo(this));
+    actions[A::ParticleCloud].setChecked(m_parts.Particles && m_parts.Particles->On());
+    actions[A::StatusBar].setChecked(m_parts.StatusBar->isVisibleTo(this));
+    actions[A::RemoveNearby].setEnabled(!m_model.Nearby.empty());
+    actions[A::SeparationPlot].setChecked(m_parts.SeparationPlot && m_parts.SeparationPlot->isVisibleTo(this));
+    actions[A::ParameterPanel].setChecked(m_parts.ParameterPanel && m_parts.ParameterPanel->isVisibleTo(this));
     actions[A::Fullscreen].setChecked(isFullScreen());
     actions[A::GIF].setChecked(FRecording);
     actions[A::GIF].setEnabled(!FRecording);

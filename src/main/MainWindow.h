@@ -15,6 +15,8 @@
 #include "common/NuTypes.h"
 #include "recording/AnimationStep.h"
 #include "main/ExplorationDocument.h"
+#include "main/ExplorationModel.h"
+#include "main/MainParts.h"
 #include "main/MainActions.h"
 #include "main/OpenedPointSet.h"
 #include "main/StoredSettings.h"
@@ -53,7 +55,7 @@ public:
     ~TmainFrm() override;
 
     // Recomputes the trajectory from the current parameters and flags into
-    // FPointSet, in place of an opened point set, at once (cancelling a
+    // the model's points, in place of an opened point set, at once (cancelling a
     // computation running in the background); does not redraw.
     void ComputeTrajectory();
     // Whether a long computation runs in the background, and waiting for it
@@ -62,7 +64,7 @@ public:
     void WaitForComputation();
     // The opened point set's name as the caption shows it, empty while the
     // curve is a computed trajectory.
-    const QString& OpenedPointSetName() const { return m_openedSetName; }
+    const QString& OpenedPointSetName() const { return m_model.OpenedSetName; }
     // Paints the scene into the back frame and shows it.
     void Redraw();
     // Places the camera on its sphere and redraws.
@@ -78,7 +80,7 @@ public:
     // Reads the file and shows its exploration; raises EInOutError or
     // EExplorationFileError and keeps everything as it was.
     void OpenExploration(const QString& fileName);
-    const TExplorationDocument& Document() const { return m_document; }
+    const TExplorationDocument& Document() const { return m_model.Document; }
     // Recomputes every action's check mark and enabled state from the state.
     void UpdateActions();
     // Takes the settings kept in `fileName` (UserSettingsFile() for the
@@ -87,22 +89,22 @@ public:
     // never given a file keeps nothing.
     void KeepSettingsIn(const QString& fileName);
 
-    TVisualizationControl3D& View() const { return *VisualizationControl3D1; }
-    TfrmLegend& Legend() const { return *frmLegend; }
+    TVisualizationControl3D& View() const { return *m_parts.View; }
+    TfrmLegend& Legend() const { return *m_parts.Legend; }
     // Created on first use of "Density view"; null before.
-    TDensityView* DensityView() const { return m_densityView; }
+    TDensityView* DensityView() const { return m_parts.DensityView; }
     // The particle cloud of View → Flowing particles, made on first use.
     TMainParticles& Particles();
-    const TNuSet& PointSet() const { return FPointSet; }
+    const TNuSet& PointSet() const { return m_model.Points; }
     // The nearby trajectories' points: trajectory k ≥ 1 at index k − 1.
-    const std::vector<TNuSet>& NearbyPointSets() const { return m_nearby; }
+    const std::vector<TNuSet>& NearbyPointSets() const { return m_model.Nearby; }
     // What the scene shows and how the ball and camera move.
-    const TSceneState& Scene() const { return m_scene; }
-    const TPlayback& Playback() const { return m_playback; }
+    const TSceneState& Scene() const { return m_model.Scene; }
+    const TPlayback& Playback() const { return m_model.Playback; }
     // What the trajectory is computed from.
-    const TTrajectoryInputs& Trajectory() const { return m_trajectory; }
+    const TTrajectoryInputs& Trajectory() const { return m_model.Trajectory; }
     // The system shown, as its name, equations and parameter values in use.
-    const TSystemDescriptor& ShownSystem() const { return m_shownSystem; }
+    const TSystemDescriptor& ShownSystem() const { return m_model.ShownSystem; }
     // The window's caption while no recording runs: "Vortiq", followed by the
     // system's name when it is not Lorenz.
     QString WindowCaption() const;
@@ -112,18 +114,18 @@ public:
     // The recording while one runs or ends, else null.
     const TGIFRecording* GIF() const { return FGIF.get(); }
     // The dock panel of the parameters and the initial point (hidden at start).
-    TParameterPanel& ParameterPanel() const { return *m_parameterPanel; }
+    TParameterPanel& ParameterPanel() const { return *m_parts.ParameterPanel; }
     // Fills the panel with the parameters, the initial point and, while the
     // section window shows, its plane's offset.
     void ShowValuesInPanel();
     // The dock panel of the separation between the trajectories (hidden at start).
-    TSeparationPlot& SeparationPlot() const { return *m_separationPlot; }
+    TSeparationPlot& SeparationPlot() const { return *m_parts.SeparationPlot; }
     // The parameter map's window, made the first time "Parameter map..." runs.
-    TParameterMapWindow* MapWindow() const { return m_mapWindow; }
+    TParameterMapWindow* MapWindow() const { return m_parts.MapWindow; }
     // The orbit diagram's window, made the first time "Orbit diagram..." runs.
-    TOrbitDiagramWindow* OrbitDiagramWindow() const { return m_orbitWindow; }
+    TOrbitDiagramWindow* OrbitDiagramWindow() const { return m_parts.OrbitWindow; }
     // The notice over the top of the view (hidden until a command has something to say).
-    TViewNotice& Notice() const { return *m_notice; }
+    TViewNotice& Notice() const { return *m_parts.Notice; }
     // Where the memory timer reads the resident size from (bytes); the
     // process's own by default.
     void SetMemoryUsageQuery(std::function<std::uint64_t()> query);
@@ -155,12 +157,12 @@ private:
     void RunAction(TMainAction id);
     void ActionList1Execute();
 
-    // Hands what m_scene shows to the view's draw jobs (the ball's place
+    // Hands what the scene shows to the view's draw jobs (the ball's place
     // aside); does not redraw or recompute the colours.
     void ShowScene();
     // Computes the trajectory again unless an opened point set is shown.
     void RefreshTrajectory();
-    // Computes the trajectory of m_trajectory and shows it, then runs `then`:
+    // Computes the trajectory of the model's inputs and shows it, then runs `then`:
     // at once when it is quick, else in the background while the window goes
     // on (a newer request cancels it). Raises ETrajectoryRequestError, before
     // anything changes, for a request that cannot be computed.
@@ -266,7 +268,7 @@ private:
     void PanelValuesChanged();
     void RecomputeFromPanel();
     // Nearby trajectories: the commands, and their curves, balls and legend
-    // entries brought in line with m_nearby and the scene.
+    // entries brought in line with the nearby trajectories and the scene.
     void aAddNearbyExecute();
     void aRemoveNearbyExecute();
     void aSetPerturbationExecute();
@@ -343,33 +345,10 @@ private:
     void VisualizationControl3D1MouseDown();
     void VisualizationControl3D1MouseMove();
 
-    // Components (owned by Qt's parent chain of this window).
-    QWidget* m_clientArea = nullptr;
-    TVisualizationControl3D* VisualizationControl3D1 = nullptr;
-    TDemoLabel* stDemo = nullptr;
-    TMainStatusBar* StatusBar1 = nullptr;
-    std::unique_ptr<TMainActions> ActionList1;
+    TMainParts m_parts;
+    TExplorationModel m_model;
     // What each command does, run through RunAction.
     std::array<std::function<void()>, kMainActionCount> m_commands;
-    QTimer* AnimationTimer = nullptr;
-    QTimer* InitTimer = nullptr;
-    QTimer* RepaintTimer = nullptr;
-    QTimer* DemoAdTimer = nullptr;
-    QTimer* MemTimer = nullptr;
-    QTimer* m_updateTimer = nullptr;
-    TfrmLegend* frmLegend = nullptr;  // a child window of this one
-    TDensityView* m_densityView = nullptr;
-    TParameterPanel* m_parameterPanel = nullptr;
-    QTimer* m_panelRecompute = nullptr;
-    TSeparationPlot* m_separationPlot = nullptr;
-    TParameterMapWindow* m_mapWindow = nullptr;  // a child window of this one
-    TOrbitDiagramWindow* m_orbitWindow = nullptr;  // a child window of this one
-    TMainParticles* m_particles = nullptr;       // a child of this window, made on first use
-    TMainSection* m_section = nullptr;           // a child of this window, made with the section window
-    TAnalysisPanel* m_analysisPanel = nullptr;   // a dock of this window, made on first use
-    bool m_fixedPointMarkers = false;            // the analysis panel's fixed points marked in the view
-    TViewNotice* m_notice = nullptr;
-    QTimer* m_lyapunovTimer = nullptr;
 
     // The list-wide execute handler and the view's mouse handlers of the demo
     // label; each runs once and is then detached.
@@ -387,8 +366,6 @@ private:
     // The frame's size and the docks as the window was made, for "Reset settings".
     QSize m_startSize;
     QByteArray m_startDockState;
-    // Says where the trajectory overflows; empty while it stays finite.
-    QString m_boundsText;
     int m_beepCount = 0;
     std::function<std::uint64_t()> m_memoryUsageQuery;
     // The end step runs a save dialog with its own event loop; meanwhile the
@@ -400,31 +377,11 @@ private:
     TRecordingViewPace m_recordingViewPace;
     QElapsedTimer m_recordingClock;
 
-    TSceneState m_scene = kWindowStartScene;
-    bool m_keepInView = false;
-    // Speed colours and the legend on the curve's own range instead of the
-    // system's fixed scale (Lorenz's 0…500).
-    bool m_fittedSpeedScale = false;
-    TPlayback m_playback;
-    TTrajectoryInputs m_trajectory;
-    TTrajectoryInputs m_shownInputs;  // what the computed points shown were computed from
-    std::unique_ptr<TBackgroundExecutor> m_work;          // the trajectory, opened files
-    std::unique_ptr<TBackgroundExecutor> m_analysisWork;  // the separation plot's runs and exponent
     bool FWasMaximized = false;
     bool FRecording = false;
     // The image being recorded with its frame count and total, size and delay;
     // it exists from the start of a recording to the end of its end step.
     std::unique_ptr<TGIFRecording> FGIF;
-    TNuSet FPointSet;
-    QString m_openedSetName;
-    std::vector<TNuSet> m_nearby;
-    TResolvedSystem m_resolvedSystem;  // of the points shown
-    std::int64_t m_skippedSteps = 0;   // steps left out before the first point shown
-    TSystemDescriptor m_shownSystem;
-    TExplorationDocument m_document;
-    QUndoStack* m_undoStack = nullptr;
     QElapsedTimer m_panelStepClock;
     int m_panelStepId = 1;
-    QMenu* m_recentMenu = nullptr;
-    TSystemFraming m_framing;
 };

@@ -1,0 +1,7 @@
+#include "main/MainParts.h"
+
+#include "main/MainActions.h"
+#include "session/BackgroundExecutor.h"
+
+TMainParts::TMainParts() = default;
+TMainParts::~TMainParts() = default;
