@@ -2,6 +2,8 @@
 // it is long, with its progress and a Cancel button in the status bar, while
 // the window keeps drawing and answering.
 
+#include "main/AnalysisWindows.h"
+#include "main/MainSeparation.h"
 #include "main/MainWindow.h"
 #include "main/MainStatusBar.h"
 #include "main/ViewNotice.h"
@@ -76,7 +78,7 @@ void TmainFrm::CancelComputation()
     m_parts.Work->Cancel();
     m_model.Trajectory = m_model.ShownInputs;
     ShowValuesInPanel();
-    ShowRequestInMap();
+    m_parts.Analysis->ShowRequestInMap();
     m_parts.Notice->Show(QStringLiteral("Cancelled: the curve shown and its values stay as they were."));
     UpdateActions();
 }

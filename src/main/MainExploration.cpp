@@ -12,6 +12,8 @@
 #include <QPushButton>
 
 #include "main/MainStatusBar.h"
+#include "main/AnalysisWindows.h"
+#include "main/MainSeparation.h"
 #include "main/MainWindow.h"
 #include "main/SafeFileDialog.h"
 #include "main/VortiqApplication.h"
@@ -44,8 +46,8 @@ TExploration TmainFrm::Exploration() const
     e.LargeLabels = m_parts.View->LargeLabels();
     e.FittedSpeedScale = m_model.FittedSpeedScale;
     e.Recording = m_recordingOutput;
-    e.Panels = {m_parts.ParameterPanel->isVisibleTo(this), m_parts.SeparationPlot->isVisibleTo(this), m_parts.Legend->isVisible()};
-    e.Map = ExplorationMap();
+    e.Panels = {m_parts.ParameterPanel->isVisibleTo(this), SeparationPlot().isVisibleTo(this), m_parts.Legend->isVisible()};
+    e.Map = m_parts.Analysis->ExplorationMap();
     return e;
 }
 
@@ -84,11 +86,11 @@ void TmainFrm::SetExploration(const TExploration& e)
     m_parts.ParameterPanel->setVisible(e.Panels.Parameters);
     if (e.Panels.Parameters)
         ShowValuesInPanel();
-    m_parts.SeparationPlot->setVisible(e.Panels.Separation);
+    SeparationPlot().setVisible(e.Panels.Separation);
     if (e.Panels.Separation)
-        ShowSeparation();
+        m_parts.Separation->Show();
     m_parts.Legend->setVisible(e.Panels.Legend);
-    ShowExplorationMap(e.Map);
+    m_parts.Analysis->ShowExplorationMap(e.Map);
     ShowScene();
     PlaceBallAtFrame();
     Redraw();

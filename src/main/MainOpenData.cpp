@@ -10,7 +10,10 @@
 
 #include "dialogs/LegendWindow.h"
 #include "main/MainStatusBar.h"
+#include "main/AnalysisWindows.h"
+#include "main/MainSeparation.h"
 #include "main/MainWindow.h"
+#include "main/ViewCommands.h"
 #include "main/OpenedPointSet.h"
 #include "main/SafeFileDialog.h"
 #include "main/ViewNotice.h"
@@ -83,10 +86,10 @@ void TmainFrm::ShowOpenedPointSet(TOpenedPointSet opened)
     ShowNearby();
     if (opened.SpeedRange)
         m_parts.Legend->SetSpeedRange(opened.SpeedRange);
-    ShowSeparation();
+    m_parts.Separation->Show();
     if (!FRecording)
         ShowIdleCaption();
     KeepBallOnCurve();
-    CheckCurveInView();
+    m_parts.ViewCommands->CheckCurveInView();
     Redraw();
 }

@@ -10,19 +10,18 @@ class QMenu;
 class QTimer;
 class QUndoStack;
 class QWidget;
-class TAnalysisPanel;
+class TAnalysisWindows;
 class TBackgroundExecutor;
 class TDemoLabel;
+class TExplorationControl;
 class TDensityView;
 class TMainActions;
 class TMainParticles;
-class TMainSection;
+class TMainSeparation;
 class TMainStatusBar;
-class TOrbitDiagramWindow;
-class TParameterMapWindow;
 class TParameterPanel;
-class TSeparationPlot;
 class TViewNotice;
+class TViewCommands;
 class TVisualizationControl3D;
 class TfrmLegend;
 
@@ -37,14 +36,14 @@ struct TMainParts {
     TMainStatusBar* StatusBar = nullptr;
     TViewNotice* Notice = nullptr;
     TfrmLegend* Legend = nullptr;               // a child window, hidden until "Show legend"
-    TParameterPanel* ParameterPanel = nullptr;  // docks, hidden at start
-    TSeparationPlot* SeparationPlot = nullptr;
+    TParameterPanel* ParameterPanel = nullptr;  // a dock, hidden at start
     TDensityView* DensityView = nullptr;        // made on first use
-    TParameterMapWindow* MapWindow = nullptr;   // child windows, made on first use
-    TOrbitDiagramWindow* OrbitWindow = nullptr;
     TMainParticles* Particles = nullptr;        // made on first use
-    TMainSection* Section = nullptr;            // made with the section window
-    TAnalysisPanel* AnalysisPanel = nullptr;    // a dock, made on first use
+    // The classes the window delegates to.
+    TExplorationControl* Control = nullptr;
+    TAnalysisWindows* Analysis = nullptr;
+    TMainSeparation* Separation = nullptr;
+    TViewCommands* ViewCommands = nullptr;
     QMenu* RecentMenu = nullptr;
     QUndoStack* UndoStack = nullptr;
 
@@ -55,8 +54,6 @@ struct TMainParts {
     QTimer* MemTimer = nullptr;
     QTimer* UpdateTimer = nullptr;
     QTimer* PanelRecompute = nullptr;
-    QTimer* LyapunovTimer = nullptr;
 
     std::unique_ptr<TBackgroundExecutor> Work;          // the trajectory, opened files
-    std::unique_ptr<TBackgroundExecutor> AnalysisWork;  // the separation plot's runs and exponent
 };

@@ -16,21 +16,6 @@ constexpr double kPlaneOpacity = 0.3;
 
 }  // namespace
 
-void TmainFrm::aPoincareSectionExecute()
-{
-    if (!m_parts.Section) {
-        m_parts.Section = new TMainSection(*this);
-        m_parts.Section->Show();
-        m_parts.Section->Window()->SetAskFileName([this](const QString& suffix) {
-            return AskSaveFileName(TFolderKind::DataFile, suffix,
-                                   {suffix == QStringLiteral("png") ? QStringLiteral("PNG pictures (*.png)")
-                                                                    : QStringLiteral("CSV files (*.csv)")});
-        });
-        return;
-    }
-    m_parts.Section->Show();
-}
-
 TMainSection::TMainSection(TmainFrm& main) : QObject(&main), m_main(main) {}
 
 void TMainSection::Show()

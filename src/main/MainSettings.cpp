@@ -7,6 +7,7 @@
 
 #include "main/MainStatusBar.h"
 #include "main/MainWindow.h"
+#include "main/ViewCommands.h"
 #include "view3d/VisualizationControl3D.h"
 
 void TmainFrm::KeepSettingsIn(const QString& fileName)
@@ -92,7 +93,7 @@ void TmainFrm::aResetSettingsExecute()
     m_lastFolder.clear();
     if (isFullScreen() || isMaximized())
         showNormal();
-    FWasMaximized = false;
+    m_parts.ViewCommands->ForgetMaximized();
     resize(m_startSize);
     restoreState(m_startDockState);
     if (!m_settingsFile.isEmpty())

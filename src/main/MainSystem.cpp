@@ -12,7 +12,10 @@
 #include "main/MainParticles.h"
 #include "main/MainSection.h"
 #include "main/MainStatusBar.h"
+#include "main/AnalysisWindows.h"
+#include "main/MainSeparation.h"
 #include "main/MainWindow.h"
+#include "main/ViewCommands.h"
 #include "view3d/VisualizationControl3D.h"
 
 QString TmainFrm::WindowCaption() const
@@ -34,7 +37,7 @@ void TmainFrm::ApplyTrajectoryInputs(const TTrajectoryInputs& inputs, const std:
         m_model.Scene.FrameIndex = std::clamp(m_model.Scene.FrameIndex, 0, std::max(last, 0));
         if (last >= 0)
             PlaceBallAtFrame();
-        CheckCurveInView(opened.isEmpty()
+        m_parts.ViewCommands->CheckCurveInView(opened.isEmpty()
                              ? QString()
                              : QStringLiteral("The computed trajectory replaced the opened point set %1.").arg(opened));
         if (then)
@@ -68,34 +71,14 @@ void TmainFrm::ShowSystem(const TTrajectoryResult& result)
     m_parts.StatusBar->SystemPanel().setText(m_model.Trajectory.IsLorenz() ? QString()
                                                               : QString::fromStdString(system.DisplayName));
     ShowValuesInPanel();
-    ShowRequestInMap();
-    ShowRequestInOrbitDiagram();
-    if (m_parts.Section)
-        m_parts.Section->ShowRequest();
+    m_parts.Analysis->ShowRequest();
     if (m_parts.Particles)
         m_parts.Particles->Restart();
-    if (m_parts.AnalysisPanel && (m_parts.AnalysisPanel->isVisible() || m_model.FixedPointMarkers))
-        m_parts.AnalysisPanel->SetRequest(m_model.Trajectory.Request);
     const TSpeedRange& range = result.Trajectories[0].SpeedRange;
     if (system.SpeedScale == TSpeedScale::Fixed)
         m_parts.Legend->SetSpeedRange(std::nullopt);
     else
         m_parts.Legend->SetSpeedRange(std::pair{static_cast<double>(range.AtBlue), static_cast<double>(range.AtRed)});
-}
-
-void TmainFrm::aSystemExecute()
-{
-    TSystemDialog dialog(this);
-    dialog.SetRequest(m_model.Trajectory.Request);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    TTrajectoryInputs inputs = m_model.Trajectory;
-    inputs.Request = dialog.Request();
-    // The window always names its initial point: the system's classic one
-    // when the dialog left it to the system.
-    if (!inputs.Request.InitialPoint)
-        inputs.Request.InitialPoint = ResolveSystem(inputs.Request).InitialPoint;
-    ApplyTrajectoryInputs(inputs);
 }
 
 void TmainFrm::SetStartRequest(const TTrajectoryRequest& request)

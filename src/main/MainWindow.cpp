@@ -18,6 +18,10 @@
 #include "main/MainParticles.h"
 #include "dialogs/ParameterPanel.h"
 #include "dialogs/SeparationPlot.h"
+#include "main/AnalysisWindows.h"
+#include "main/ExplorationControl.h"
+#include "main/MainSeparation.h"
+#include "main/ViewCommands.h"
 #include "main/DemoLabel.h"
 #include "recording/GifRecording.h"
 #include "recording/MainScene.h"
@@ -135,11 +139,11 @@ void TmainFrm::CreateComponents()
     connect(m_parts.Demo, &TDemoLabel::MouseMove, this, &TmainFrm::stDemoMouseMove);
     connect(m_parts.Demo, &TDemoLabel::MouseLeave, this, &TmainFrm::stDemoMouseLeave);
 
+    m_parts.ViewCommands = new TViewCommands(*this, m_parts, m_model);
     m_parts.StatusBar = new TMainStatusBar(this);
     setStatusBar(m_parts.StatusBar);
     m_parts.StatusBar->hide();
     m_parts.Work = std::make_unique<TBackgroundExecutor>();
-    m_parts.AnalysisWork = std::make_unique<TBackgroundExecutor>();
     m_parts.Work->SetProgressHandler([this](double done) { m_parts.StatusBar->SetWorkProgress(done); });
     m_parts.Work->SetIdleHandler([this] { m_parts.StatusBar->HideWork(); });
     m_parts.StatusBar->SetCancelWork([this] { CancelComputation(); });
@@ -173,9 +177,9 @@ void TmainFrm::ConnectActions()
     using A = TMainAction;
     const std::pair<TMainAction, std::function<void()>> handlers[] = {
         {A::About, [this] { aAboutExecute(); }},
-        {A::AntiAliasing, [this] { aAntiAliasingExecute(); }},
-        {A::InitialPoint, [this] { aInitialPointExecute(); }},
-        {A::Axes, [this] { aAxesExecute(); }},
+        {A::AntiAliasing, [this] { m_parts.ViewCommands->ToggleAntiAliasing(); }},
+        {A::InitialPoint, [this] { m_parts.Control->SetInitialPoint(); }},
+        {A::Axes, [this] { m_parts.ViewCommands->ToggleAxes(); }},
         {A::Save, [this] { aSaveExecute(); }},
         {A::ExportAsBitmap, [this] { aExportAsBitmapExecute(); }},
         {A::Exit, [this] { aExitExecute(); }},
@@ -186,52 +190,52 @@ void TmainFrm::ConnectActions()
         {A::NRD, [this] { aNRDExecute(); }},
         {A::Reverse, [this] { aReverseExecute(); }},
         {A::Goto, [this] { aGotoExecute(); }},
-        {A::Light, [this] { aLightExecute(); }},
+        {A::Light, [this] { m_parts.ViewCommands->ToggleLight(); }},
         {A::BallSize, [this] { aBallSizeExecute(); }},
-        {A::Repaint, [this] { aRepaintExecute(); }},
+        {A::Repaint, [this] { Redraw(); }},
         {A::AutoRotate, [this] { aAutoRotateExecute(); }},
         {A::ShowBall, [this] { aShowBallExecute(); }},
         {A::SetRotSpeed, [this] { aSetRotSpeedExecute(); }},
-        {A::ThickLines, [this] { aThickLinesExecute(); }},
-        {A::ColouredLines, [this] { aColouredLinesExecute(); }},
-        {A::Legend, [this] { aLegendExecute(); }},
-        {A::DensityView, [this] { aDensityViewExecute(); }},
-        {A::DensityLook, [this] { aDensityLookExecute(); }},
-        {A::BallColour, [this] { aBallColourExecute(); }},
-        {A::Fullscreen, [this] { aFullscreenExecute(); }},
+        {A::ThickLines, [this] { m_parts.ViewCommands->ToggleThickLines(); }},
+        {A::ColouredLines, [this] { m_parts.ViewCommands->ToggleColouredLines(); }},
+        {A::Legend, [this] { m_parts.ViewCommands->ToggleLegend(); }},
+        {A::DensityView, [this] { m_parts.ViewCommands->ToggleDensityView(); }},
+        {A::DensityLook, [this] { m_parts.ViewCommands->ChooseDensityLook(); }},
+        {A::BallColour, [this] { m_parts.ViewCommands->ChooseBallColour(); }},
+        {A::Fullscreen, [this] { m_parts.ViewCommands->ToggleFullScreen(); }},
         {A::DemoMode, [this] { aDemoModeExecute(); }},
         {A::GIF, [this] { aGIFExecute(); }},
         {A::EndGIF, [this] { aEndGIFExecute(); }},
-        {A::Parameters, [this] { aParametersExecute(); }},
-        {A::StatusBar, [this] { aStatusBarExecute(); }},
+        {A::Parameters, [this] { m_parts.Control->SetParameters(); }},
+        {A::StatusBar, [this] { m_parts.ViewCommands->ToggleStatusBar(); }},
         {A::OpenPointSet, [this] { aOpenPointSetExecute(); }},
         {A::CopyPicture, [this] { aCopyPictureExecute(); }},
-        {A::SkipInitial, [this] { aSkipInitialExecute(); }},
-        {A::LargeLabels, [this] { aLargeLabelsExecute(); }},
-        {A::ResetView, [this] { aResetViewExecute(); }},
-        {A::FitView, [this] { aFitViewExecute(); }},
-        {A::KeepInView, [this] { aKeepInViewExecute(); }},
-        {A::FittedSpeedScale, [this] { aFittedSpeedScaleExecute(); }},
-        {A::ZoomIn, [this] { aZoomInExecute(); }},
-        {A::ZoomOut, [this] { aZoomOutExecute(); }},
-        {A::System, [this] { aSystemExecute(); }},
-        {A::ParameterPanel, [this] { aParameterPanelExecute(); }},
-        {A::AddNearby, [this] { aAddNearbyExecute(); }},
-        {A::RemoveNearby, [this] { aRemoveNearbyExecute(); }},
-        {A::SetPerturbation, [this] { aSetPerturbationExecute(); }},
-        {A::SeparationPlot, [this] { aSeparationPlotExecute(); }},
+        {A::SkipInitial, [this] { m_parts.Control->ToggleSkipInitial(); }},
+        {A::LargeLabels, [this] { m_parts.ViewCommands->ToggleLargeLabels(); }},
+        {A::ResetView, [this] { m_parts.ViewCommands->ResetCamera(); }},
+        {A::FitView, [this] { m_parts.ViewCommands->FitCamera(); }},
+        {A::KeepInView, [this] { m_parts.ViewCommands->ToggleKeepInView(); }},
+        {A::FittedSpeedScale, [this] { m_parts.ViewCommands->ToggleFittedSpeedScale(); }},
+        {A::ZoomIn, [this] { m_parts.ViewCommands->ZoomIn(); }},
+        {A::ZoomOut, [this] { m_parts.ViewCommands->ZoomOut(); }},
+        {A::System, [this] { m_parts.Control->ChooseSystem(); }},
+        {A::ParameterPanel, [this] { m_parts.Control->ToggleParameterPanel(); }},
+        {A::AddNearby, [this] { m_parts.Control->AddNearby(); }},
+        {A::RemoveNearby, [this] { m_parts.Control->RemoveNearby(); }},
+        {A::SetPerturbation, [this] { m_parts.Control->SetPerturbation(); }},
+        {A::SeparationPlot, [this] { m_parts.Separation->Toggle(); }},
         {A::UserGuide, [this] { aUserGuideExecute(); }},
         {A::ResetSettings, [this] { aResetSettingsExecute(); }},
         {A::OpenExploration, [this] { aOpenExplorationExecute(); }},
         {A::SaveExploration, [this] { aSaveExplorationExecute(); }},
         {A::SaveExplorationAs, [this] { aSaveExplorationAsExecute(); }},
-        {A::Undo, [this] { aUndoExecute(); }},
-        {A::Redo, [this] { aRedoExecute(); }},
-        {A::ParameterMap, [this] { aParameterMapExecute(); }},
-        {A::OrbitDiagram, [this] { aOrbitDiagramExecute(); }},
-        {A::PoincareSection, [this] { aPoincareSectionExecute(); }},
-        {A::AnalysisPanel, [this] { aAnalysisPanelExecute(); }},
-        {A::FixedPointMarkers, [this] { aFixedPointMarkersExecute(); }},
+        {A::Undo, [this] { m_parts.Control->Undo(); }},
+        {A::Redo, [this] { m_parts.Control->Redo(); }},
+        {A::ParameterMap, [this] { m_parts.Analysis->ShowParameterMap(); }},
+        {A::OrbitDiagram, [this] { m_parts.Analysis->ShowOrbitDiagram(); }},
+        {A::PoincareSection, [this] { m_parts.Analysis->ShowPoincareSection(); }},
+        {A::AnalysisPanel, [this] { m_parts.Analysis->ShowAnalysisPanel(); }},
+        {A::FixedPointMarkers, [this] { m_parts.Analysis->ToggleFixedPointMarkers(); }},
         {A::ParticleCloud, [this] { aParticleCloudExecute(); }},
         {A::ParticleCount, [this] { aParticleCountExecute(); }},
     };
@@ -259,10 +263,29 @@ void TmainFrm::RunAction(TMainAction id)
         ShowErrorBox(this, ErrorText(error));
     }
     if (recorded)
-        RecordChange(before, false);
+        m_parts.Control->RecordChange(before, false);
     StoreSettings();
     UpdateActions();
 }
+
+void TmainFrm::SetParametersAsCommand(const std::vector<std::pair<std::string, TNuR>>& values)
+{
+    // As a command: one undo step, the panel and the actions brought up to date.
+    const TExploration before = Exploration();
+    TTrajectoryInputs inputs = m_model.Trajectory;
+    for (const auto& [name, value] : values)
+        inputs.SetParameter(name, value);
+    try {
+        ApplyTrajectoryInputs(inputs);
+    } catch (const std::exception& error) {
+        ShowErrorBox(this, ErrorText(error));
+    }
+    m_parts.Control->RecordChange(before, false);
+    StoreSettings();
+    UpdateActions();
+}
+
+TSeparationPlot& TmainFrm::SeparationPlot() const { return m_parts.Separation->Plot(); }
 
 void TmainFrm::FormCreate()
 {
@@ -350,7 +373,7 @@ void TmainFrm::ShowTrajectories(TTrajectoryResult result, const TTrajectoryInput
     ShowSystem(result);
     m_model.ResolvedSystem = std::move(result.System);
     ShowNearby();
-    ShowSeparation();
+    m_parts.Separation->Show();
     m_parts.View->PointSetChanged();
     KeepBallOnCurve();
     m_model.BoundsText = TrajectoryBoundsText(m_model.Points, m_model.Trajectory.Request.Steps, m_model.ResolvedSystem.Integration.Step);
@@ -395,6 +418,19 @@ void TmainFrm::InitTimerTimer()
     if (m_model.OpenedSetName.isEmpty())
         RecomputeTrajectory([this] { Redraw(); });
     Redraw();
+}
+
+void TmainFrm::RepaintTimerTimer()
+{
+    m_parts.RepaintTimer->stop();
+    Redraw();
+}
+
+void TmainFrm::MemTimerTimer()
+{
+    const std::uint64_t usage = m_memoryUsageQuery();
+    m_parts.StatusBar->MemoryPanel().setText(QString::fromStdString(MemoryUsageText(usage)));
+    GIFMemoryWatchdog(usage);
 }
 
 void TmainFrm::VisualizationControl3D1PointSetRequest(const std::string& SetName, PNuSet& PointSet)
@@ -446,7 +482,7 @@ void TmainFrm::UpdateActions()
     actions[A::ParticleCloud].setChecked(m_parts.Particles && m_parts.Particles->On());
     actions[A::StatusBar].setChecked(m_parts.StatusBar->isVisibleTo(this));
     actions[A::RemoveNearby].setEnabled(!m_model.Nearby.empty());
-    actions[A::SeparationPlot].setChecked(m_parts.SeparationPlot && m_parts.SeparationPlot->isVisibleTo(this));
+    actions[A::SeparationPlot].setChecked(SeparationPlot().isVisibleTo(this));
     actions[A::ParameterPanel].setChecked(m_parts.ParameterPanel && m_parts.ParameterPanel->isVisibleTo(this));
     actions[A::Fullscreen].setChecked(isFullScreen());
     actions[A::GIF].setChecked(FRecording);

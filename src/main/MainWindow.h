@@ -33,17 +33,15 @@ class TDemoLabel;
 class TfrmLegend;
 class TDensityView;
 class TGIFRecording;
-class TParameterMapWindow;
-class TOrbitDiagramWindow;
 class TMainSection;
 class TMainParticles;
-class TAnalysisPanel;
+class TAnalysisWindows;
 class TParameterPanel;
 class TSeparationPlot;
 class TMainStatusBar;
 class TVisualizationControl3D;
 class TViewNotice;
-struct TCameraPose;
+class TViewCommands;
 enum class TRecordingOutput;
 struct TDrawJob3D;
 
@@ -119,11 +117,33 @@ public:
     // section window shows, its plane's offset.
     void ShowValuesInPanel();
     // The dock panel of the separation between the trajectories (hidden at start).
-    TSeparationPlot& SeparationPlot() const { return *m_parts.SeparationPlot; }
-    // The parameter map's window, made the first time "Parameter map..." runs.
-    TParameterMapWindow* MapWindow() const { return m_parts.MapWindow; }
-    // The orbit diagram's window, made the first time "Orbit diagram..." runs.
-    TOrbitDiagramWindow* OrbitDiagramWindow() const { return m_parts.OrbitWindow; }
+    TSeparationPlot& SeparationPlot() const;
+    // The map, orbit diagram and section windows and the analysis panel.
+    TAnalysisWindows& AnalysisWindows() const { return *m_parts.Analysis; }
+    // Sets parameters as a command does (one undo step): a cell of the map,
+    // a value of the orbit diagram.
+    void SetParametersAsCommand(const std::vector<std::pair<std::string, TNuR>>& values);
+    // The save dialog of a file of this kind, opening where the last one of
+    // its kind was saved.
+    QString AskSaveFileName(TFolderKind kind, const QString& defaultSuffix, const QStringList& filters,
+                            QString* chosenFilter = nullptr);
+    // Runs a command as the action list does: the list-wide handler first, then
+    // the command, then the update handlers. An error ends the command in an
+    // error box; the program goes on.
+    void RunAction(TMainAction id);
+    // Hands what the scene shows to the view's draw jobs (the ball's place
+    // aside); does not redraw or recompute the colours.
+    void ShowScene();
+    // Computes the trajectory of the model's inputs and shows it, then runs `then`:
+    // at once when it is quick, else in the background while the window goes
+    // on (a newer request cancels it). Raises ETrajectoryRequestError, before
+    // anything changes, for a request that cannot be computed.
+    void RecomputeTrajectory(const std::function<void()>& then);
+    // Takes over a new request: recomputes, reframes the scene when the system
+    // changed, and repaints, then runs `then` (later, when the computation
+    // runs in the background). Raises ETrajectoryRequestError and keeps
+    // everything as it was when the request cannot be computed.
+    void ApplyTrajectoryInputs(const TTrajectoryInputs& inputs, const std::function<void()>& then = {});
     // The notice over the top of the view (hidden until a command has something to say).
     TViewNotice& Notice() const { return *m_parts.Notice; }
     // Where the memory timer reads the resident size from (bytes); the
@@ -151,22 +171,10 @@ private:
     void FormResize();
     void CreateComponents();
     void ConnectActions();
-    // Runs a command as the action list does: the list-wide handler first, then
-    // the command, then the update handlers. An error ends the command in an
-    // error box; the program goes on.
-    void RunAction(TMainAction id);
     void ActionList1Execute();
 
-    // Hands what the scene shows to the view's draw jobs (the ball's place
-    // aside); does not redraw or recompute the colours.
-    void ShowScene();
     // Computes the trajectory again unless an opened point set is shown.
     void RefreshTrajectory();
-    // Computes the trajectory of the model's inputs and shows it, then runs `then`:
-    // at once when it is quick, else in the background while the window goes
-    // on (a newer request cancels it). Raises ETrajectoryRequestError, before
-    // anything changes, for a request that cannot be computed.
-    void RecomputeTrajectory(const std::function<void()>& then);
     // Shows the points computed from `inputs`.
     void ShowTrajectories(TTrajectoryResult result, const TTrajectoryInputs& inputs);
     // The Cancel button of a background computation: the curve shown stays,
@@ -184,8 +192,6 @@ private:
     void ShowIdleCaption();
     void Beep();
     bool AskInteger(const QString& prompt, int minimum, int maximum, int& value);
-    QString AskSaveFileName(TFolderKind kind, const QString& defaultSuffix, const QStringList& filters,
-                            QString* chosenFilter = nullptr);
     // Where a dialog for this kind of file opens: its kind's last folder, else
     // the last folder of any kind in this run, else the working folder.
     QString StartFolder(TFolderKind kind) const;
@@ -218,42 +224,8 @@ private:
     void ReturnToIdleAfterRecording();
     void SaveRecordedFrames(const QString& fileName, TRecordingOutput output);
     // View
-    void aAxesExecute();
-    void aLightExecute();
-    void aAntiAliasingExecute();
-    void aLargeLabelsExecute();
-    // The camera: back to the start, the whole curve in view, nearer, farther.
-    void aResetViewExecute();
-    void aFitViewExecute();
-    void aKeepInViewExecute();
-    void aFittedSpeedScaleExecute();
-    // The camera as the view has it now, for framing.
-    TCameraPose CameraPose() const;
-    // After the curve changed under a camera that stays: with "Keep in view"
-    // a curve that shows no longer whole is framed; without it, a curve
-    // mostly out of view brings the notice that offers "Fit view".
-    // `happened`, when given, is said in the notice first.
-    void CheckCurveInView(const QString& happened = {});
-    void aZoomInExecute();
-    void aZoomOutExecute();
-    void aThickLinesExecute();
-    void aColouredLinesExecute();
-    void aLegendExecute();
-    void aDensityViewExecute();
-    // Colour map, tone curve, exposure, gamma and background of the density view.
-    void aDensityLookExecute();
-    TDensityView& MakeDensityView();
     void aParticleCloudExecute();
     void aParticleCountExecute();
-    void aStatusBarExecute();
-    void aFullscreenExecute();
-    void aRepaintExecute();
-    // Options and the ball's colour
-    void aParametersExecute();
-    void aInitialPointExecute();
-    void aSkipInitialExecute();
-    void aBallColourExecute();
-    void aSystemExecute();
     // Settings: all back to the start, with an empty settings file.
     void aResetSettingsExecute();
     TStoredSettings KeptSettings() const;
@@ -261,59 +233,15 @@ private:
     // Writes the kept settings when they differ from those last written.
     void StoreSettings();
     void ShowSettingsNotSaved();
-    // The parameter panel: made hidden; its changes recompute once the events
-    // queued meanwhile are handled, from the latest values.
+    // The parameter panel, the separation plot and the analysis windows' classes.
     void CreateExplorePanels();
-    void aParameterPanelExecute();
-    void PanelValuesChanged();
-    void RecomputeFromPanel();
-    // Nearby trajectories: the commands, and their curves, balls and legend
-    // entries brought in line with the nearby trajectories and the scene.
-    void aAddNearbyExecute();
-    void aRemoveNearbyExecute();
-    void aSetPerturbationExecute();
+    // The nearby trajectories' curves, balls and legend entries brought in
+    // line with the nearby trajectories and the scene.
     void ShowNearby();
     void PlaceNearbyBalls();
-    // The separation plot: shown or hidden, and refilled after each
-    // recompute while it shows; its Lyapunov exponent follows a moment later.
-    void aSeparationPlotExecute();
-    void ShowSeparation();
-    void ShowLyapunovExponent();
-    // The parameter map: its window, shown beside this one and kept in step
-    // with the exploration; a click on a cell sets its two parameters as a
-    // command does (one undo step).
-    void aParameterMapExecute();
-    void MakeMapWindow();
-    // Sets parameters as a command does (one undo step): a cell of the map,
-    // a value of the orbit diagram.
-    void SetParametersAsCommand(const std::vector<std::pair<std::string, TNuR>>& values);
-    void ShowRequestInMap();
-    // The exploration's map (MainMap.cpp): the one shown, and an opened one
-    // put in the window (made, computed, shown when it was open; none closes it).
-    std::optional<TExplorationMap> ExplorationMap() const;
-    void ShowExplorationMap(const std::optional<TExplorationMap>& map);
-    // The orbit diagram: the same, for one parameter (MainOrbitDiagram.cpp).
-    void aOrbitDiagramExecute();
-    void ShowRequestInOrbitDiagram();
-    void aPoincareSectionExecute();
-    void aAnalysisPanelExecute();
-    void aFixedPointMarkersExecute();
-    // The panel made (hidden) the first time, and kept computing while it shows or the markers do.
-    TAnalysisPanel& AnalysisPanel();
-    void ShowFixedPointMarkers();
-    // Takes over a new request: recomputes, reframes the scene when the system
-    // changed, and repaints, then runs `then` (later, when the computation
-    // runs in the background). Raises ETrajectoryRequestError and keeps
-    // everything as it was when the request cannot be computed.
-    void ApplyTrajectoryInputs(const TTrajectoryInputs& inputs, const std::function<void()>& then = {});
     // Names the system in the caption, the status bar and the legend and
     // frames the scene for it.
     void ShowSystem(const TTrajectoryResult& result);
-    // Undo and redo: a command or a panel change that changed the exploration
-    // becomes a step.
-    void RecordChange(const TExploration& before, bool fromPanel);
-    void aUndoExecute();
-    void aRedoExecute();
     // Exploration files
     void aOpenExplorationExecute();
     void aSaveExplorationExecute();
@@ -377,11 +305,8 @@ private:
     TRecordingViewPace m_recordingViewPace;
     QElapsedTimer m_recordingClock;
 
-    bool FWasMaximized = false;
     bool FRecording = false;
     // The image being recorded with its frame count and total, size and delay;
     // it exists from the start of a recording to the end of its end step.
     std::unique_ptr<TGIFRecording> FGIF;
-    QElapsedTimer m_panelStepClock;
-    int m_panelStepId = 1;
 };

@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "MainTestSupport.h"
+#include "main/AnalysisWindows.h"
 #include "dialogs/OrbitDiagramPicture.h"
 #include "dialogs/OrbitDiagramWindow.h"
 #include "dialogs/PlotPicture.h"
@@ -28,7 +29,7 @@ namespace {
 TOrbitDiagramWindow& OpenOrbitDiagram(TmainFrm& window)
 {
     Trigger(window, "aOrbitDiagram");
-    TOrbitDiagramWindow* orbit = window.OrbitDiagramWindow();
+    TOrbitDiagramWindow* orbit = window.AnalysisWindows().OrbitWindow();
     EXPECT_NE(orbit, nullptr);
     EXPECT_TRUE(orbit->isVisible());
     return *orbit;

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "MainTestSupport.h"
+#include "main/AnalysisWindows.h"
 #include "dialogs/MapPicture.h"
 #include "dialogs/ParameterMapWindow.h"
 #include "dialogs/ParameterPanel.h"
@@ -25,7 +26,7 @@ namespace {
 TParameterMapWindow& OpenMap(TmainFrm& window)
 {
     Trigger(window, "aParameterMap");
-    TParameterMapWindow* map = window.MapWindow();
+    TParameterMapWindow* map = window.AnalysisWindows().MapWindow();
     EXPECT_NE(map, nullptr);
     EXPECT_TRUE(map->isVisible());
     return *map;
