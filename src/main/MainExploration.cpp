@@ -13,6 +13,7 @@
 
 #include "main/MainStatusBar.h"
 #include "main/MainWindow.h"
+#include "main/RecordingSession.h"
 #include "main/SafeFileDialog.h"
 #include "main/VortiqApplication.h"
 #include "dialogs/LegendWindow.h"
@@ -43,7 +44,7 @@ TExploration TmainFrm::Exploration() const
     e.AntiAliasing = m_parts.View->GetAntiAliasing();
     e.LargeLabels = m_parts.View->LargeLabels();
     e.FittedSpeedScale = m_model.FittedSpeedScale;
-    e.Recording = m_recordingOutput;
+    e.Recording = m_recording->Output();
     e.Panels = {m_parts.ParameterPanel->isVisibleTo(this), m_parts.SeparationPlot->isVisibleTo(this), m_parts.Legend->isVisible()};
     e.Map = ExplorationMap();
     return e;
@@ -80,7 +81,7 @@ void TmainFrm::SetExploration(const TExploration& e)
     }
     m_parts.View->SetAntiAliasing(e.AntiAliasing);
     m_parts.View->SetLargeLabels(e.LargeLabels);
-    CopyKeptRecording(e.Recording, m_recordingOutput);
+    CopyKeptRecording(e.Recording, m_recording->Output());
     m_parts.ParameterPanel->setVisible(e.Panels.Parameters);
     if (e.Panels.Parameters)
         ShowValuesInPanel();
@@ -103,7 +104,7 @@ void TmainFrm::OpenExploration(const QString& fileName)
     m_model.Document.Opened(fileName, Exploration());
     RememberFolder(TFolderKind::DataFile, fileName);
     ShowRecentExplorations();
-    if (!FRecording)
+    if (!Recording())
         ShowIdleCaption();
     if (!file.Notes.empty())
         m_parts.StatusBar->showMessage(QString::fromStdString(file.Notes.front()) +
@@ -135,7 +136,7 @@ bool TmainFrm::SaveExplorationTo(const QString& fileName)
     m_model.Document.Opened(fileName, now);
     RememberFolder(TFolderKind::DataFile, fileName);
     ShowRecentExplorations();
-    if (!FRecording)
+    if (!Recording())
         ShowIdleCaption();
     return true;
 }

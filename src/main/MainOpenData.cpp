@@ -84,7 +84,7 @@ void TmainFrm::ShowOpenedPointSet(TOpenedPointSet opened)
     if (opened.SpeedRange)
         m_parts.Legend->SetSpeedRange(opened.SpeedRange);
     ShowSeparation();
-    if (!FRecording)
+    if (!Recording())
         ShowIdleCaption();
     KeepBallOnCurve();
     CheckCurveInView();

@@ -8,6 +8,7 @@
 #include "main/DensityView.h"
 #include "main/MainStatusBar.h"
 #include "main/MainWindow.h"
+#include "main/RecordingSession.h"
 #include "main/MemoryUsage.h"
 #include "view3d/DensityCamera.h"
 #include "view3d/VisualizationControl3D.h"
@@ -137,5 +138,5 @@ void TmainFrm::MemTimerTimer()
 {
     const std::uint64_t usage = m_memoryUsageQuery();
     m_parts.StatusBar->MemoryPanel().setText(QString::fromStdString(MemoryUsageText(usage)));
-    GIFMemoryWatchdog(usage);
+    m_recording->GIFMemoryWatchdog(usage);
 }

@@ -19,7 +19,7 @@
 #include "dialogs/ParameterPanel.h"
 #include "dialogs/SeparationPlot.h"
 #include "main/DemoLabel.h"
-#include "recording/GifRecording.h"
+#include "main/RecordingSession.h"
 #include "recording/MainScene.h"
 #include "session/BackgroundExecutor.h"
 #include "main/MainStatusBar.h"
@@ -49,6 +49,7 @@ TmainFrm::TmainFrm(QWidget* parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("mainFrm"));
     setWindowTitle(QStringLiteral("Vortiq"));
     setAcceptDrops(true);
+    m_recording = std::make_unique<TRecordingSession>(*this, m_parts, m_model);
     CreateComponents();
     m_parts.UndoStack = new QUndoStack(this);
     m_parts.Actions = std::make_unique<TMainActions>(*this);
@@ -109,11 +110,7 @@ void TmainFrm::CreateComponents()
                               &TmainFrm::VisualizationControl3D1MouseDown);
     m_viewMouseMove = connect(m_parts.View, &TVisualizationControl3D::OnMouseMove, this,
                               &TmainFrm::VisualizationControl3D1MouseMove);
-    // While recording, a drawing of the view costs until the window is on screen.
-    connect(m_parts.View, &TVisualizationControl3D::frameSwapped, this, [this] {
-        if (FRecording)
-            m_recordingViewPace.Shown(m_recordingClock.elapsed());
-    });
+    connect(m_parts.View, &TVisualizationControl3D::frameSwapped, this, [this] { m_recording->ViewShown(); });
 
     m_parts.Demo = new TDemoLabel(QStringLiteral("Click here to start the demo mode."), m_parts.ClientArea);
     QPalette blue = m_parts.Demo->palette();
@@ -200,8 +197,8 @@ void TmainFrm::ConnectActions()
         {A::BallColour, [this] { aBallColourExecute(); }},
         {A::Fullscreen, [this] { aFullscreenExecute(); }},
         {A::DemoMode, [this] { aDemoModeExecute(); }},
-        {A::GIF, [this] { aGIFExecute(); }},
-        {A::EndGIF, [this] { aEndGIFExecute(); }},
+        {A::GIF, [this] { m_recording->aGIFExecute(); }},
+        {A::EndGIF, [this] { m_recording->aEndGIFExecute(); }},
         {A::Parameters, [this] { aParametersExecute(); }},
         {A::StatusBar, [this] { aStatusBarExecute(); }},
         {A::OpenPointSet, [this] { aOpenPointSetExecute(); }},
@@ -303,16 +300,8 @@ bool TmainFrm::event(QEvent* event)
 void TmainFrm::closeEvent(QCloseEvent* event)
 {
     // Closing the window ends a running recording first; its frames are
-    // saved or dropped as the user answers. (While the end step's dialogs are
-    // open, they are modal and the end step finishes first.) A save that is
-    // running finishes first as well.
-    if (m_savingRecording) {
-        event->ignore();
-        return;
-    }
-    if (FGIF && !m_gifEnding)
-        EndGIFRecording(true);
-    if (!AskToKeepChanges()) {
+    // saved or dropped as the user answers.
+    if (!m_recording->EndBeforeClose() || !AskToKeepChanges()) {
         event->ignore();
         return;
     }
@@ -354,7 +343,7 @@ void TmainFrm::ShowTrajectories(TTrajectoryResult result, const TTrajectoryInput
     m_parts.View->PointSetChanged();
     KeepBallOnCurve();
     m_model.BoundsText = TrajectoryBoundsText(m_model.Points, m_model.Trajectory.Request.Steps, m_model.ResolvedSystem.Integration.Step);
-    if (!FRecording)
+    if (!Recording())
         ShowIdleCaption();
 }
 
@@ -417,7 +406,7 @@ void TmainFrm::UpdateActions()
 {
     // The caption's mark of unsaved changes follows every change.
     // (Qt passes over a title or text that did not change.)
-    if (m_model.Document.HasName() && !FRecording && !m_savingRecording && !m_gifEnding)
+    if (m_model.Document.HasName() && m_recording->Idle())
         ShowIdleCaption();
     const TMainActions& actions = *m_parts.Actions;
     using A = TMainAction;
@@ -449,9 +438,9 @@ void TmainFrm::UpdateActions()
     actions[A::SeparationPlot].setChecked(m_parts.SeparationPlot && m_parts.SeparationPlot->isVisibleTo(this));
     actions[A::ParameterPanel].setChecked(m_parts.ParameterPanel && m_parts.ParameterPanel->isVisibleTo(this));
     actions[A::Fullscreen].setChecked(isFullScreen());
-    actions[A::GIF].setChecked(FRecording);
-    actions[A::GIF].setEnabled(!FRecording);
-    actions[A::EndGIF].setEnabled(FRecording);
+    actions[A::GIF].setChecked(Recording());
+    actions[A::GIF].setEnabled(!Recording());
+    actions[A::EndGIF].setEnabled(Recording());
     // A recording keeps the curve it started with.
-    actions[A::OpenPointSet].setEnabled(!FRecording);
+    actions[A::OpenPointSet].setEnabled(!Recording());
 }

@@ -21,7 +21,6 @@
 #include "main/OpenedPointSet.h"
 #include "main/StoredSettings.h"
 #include "recording/MainScene.h"
-#include "recording/RecordingViewPace.h"
 #include "main/TrajectoryInputs.h"
 #include "recording/SceneState.h"
 
@@ -37,6 +36,7 @@ class TParameterMapWindow;
 class TOrbitDiagramWindow;
 class TMainSection;
 class TMainParticles;
+class TRecordingSession;
 class TAnalysisPanel;
 class TParameterPanel;
 class TSeparationPlot;
@@ -44,7 +44,6 @@ class TMainStatusBar;
 class TVisualizationControl3D;
 class TViewNotice;
 struct TCameraPose;
-enum class TRecordingOutput;
 struct TDrawJob3D;
 
 class TmainFrm : public QMainWindow {
@@ -110,9 +109,9 @@ public:
     QString WindowCaption() const;
     // How many times the program beeped (the animation beeps when it turns at the first point).
     int BeepCount() const { return m_beepCount; }
-    bool Recording() const { return FRecording; }
+    bool Recording() const;
     // The recording while one runs or ends, else null.
-    const TGIFRecording* GIF() const { return FGIF.get(); }
+    const TGIFRecording* GIF() const;
     // The dock panel of the parameters and the initial point (hidden at start).
     TParameterPanel& ParameterPanel() const { return *m_parts.ParameterPanel; }
     // Fills the panel with the parameters, the initial point and, while the
@@ -129,6 +128,29 @@ public:
     // Where the memory timer reads the resident size from (bytes); the
     // process's own by default.
     void SetMemoryUsageQuery(std::function<std::uint64_t()> query);
+
+    // The window's operations that the classes it delegates to (the recording
+    // session) call.
+    // Runs a command as the action list does: the list-wide handler first, then
+    // the command, then the update handlers. An error ends the command in an
+    // error box; the program goes on.
+    void RunAction(TMainAction id);
+    void aStopExecute();
+    // Hands what the scene shows to the view's draw jobs (the ball's place
+    // aside); does not redraw or recompute the colours.
+    void ShowScene();
+    // Computes the trajectory again unless an opened point set is shown.
+    void RefreshTrajectory();
+    // The caption and hint panel between recordings: the title, and a word
+    // when the trajectory overflows.
+    void ShowIdleCaption();
+    QString AskSaveFileName(TFolderKind kind, const QString& defaultSuffix, const QStringList& filters,
+                            QString* chosenFilter = nullptr);
+    // The next dialog of this kind opens in the folder of `fileName`: called
+    // once a file was saved there or chosen to be opened, never where a save failed.
+    void RememberFolder(TFolderKind kind, const QString& fileName);
+    // Writes the kept settings when they differ from those last written.
+    void StoreSettings();
 
 public slots:
     void AnimationTimerTimer();
@@ -151,17 +173,8 @@ private:
     void FormResize();
     void CreateComponents();
     void ConnectActions();
-    // Runs a command as the action list does: the list-wide handler first, then
-    // the command, then the update handlers. An error ends the command in an
-    // error box; the program goes on.
-    void RunAction(TMainAction id);
     void ActionList1Execute();
 
-    // Hands what the scene shows to the view's draw jobs (the ball's place
-    // aside); does not redraw or recompute the colours.
-    void ShowScene();
-    // Computes the trajectory again unless an opened point set is shown.
-    void RefreshTrajectory();
     // Computes the trajectory of the model's inputs and shows it, then runs `then`:
     // at once when it is quick, else in the background while the window goes
     // on (a newer request cancels it). Raises ETrajectoryRequestError, before
@@ -179,26 +192,17 @@ private:
     // After a recompute: the frame index is clamped to the new curve and the
     // ball moved to that point, whether or not the animation runs.
     void KeepBallOnCurve();
-    // The caption and hint panel between recordings: the title, and a word
-    // when the trajectory overflows.
-    void ShowIdleCaption();
     void Beep();
     bool AskInteger(const QString& prompt, int minimum, int maximum, int& value);
-    QString AskSaveFileName(TFolderKind kind, const QString& defaultSuffix, const QStringList& filters,
-                            QString* chosenFilter = nullptr);
     // Where a dialog for this kind of file opens: its kind's last folder, else
     // the last folder of any kind in this run, else the working folder.
     QString StartFolder(TFolderKind kind) const;
-    // The next dialog of this kind opens in the folder of `fileName`: called
-    // once a file was saved there or chosen to be opened, never where a save failed.
-    void RememberFolder(TFolderKind kind, const QString& fileName);
 
     void VisualizationControl3D1PointSetRequest(const std::string& SetName, PNuSet& PointSet);
 
     // Animate
     void aPlayExecute();
     void aPauseExecute();
-    void aStopExecute();
     void aReverseExecute();
     void aShowBallExecute();
     void aAutoRotateExecute();
@@ -206,17 +210,6 @@ private:
     void aSetRotSpeedExecute();
     void aGotoExecute();
     void aBallSizeExecute();
-    // GIF recording
-    void aGIFExecute();
-    void aEndGIFExecute();
-    // Ends the recording and offers to save its frames; with
-    // `askBeforeSaving` it first asks whether to save them at all.
-    void EndGIFRecording(bool askBeforeSaving = false);
-    // viewDrawn: the view was drawn for this frame.
-    void RecordGIFFrame(bool viewDrawn);
-    void GIFMemoryWatchdog(std::uint64_t usageBytes);
-    void ReturnToIdleAfterRecording();
-    void SaveRecordedFrames(const QString& fileName, TRecordingOutput output);
     // View
     void aAxesExecute();
     void aLightExecute();
@@ -258,8 +251,6 @@ private:
     void aResetSettingsExecute();
     TStoredSettings KeptSettings() const;
     void ApplySettings(const TStoredSettings& settings);
-    // Writes the kept settings when they differ from those last written.
-    void StoreSettings();
     void ShowSettingsNotSaved();
     // The parameter panel: made hidden; its changes recompute once the events
     // queued meanwhile are handled, from the latest values.
@@ -358,8 +349,6 @@ private:
     int m_demoMouseMoves = 0;
     std::array<QString, kFolderKindCount> m_folders;
     QString m_lastFolder;
-    // The recording dialog's output values last confirmed.
-    TGIFSettings m_recordingOutput;
     QString m_settingsFile;  // empty: nothing is kept
     TStoredSettings m_writtenSettings;
     bool m_settingsNotSavedShown = false;
@@ -368,20 +357,9 @@ private:
     QByteArray m_startDockState;
     int m_beepCount = 0;
     std::function<std::uint64_t()> m_memoryUsageQuery;
-    // The end step runs a save dialog with its own event loop; meanwhile the
-    // memory timer and the stop command must not start a second end step.
-    bool m_gifEnding = false;
-    // While the frames are written the window cannot close.
-    bool m_savingRecording = false;
-    // When the view is drawn during a recording, on a clock started with it.
-    TRecordingViewPace m_recordingViewPace;
-    QElapsedTimer m_recordingClock;
 
     bool FWasMaximized = false;
-    bool FRecording = false;
-    // The image being recorded with its frame count and total, size and delay;
-    // it exists from the start of a recording to the end of its end step.
-    std::unique_ptr<TGIFRecording> FGIF;
+    std::unique_ptr<TRecordingSession> m_recording;
     QElapsedTimer m_panelStepClock;
     int m_panelStepId = 1;
 };
