@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QTimer>
@@ -18,7 +19,7 @@
 #include "main/MainParticles.h"
 #include "dialogs/ParameterPanel.h"
 #include "dialogs/SeparationPlot.h"
-#include "main/DemoLabel.h"
+#include "main/MainDemo.h"
 #include "main/RecordingSession.h"
 #include "recording/MainScene.h"
 #include "session/BackgroundExecutor.h"
@@ -36,9 +37,6 @@ namespace {
 
 constexpr int kClientWidth = 1008;
 constexpr int kClientHeight = 710;
-// The demo label sits 8 pixels from the left and 42 from the bottom of the client area.
-constexpr int kDemoLeft = 8;
-constexpr int kDemoBottomOffset = kClientHeight - 668;
 // Check marks and enabled states are refreshed this often while nothing else happens.
 constexpr int kUpdateInterval = 100;
 
@@ -106,31 +104,10 @@ void TmainFrm::CreateComponents()
         VisualizationControl3D1PointSetRequest(SetName, PointSet);
     };
     m_parts.View->installEventFilter(this);
-    m_viewMouseDown = connect(m_parts.View, &TVisualizationControl3D::OnMouseDown, this,
-                              &TmainFrm::VisualizationControl3D1MouseDown);
-    m_viewMouseMove = connect(m_parts.View, &TVisualizationControl3D::OnMouseMove, this,
-                              &TmainFrm::VisualizationControl3D1MouseMove);
     connect(m_parts.View, &TVisualizationControl3D::frameSwapped, this, [this] { m_recording->ViewShown(); });
 
-    m_parts.Demo = new TDemoLabel(QStringLiteral("Click here to start the demo mode."), m_parts.ClientArea);
-    QPalette blue = m_parts.Demo->palette();
-    blue.setColor(QPalette::Window, QColor(0, 0, 255));
-    blue.setColor(QPalette::WindowText, Qt::white);
-    m_parts.Demo->setPalette(blue);
-    m_parts.Demo->setAutoFillBackground(true);
-    QFont bold = m_parts.Demo->font();
-    bold.setBold(true);
-    bold.setPointSize(8);
-    m_parts.Demo->setFont(bold);
-    m_parts.Demo->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    m_parts.Demo->setAlignment(Qt::AlignCenter);
-    m_parts.Demo->resize(std::max(183, m_parts.Demo->sizeHint().width()), 17);
-    m_parts.Demo->raise();
-    m_parts.ClientArea->installEventFilter(this);
+    m_demo = new TMainDemo(*this, m_parts);
     m_parts.Notice = new TViewNotice(m_parts.ClientArea);
-    connect(m_parts.Demo, &TDemoLabel::Click, this, &TmainFrm::stDemoClick);
-    connect(m_parts.Demo, &TDemoLabel::MouseMove, this, &TmainFrm::stDemoMouseMove);
-    connect(m_parts.Demo, &TDemoLabel::MouseLeave, this, &TmainFrm::stDemoMouseLeave);
 
     m_parts.StatusBar = new TMainStatusBar(this);
     setStatusBar(m_parts.StatusBar);
@@ -158,7 +135,6 @@ void TmainFrm::CreateComponents()
     m_parts.AnimationTimer->setTimerType(Qt::PreciseTimer);
     m_parts.InitTimer = makeTimer("InitTimer", 100, &TmainFrm::InitTimerTimer);
     m_parts.RepaintTimer = makeTimer("RepaintTimer", 500, &TmainFrm::RepaintTimerTimer);
-    m_parts.DemoAdTimer = makeTimer("DemoAdTimer", 5000, &TmainFrm::DemoAdTimerTimer);
     m_parts.MemTimer = makeTimer("MemTimer", 1000, &TmainFrm::MemTimerTimer);
     m_parts.MemTimer->start();
     m_parts.UpdateTimer = makeTimer("UpdateTimer", kUpdateInterval, &TmainFrm::UpdateActions);
@@ -169,7 +145,7 @@ void TmainFrm::ConnectActions()
 {
     using A = TMainAction;
     const std::pair<TMainAction, std::function<void()>> handlers[] = {
-        {A::About, [this] { aAboutExecute(); }},
+        {A::About, [this] { m_demo->aAboutExecute(); }},
         {A::AntiAliasing, [this] { aAntiAliasingExecute(); }},
         {A::InitialPoint, [this] { aInitialPointExecute(); }},
         {A::Axes, [this] { aAxesExecute(); }},
@@ -196,7 +172,7 @@ void TmainFrm::ConnectActions()
         {A::DensityLook, [this] { aDensityLookExecute(); }},
         {A::BallColour, [this] { aBallColourExecute(); }},
         {A::Fullscreen, [this] { aFullscreenExecute(); }},
-        {A::DemoMode, [this] { aDemoModeExecute(); }},
+        {A::DemoMode, [this] { m_demo->aDemoModeExecute(); }},
         {A::GIF, [this] { m_recording->aGIFExecute(); }},
         {A::EndGIF, [this] { m_recording->aEndGIFExecute(); }},
         {A::Parameters, [this] { aParametersExecute(); }},
@@ -217,7 +193,7 @@ void TmainFrm::ConnectActions()
         {A::RemoveNearby, [this] { aRemoveNearbyExecute(); }},
         {A::SetPerturbation, [this] { aSetPerturbationExecute(); }},
         {A::SeparationPlot, [this] { aSeparationPlotExecute(); }},
-        {A::UserGuide, [this] { aUserGuideExecute(); }},
+        {A::UserGuide, [this] { m_demo->aUserGuideExecute(); }},
         {A::ResetSettings, [this] { aResetSettingsExecute(); }},
         {A::OpenExploration, [this] { aOpenExplorationExecute(); }},
         {A::SaveExploration, [this] { aSaveExplorationExecute(); }},
@@ -237,9 +213,6 @@ void TmainFrm::ConnectActions()
         m_commands[static_cast<std::size_t>(id)] = execute;
         connect(&(*m_parts.Actions)[id], &QAction::triggered, this, [this, id = id] { RunAction(id); });
     }
-
-    // Until the first command runs, every command first hides the demo label.
-    m_onActionListExecute = [this] { ActionList1Execute(); };
 }
 
 void TmainFrm::RunAction(TMainAction id)
@@ -247,10 +220,7 @@ void TmainFrm::RunAction(TMainAction id)
     const bool recorded = id != TMainAction::Undo && id != TMainAction::Redo;
     const TExploration before = Exploration();
     try {
-        // The list-wide handler runs before the first command only: it is
-        // detached before it runs.
-        if (const std::function<void()> once = std::exchange(m_onActionListExecute, nullptr))
-            once();
+        m_demo->ActionList1Execute();
         m_commands[static_cast<std::size_t>(id)]();
     } catch (const std::exception& error) {
         ShowErrorBox(this, ErrorText(error));
@@ -318,8 +288,6 @@ bool TmainFrm::eventFilter(QObject* watched, QEvent* event)
         // bar appearing, reaches it here.
         if (m_parts.View->IsGLReady())
             FormResize();
-    } else if (watched == m_parts.ClientArea && event->type() == QEvent::Resize) {
-        m_parts.Demo->move(kDemoLeft, m_parts.ClientArea->height() - kDemoBottomOffset);
     }
     return QMainWindow::eventFilter(watched, event);
 }

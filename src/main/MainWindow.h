@@ -1,8 +1,9 @@
 #pragma once
 
 // The main window: the 3-D view of the trajectory, its menu and commands, the
-// ball animation, the status bar, the exports, the GIF recording and the demo
-// label.
+// ball animation, the status bar and the exports. The recording session
+// (RecordingSession.h) and the demo label (MainDemo.h) are objects of their
+// own that it runs the commands of.
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -28,7 +29,6 @@ class QMenu;
 class QTimer;
 class TBackgroundExecutor;
 class QUndoStack;
-class TDemoLabel;
 class TfrmLegend;
 class TDensityView;
 class TGIFRecording;
@@ -37,6 +37,7 @@ class TOrbitDiagramWindow;
 class TMainSection;
 class TMainParticles;
 class TRecordingSession;
+class TMainDemo;
 class TAnalysisPanel;
 class TParameterPanel;
 class TSeparationPlot;
@@ -156,7 +157,6 @@ public slots:
     void AnimationTimerTimer();
     void InitTimerTimer();
     void RepaintTimerTimer();
-    void DemoAdTimerTimer();
     void MemTimerTimer();
 
 protected:
@@ -173,7 +173,6 @@ private:
     void FormResize();
     void CreateComponents();
     void ConnectActions();
-    void ActionList1Execute();
 
     // Computes the trajectory of the model's inputs and shows it, then runs `then`:
     // at once when it is quick, else in the background while the window goes
@@ -325,28 +324,12 @@ private:
     void ShowOpenedPointSet(TOpenedPointSet opened);
     void aCopyPictureExecute();
     void aExitExecute();
-    // Help and demo
-    void aAboutExecute();
-    void aUserGuideExecute();
-    void aDemoModeExecute();
-    void HideDemoLabel();
-    void stDemoClick();
-    void stDemoMouseMove();
-    void stDemoMouseLeave();
-    void VisualizationControl3D1MouseDown();
-    void VisualizationControl3D1MouseMove();
 
     TMainParts m_parts;
     TExplorationModel m_model;
     // What each command does, run through RunAction.
     std::array<std::function<void()>, kMainActionCount> m_commands;
 
-    // The list-wide execute handler and the view's mouse handlers of the demo
-    // label; each runs once and is then detached.
-    std::function<void()> m_onActionListExecute;
-    QMetaObject::Connection m_viewMouseDown;
-    QMetaObject::Connection m_viewMouseMove;
-    int m_demoMouseMoves = 0;
     std::array<QString, kFolderKindCount> m_folders;
     QString m_lastFolder;
     QString m_settingsFile;  // empty: nothing is kept
@@ -360,6 +343,7 @@ private:
 
     bool FWasMaximized = false;
     std::unique_ptr<TRecordingSession> m_recording;
+    TMainDemo* m_demo = nullptr;  // a child
     QElapsedTimer m_panelStepClock;
     int m_panelStepId = 1;
 };
