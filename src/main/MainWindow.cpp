@@ -220,6 +220,7 @@ void TmainFrm::RunAction(TMainAction id)
     const bool recorded = id != TMainAction::Undo && id != TMainAction::Redo;
     const TExploration before = Exploration();
     try {
+        // The list-wide handler: the first command hides the demo label.
         m_demo->ActionList1Execute();
         m_commands[static_cast<std::size_t>(id)]();
     } catch (const std::exception& error) {
