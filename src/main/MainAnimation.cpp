@@ -9,6 +9,7 @@
 #include "recording/AnimationStep.h"
 #include "main/MainParticles.h"
 #include "main/MainWindow.h"
+#include "main/RecordingSession.h"
 #include "view3d/VisualizationControl3D.h"
 
 bool TmainFrm::AskInteger(const QString& prompt, int minimum, int maximum, int& value)
@@ -57,14 +58,11 @@ void TmainFrm::AnimationTimerTimer()
     }
     if (m_parts.Particles)
         m_parts.Particles->Advance(m_model.Scene.BallSpeed);
-    const bool drawn = !FRecording || m_recordingViewPace.Due(m_recordingClock.elapsed());
-    if (drawn) {
-        if (FRecording)
-            m_recordingViewPace.Started(m_recordingClock.elapsed());
+    const bool drawn = m_recording->TickDrawsView();
+    if (drawn)
         Redraw();
-    }
-    if (FRecording)
-        RecordGIFFrame(drawn);
+    if (m_recording->Recording())
+        m_recording->RecordGIFFrame(drawn);
 }
 
 void TmainFrm::aPlayExecute()

@@ -29,14 +29,14 @@ QString DroppedFile(const QMimeData* data)
 void TmainFrm::dragEnterEvent(QDragEnterEvent* event)
 {
     // A recording keeps the curve it started with.
-    if (!FRecording && !DroppedFile(event->mimeData()).isEmpty())
+    if (!Recording() && !DroppedFile(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
 void TmainFrm::dropEvent(QDropEvent* event)
 {
     const QString fileName = DroppedFile(event->mimeData());
-    if (FRecording || fileName.isEmpty())
+    if (Recording() || fileName.isEmpty())
         return;
     event->acceptProposedAction();
     try {

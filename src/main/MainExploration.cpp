@@ -15,6 +15,7 @@
 #include "main/AnalysisWindows.h"
 #include "main/MainSeparation.h"
 #include "main/MainWindow.h"
+#include "main/RecordingSession.h"
 #include "main/SafeFileDialog.h"
 #include "main/VortiqApplication.h"
 #include "dialogs/LegendWindow.h"
@@ -45,7 +46,7 @@ TExploration TmainFrm::Exploration() const
     e.AntiAliasing = m_parts.View->GetAntiAliasing();
     e.LargeLabels = m_parts.View->LargeLabels();
     e.FittedSpeedScale = m_model.FittedSpeedScale;
-    e.Recording = m_recordingOutput;
+    e.Recording = m_recording->Output();
     e.Panels = {m_parts.ParameterPanel->isVisibleTo(this), SeparationPlot().isVisibleTo(this), m_parts.Legend->isVisible()};
     e.Map = m_parts.Analysis->ExplorationMap();
     return e;
@@ -82,7 +83,7 @@ void TmainFrm::SetExploration(const TExploration& e)
     }
     m_parts.View->SetAntiAliasing(e.AntiAliasing);
     m_parts.View->SetLargeLabels(e.LargeLabels);
-    CopyKeptRecording(e.Recording, m_recordingOutput);
+    CopyKeptRecording(e.Recording, m_recording->Output());
     m_parts.ParameterPanel->setVisible(e.Panels.Parameters);
     if (e.Panels.Parameters)
         ShowValuesInPanel();
@@ -105,7 +106,7 @@ void TmainFrm::OpenExploration(const QString& fileName)
     m_model.Document.Opened(fileName, Exploration());
     RememberFolder(TFolderKind::DataFile, fileName);
     ShowRecentExplorations();
-    if (!FRecording)
+    if (!Recording())
         ShowIdleCaption();
     if (!file.Notes.empty())
         m_parts.StatusBar->showMessage(QString::fromStdString(file.Notes.front()) +
@@ -137,7 +138,7 @@ bool TmainFrm::SaveExplorationTo(const QString& fileName)
     m_model.Document.Opened(fileName, now);
     RememberFolder(TFolderKind::DataFile, fileName);
     ShowRecentExplorations();
-    if (!FRecording)
+    if (!Recording())
         ShowIdleCaption();
     return true;
 }

@@ -87,7 +87,7 @@ void TmainFrm::ShowOpenedPointSet(TOpenedPointSet opened)
     if (opened.SpeedRange)
         m_parts.Legend->SetSpeedRange(opened.SpeedRange);
     m_parts.Separation->Show();
-    if (!FRecording)
+    if (!Recording())
         ShowIdleCaption();
     KeepBallOnCurve();
     m_parts.ViewCommands->CheckCurveInView();

@@ -7,6 +7,7 @@
 
 #include "main/MainStatusBar.h"
 #include "main/MainWindow.h"
+#include "main/RecordingSession.h"
 #include "main/ViewCommands.h"
 #include "view3d/VisualizationControl3D.h"
 
@@ -39,7 +40,7 @@ TStoredSettings TmainFrm::KeptSettings() const
 {
     TStoredSettings kept;
     CopyKeptScene(m_model.Scene, kept.Scene);
-    CopyKeptRecording(m_recordingOutput, kept.Recording);
+    CopyKeptRecording(m_recording->Output(), kept.Recording);
     kept.AntiAliasing = m_parts.View->GetAntiAliasing();
     kept.LargeLabels = m_parts.View->LargeLabels();
     kept.KeepInView = m_model.KeepInView;
@@ -55,7 +56,7 @@ void TmainFrm::ApplySettings(const TStoredSettings& settings)
     const bool recolour = settings.Scene.ColouredLines != m_model.Scene.ColouredLines ||
                           settings.FittedSpeedScale != m_model.FittedSpeedScale;
     CopyKeptScene(settings.Scene, m_model.Scene);
-    CopyKeptRecording(settings.Recording, m_recordingOutput);
+    CopyKeptRecording(settings.Recording, m_recording->Output());
     m_parts.View->SetAntiAliasing(settings.AntiAliasing);
     m_parts.View->SetLargeLabels(settings.LargeLabels);
     m_model.KeepInView = settings.KeepInView;

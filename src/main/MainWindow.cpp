@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QTimer>
@@ -20,10 +21,10 @@
 #include "dialogs/SeparationPlot.h"
 #include "main/AnalysisWindows.h"
 #include "main/ExplorationControl.h"
+#include "main/MainDemo.h"
 #include "main/MainSeparation.h"
+#include "main/RecordingSession.h"
 #include "main/ViewCommands.h"
-#include "main/DemoLabel.h"
-#include "recording/GifRecording.h"
 #include "recording/MainScene.h"
 #include "session/BackgroundExecutor.h"
 #include "main/MainStatusBar.h"
@@ -40,9 +41,6 @@ namespace {
 
 constexpr int kClientWidth = 1008;
 constexpr int kClientHeight = 710;
-// The demo label sits 8 pixels from the left and 42 from the bottom of the client area.
-constexpr int kDemoLeft = 8;
-constexpr int kDemoBottomOffset = kClientHeight - 668;
 // Check marks and enabled states are refreshed this often while nothing else happens.
 constexpr int kUpdateInterval = 100;
 
@@ -53,6 +51,7 @@ TmainFrm::TmainFrm(QWidget* parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("mainFrm"));
     setWindowTitle(QStringLiteral("Vortiq"));
     setAcceptDrops(true);
+    m_recording = std::make_unique<TRecordingSession>(*this, m_parts, m_model);
     CreateComponents();
     m_parts.UndoStack = new QUndoStack(this);
     m_parts.Actions = std::make_unique<TMainActions>(*this);
@@ -109,35 +108,10 @@ void TmainFrm::CreateComponents()
         VisualizationControl3D1PointSetRequest(SetName, PointSet);
     };
     m_parts.View->installEventFilter(this);
-    m_viewMouseDown = connect(m_parts.View, &TVisualizationControl3D::OnMouseDown, this,
-                              &TmainFrm::VisualizationControl3D1MouseDown);
-    m_viewMouseMove = connect(m_parts.View, &TVisualizationControl3D::OnMouseMove, this,
-                              &TmainFrm::VisualizationControl3D1MouseMove);
-    // While recording, a drawing of the view costs until the window is on screen.
-    connect(m_parts.View, &TVisualizationControl3D::frameSwapped, this, [this] {
-        if (FRecording)
-            m_recordingViewPace.Shown(m_recordingClock.elapsed());
-    });
+    connect(m_parts.View, &TVisualizationControl3D::frameSwapped, this, [this] { m_recording->ViewShown(); });
 
-    m_parts.Demo = new TDemoLabel(QStringLiteral("Click here to start the demo mode."), m_parts.ClientArea);
-    QPalette blue = m_parts.Demo->palette();
-    blue.setColor(QPalette::Window, QColor(0, 0, 255));
-    blue.setColor(QPalette::WindowText, Qt::white);
-    m_parts.Demo->setPalette(blue);
-    m_parts.Demo->setAutoFillBackground(true);
-    QFont bold = m_parts.Demo->font();
-    bold.setBold(true);
-    bold.setPointSize(8);
-    m_parts.Demo->setFont(bold);
-    m_parts.Demo->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    m_parts.Demo->setAlignment(Qt::AlignCenter);
-    m_parts.Demo->resize(std::max(183, m_parts.Demo->sizeHint().width()), 17);
-    m_parts.Demo->raise();
-    m_parts.ClientArea->installEventFilter(this);
+    m_demo = new TMainDemo(*this, m_parts);
     m_parts.Notice = new TViewNotice(m_parts.ClientArea);
-    connect(m_parts.Demo, &TDemoLabel::Click, this, &TmainFrm::stDemoClick);
-    connect(m_parts.Demo, &TDemoLabel::MouseMove, this, &TmainFrm::stDemoMouseMove);
-    connect(m_parts.Demo, &TDemoLabel::MouseLeave, this, &TmainFrm::stDemoMouseLeave);
 
     m_parts.ViewCommands = new TViewCommands(*this, m_parts, m_model);
     m_parts.StatusBar = new TMainStatusBar(this);
@@ -165,7 +139,6 @@ void TmainFrm::CreateComponents()
     m_parts.AnimationTimer->setTimerType(Qt::PreciseTimer);
     m_parts.InitTimer = makeTimer("InitTimer", 100, &TmainFrm::InitTimerTimer);
     m_parts.RepaintTimer = makeTimer("RepaintTimer", 500, &TmainFrm::RepaintTimerTimer);
-    m_parts.DemoAdTimer = makeTimer("DemoAdTimer", 5000, &TmainFrm::DemoAdTimerTimer);
     m_parts.MemTimer = makeTimer("MemTimer", 1000, &TmainFrm::MemTimerTimer);
     m_parts.MemTimer->start();
     m_parts.UpdateTimer = makeTimer("UpdateTimer", kUpdateInterval, &TmainFrm::UpdateActions);
@@ -176,7 +149,7 @@ void TmainFrm::ConnectActions()
 {
     using A = TMainAction;
     const std::pair<TMainAction, std::function<void()>> handlers[] = {
-        {A::About, [this] { aAboutExecute(); }},
+        {A::About, [this] { m_demo->aAboutExecute(); }},
         {A::AntiAliasing, [this] { m_parts.ViewCommands->ToggleAntiAliasing(); }},
         {A::InitialPoint, [this] { m_parts.Control->SetInitialPoint(); }},
         {A::Axes, [this] { m_parts.ViewCommands->ToggleAxes(); }},
@@ -203,9 +176,9 @@ void TmainFrm::ConnectActions()
         {A::DensityLook, [this] { m_parts.ViewCommands->ChooseDensityLook(); }},
         {A::BallColour, [this] { m_parts.ViewCommands->ChooseBallColour(); }},
         {A::Fullscreen, [this] { m_parts.ViewCommands->ToggleFullScreen(); }},
-        {A::DemoMode, [this] { aDemoModeExecute(); }},
-        {A::GIF, [this] { aGIFExecute(); }},
-        {A::EndGIF, [this] { aEndGIFExecute(); }},
+        {A::DemoMode, [this] { m_demo->aDemoModeExecute(); }},
+        {A::GIF, [this] { m_recording->aGIFExecute(); }},
+        {A::EndGIF, [this] { m_recording->aEndGIFExecute(); }},
         {A::Parameters, [this] { m_parts.Control->SetParameters(); }},
         {A::StatusBar, [this] { m_parts.ViewCommands->ToggleStatusBar(); }},
         {A::OpenPointSet, [this] { aOpenPointSetExecute(); }},
@@ -224,7 +197,7 @@ void TmainFrm::ConnectActions()
         {A::RemoveNearby, [this] { m_parts.Control->RemoveNearby(); }},
         {A::SetPerturbation, [this] { m_parts.Control->SetPerturbation(); }},
         {A::SeparationPlot, [this] { m_parts.Separation->Toggle(); }},
-        {A::UserGuide, [this] { aUserGuideExecute(); }},
+        {A::UserGuide, [this] { m_demo->aUserGuideExecute(); }},
         {A::ResetSettings, [this] { aResetSettingsExecute(); }},
         {A::OpenExploration, [this] { aOpenExplorationExecute(); }},
         {A::SaveExploration, [this] { aSaveExplorationExecute(); }},
@@ -244,9 +217,6 @@ void TmainFrm::ConnectActions()
         m_commands[static_cast<std::size_t>(id)] = execute;
         connect(&(*m_parts.Actions)[id], &QAction::triggered, this, [this, id = id] { RunAction(id); });
     }
-
-    // Until the first command runs, every command first hides the demo label.
-    m_onActionListExecute = [this] { ActionList1Execute(); };
 }
 
 void TmainFrm::RunAction(TMainAction id)
@@ -254,10 +224,8 @@ void TmainFrm::RunAction(TMainAction id)
     const bool recorded = id != TMainAction::Undo && id != TMainAction::Redo;
     const TExploration before = Exploration();
     try {
-        // The list-wide handler runs before the first command only: it is
-        // detached before it runs.
-        if (const std::function<void()> once = std::exchange(m_onActionListExecute, nullptr))
-            once();
+        // The list-wide handler: the first command hides the demo label.
+        m_demo->ActionList1Execute();
         m_commands[static_cast<std::size_t>(id)]();
     } catch (const std::exception& error) {
         ShowErrorBox(this, ErrorText(error));
@@ -326,16 +294,8 @@ bool TmainFrm::event(QEvent* event)
 void TmainFrm::closeEvent(QCloseEvent* event)
 {
     // Closing the window ends a running recording first; its frames are
-    // saved or dropped as the user answers. (While the end step's dialogs are
-    // open, they are modal and the end step finishes first.) A save that is
-    // running finishes first as well.
-    if (m_savingRecording) {
-        event->ignore();
-        return;
-    }
-    if (FGIF && !m_gifEnding)
-        EndGIFRecording(true);
-    if (!AskToKeepChanges()) {
+    // saved or dropped as the user answers.
+    if (!m_recording->EndBeforeClose() || !AskToKeepChanges()) {
         event->ignore();
         return;
     }
@@ -352,8 +312,6 @@ bool TmainFrm::eventFilter(QObject* watched, QEvent* event)
         // bar appearing, reaches it here.
         if (m_parts.View->IsGLReady())
             FormResize();
-    } else if (watched == m_parts.ClientArea && event->type() == QEvent::Resize) {
-        m_parts.Demo->move(kDemoLeft, m_parts.ClientArea->height() - kDemoBottomOffset);
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -377,7 +335,7 @@ void TmainFrm::ShowTrajectories(TTrajectoryResult result, const TTrajectoryInput
     m_parts.View->PointSetChanged();
     KeepBallOnCurve();
     m_model.BoundsText = TrajectoryBoundsText(m_model.Points, m_model.Trajectory.Request.Steps, m_model.ResolvedSystem.Integration.Step);
-    if (!FRecording)
+    if (!Recording())
         ShowIdleCaption();
 }
 
@@ -430,7 +388,7 @@ void TmainFrm::MemTimerTimer()
 {
     const std::uint64_t usage = m_memoryUsageQuery();
     m_parts.StatusBar->MemoryPanel().setText(QString::fromStdString(MemoryUsageText(usage)));
-    GIFMemoryWatchdog(usage);
+    m_recording->GIFMemoryWatchdog(usage);
 }
 
 void TmainFrm::VisualizationControl3D1PointSetRequest(const std::string& SetName, PNuSet& PointSet)
@@ -453,7 +411,7 @@ void TmainFrm::UpdateActions()
 {
     // The caption's mark of unsaved changes follows every change.
     // (Qt passes over a title or text that did not change.)
-    if (m_model.Document.HasName() && !FRecording && !m_savingRecording && !m_gifEnding)
+    if (m_model.Document.HasName() && m_recording->Idle())
         ShowIdleCaption();
     const TMainActions& actions = *m_parts.Actions;
     using A = TMainAction;
@@ -485,9 +443,9 @@ void TmainFrm::UpdateActions()
     actions[A::SeparationPlot].setChecked(SeparationPlot().isVisibleTo(this));
     actions[A::ParameterPanel].setChecked(m_parts.ParameterPanel && m_parts.ParameterPanel->isVisibleTo(this));
     actions[A::Fullscreen].setChecked(isFullScreen());
-    actions[A::GIF].setChecked(FRecording);
-    actions[A::GIF].setEnabled(!FRecording);
-    actions[A::EndGIF].setEnabled(FRecording);
+    actions[A::GIF].setChecked(Recording());
+    actions[A::GIF].setEnabled(!Recording());
+    actions[A::EndGIF].setEnabled(Recording());
     // A recording keeps the curve it started with.
-    actions[A::OpenPointSet].setEnabled(!FRecording);
+    actions[A::OpenPointSet].setEnabled(!Recording());
 }

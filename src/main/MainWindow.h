@@ -1,8 +1,9 @@
 #pragma once
 
 // The main window: the 3-D view of the trajectory, its menu and commands, the
-// ball animation, the status bar, the exports, the GIF recording and the demo
-// label.
+// ball animation, the status bar and the exports. The recording session
+// (RecordingSession.h) and the demo label (MainDemo.h) are objects of their
+// own that it runs the commands of.
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -21,7 +22,6 @@
 #include "main/OpenedPointSet.h"
 #include "main/StoredSettings.h"
 #include "recording/MainScene.h"
-#include "recording/RecordingViewPace.h"
 #include "main/TrajectoryInputs.h"
 #include "recording/SceneState.h"
 
@@ -29,20 +29,20 @@ class QMenu;
 class QTimer;
 class TBackgroundExecutor;
 class QUndoStack;
-class TDemoLabel;
 class TfrmLegend;
 class TDensityView;
 class TGIFRecording;
 class TMainSection;
 class TMainParticles;
 class TAnalysisWindows;
+class TMainDemo;
+class TRecordingSession;
 class TParameterPanel;
 class TSeparationPlot;
 class TMainStatusBar;
 class TVisualizationControl3D;
 class TViewNotice;
 class TViewCommands;
-enum class TRecordingOutput;
 struct TDrawJob3D;
 
 class TmainFrm : public QMainWindow {
@@ -108,9 +108,9 @@ public:
     QString WindowCaption() const;
     // How many times the program beeped (the animation beeps when it turns at the first point).
     int BeepCount() const { return m_beepCount; }
-    bool Recording() const { return FRecording; }
+    bool Recording() const;
     // The recording while one runs or ends, else null.
-    const TGIFRecording* GIF() const { return FGIF.get(); }
+    const TGIFRecording* GIF() const;
     // The dock panel of the parameters and the initial point (hidden at start).
     TParameterPanel& ParameterPanel() const { return *m_parts.ParameterPanel; }
     // Fills the panel with the parameters, the initial point and, while the
@@ -150,11 +150,23 @@ public:
     // process's own by default.
     void SetMemoryUsageQuery(std::function<std::uint64_t()> query);
 
+    // The window's operations that the classes it delegates to call.
+    void aStopExecute();
+    // Computes the trajectory again unless an opened point set is shown.
+    void RefreshTrajectory();
+    // The caption and hint panel between recordings: the title, and a word
+    // when the trajectory overflows.
+    void ShowIdleCaption();
+    // The next dialog of this kind opens in the folder of `fileName`: called
+    // once a file was saved there or chosen to be opened, never where a save failed.
+    void RememberFolder(TFolderKind kind, const QString& fileName);
+    // Writes the kept settings when they differ from those last written.
+    void StoreSettings();
+
 public slots:
     void AnimationTimerTimer();
     void InitTimerTimer();
     void RepaintTimerTimer();
-    void DemoAdTimerTimer();
     void MemTimerTimer();
 
 protected:
@@ -171,10 +183,7 @@ private:
     void FormResize();
     void CreateComponents();
     void ConnectActions();
-    void ActionList1Execute();
 
-    // Computes the trajectory again unless an opened point set is shown.
-    void RefreshTrajectory();
     // Shows the points computed from `inputs`.
     void ShowTrajectories(TTrajectoryResult result, const TTrajectoryInputs& inputs);
     // The Cancel button of a background computation: the curve shown stays,
@@ -187,24 +196,17 @@ private:
     // After a recompute: the frame index is clamped to the new curve and the
     // ball moved to that point, whether or not the animation runs.
     void KeepBallOnCurve();
-    // The caption and hint panel between recordings: the title, and a word
-    // when the trajectory overflows.
-    void ShowIdleCaption();
     void Beep();
     bool AskInteger(const QString& prompt, int minimum, int maximum, int& value);
     // Where a dialog for this kind of file opens: its kind's last folder, else
     // the last folder of any kind in this run, else the working folder.
     QString StartFolder(TFolderKind kind) const;
-    // The next dialog of this kind opens in the folder of `fileName`: called
-    // once a file was saved there or chosen to be opened, never where a save failed.
-    void RememberFolder(TFolderKind kind, const QString& fileName);
 
     void VisualizationControl3D1PointSetRequest(const std::string& SetName, PNuSet& PointSet);
 
     // Animate
     void aPlayExecute();
     void aPauseExecute();
-    void aStopExecute();
     void aReverseExecute();
     void aShowBallExecute();
     void aAutoRotateExecute();
@@ -212,17 +214,6 @@ private:
     void aSetRotSpeedExecute();
     void aGotoExecute();
     void aBallSizeExecute();
-    // GIF recording
-    void aGIFExecute();
-    void aEndGIFExecute();
-    // Ends the recording and offers to save its frames; with
-    // `askBeforeSaving` it first asks whether to save them at all.
-    void EndGIFRecording(bool askBeforeSaving = false);
-    // viewDrawn: the view was drawn for this frame.
-    void RecordGIFFrame(bool viewDrawn);
-    void GIFMemoryWatchdog(std::uint64_t usageBytes);
-    void ReturnToIdleAfterRecording();
-    void SaveRecordedFrames(const QString& fileName, TRecordingOutput output);
     // View
     void aParticleCloudExecute();
     void aParticleCountExecute();
@@ -230,8 +221,6 @@ private:
     void aResetSettingsExecute();
     TStoredSettings KeptSettings() const;
     void ApplySettings(const TStoredSettings& settings);
-    // Writes the kept settings when they differ from those last written.
-    void StoreSettings();
     void ShowSettingsNotSaved();
     // The parameter panel, the separation plot and the analysis windows' classes.
     void CreateExplorePanels();
@@ -262,32 +251,14 @@ private:
     void ShowOpenedPointSet(TOpenedPointSet opened);
     void aCopyPictureExecute();
     void aExitExecute();
-    // Help and demo
-    void aAboutExecute();
-    void aUserGuideExecute();
-    void aDemoModeExecute();
-    void HideDemoLabel();
-    void stDemoClick();
-    void stDemoMouseMove();
-    void stDemoMouseLeave();
-    void VisualizationControl3D1MouseDown();
-    void VisualizationControl3D1MouseMove();
 
     TMainParts m_parts;
     TExplorationModel m_model;
     // What each command does, run through RunAction.
     std::array<std::function<void()>, kMainActionCount> m_commands;
 
-    // The list-wide execute handler and the view's mouse handlers of the demo
-    // label; each runs once and is then detached.
-    std::function<void()> m_onActionListExecute;
-    QMetaObject::Connection m_viewMouseDown;
-    QMetaObject::Connection m_viewMouseMove;
-    int m_demoMouseMoves = 0;
     std::array<QString, kFolderKindCount> m_folders;
     QString m_lastFolder;
-    // The recording dialog's output values last confirmed.
-    TGIFSettings m_recordingOutput;
     QString m_settingsFile;  // empty: nothing is kept
     TStoredSettings m_writtenSettings;
     bool m_settingsNotSavedShown = false;
@@ -296,17 +267,7 @@ private:
     QByteArray m_startDockState;
     int m_beepCount = 0;
     std::function<std::uint64_t()> m_memoryUsageQuery;
-    // The end step runs a save dialog with its own event loop; meanwhile the
-    // memory timer and the stop command must not start a second end step.
-    bool m_gifEnding = false;
-    // While the frames are written the window cannot close.
-    bool m_savingRecording = false;
-    // When the view is drawn during a recording, on a clock started with it.
-    TRecordingViewPace m_recordingViewPace;
-    QElapsedTimer m_recordingClock;
 
-    bool FRecording = false;
-    // The image being recorded with its frame count and total, size and delay;
-    // it exists from the start of a recording to the end of its end step.
-    std::unique_ptr<TGIFRecording> FGIF;
+    std::unique_ptr<TRecordingSession> m_recording;
+    TMainDemo* m_demo = nullptr;  // a child
 };

@@ -1,8 +1,8 @@
 #pragma once
 
 // Recording the animation: the progress texts, the memory limit, and
-// TGIFRecording, which the main window owns while a recording runs and feeds
-// one rendered picture per animation tick.
+// TGIFRecording, which the window's recording session owns while a recording
+// runs and feeds one rendered picture per animation tick.
 //
 // A recording does not know its output (GIF, video, PNG frames) until the
 // save at its end, so it keeps every picture once, as rendered and losslessly

@@ -23,6 +23,14 @@ void SendMouse(QWidget* widget, QEvent::Type type)
     QApplication::sendEvent(widget, &event);
 }
 
+// Lets the countdown run out now instead of after its 5 s.
+void EndCountdown(TmainFrm& window)
+{
+    QTimer* countdown = FindTimer(window, "DemoAdTimer");
+    countdown->start(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !countdown->isActive(); }, 5000));
+}
+
 void ExpectDemoState(TmainFrm& window, const std::string& from)
 {
     EXPECT_TRUE(window.statusBar()->isHidden()) << from;
@@ -77,7 +85,7 @@ TEST(DemoMode, TheLabelGoesAtTheFirstCommandOrMousePressAndNeverReturns)
         {"a command", [](TmainFrm& w) { Trigger(w, "aRepaint"); }},
         {"a key", [](TmainFrm& w) { QTest::keyClick(&w, Qt::Key_T, Qt::ControlModifier); }},
         {"a mouse press on the view", [](TmainFrm& w) { SendMouse(&w.View(), QEvent::MouseButtonPress); }},
-        {"the countdown", [](TmainFrm& w) { w.DemoAdTimerTimer(); }},
+        {"the countdown", [](TmainFrm& w) { EndCountdown(w); }},
     };
     for (const auto& way : ways) {
         const auto window = StartedMainWindow();
@@ -110,7 +118,7 @@ TEST(DemoMode, TheCountdownStartsAtTheThirdMoveOverTheViewAndStopsOverTheLabel)
     QApplication::sendEvent(DemoLabel(*window), &leave);
     EXPECT_TRUE(countdown->isActive());
     EXPECT_EQ(countdown->interval(), 5000);
-    window->DemoAdTimerTimer();
+    EndCountdown(*window);
     EXPECT_FALSE(countdown->isActive());
     EXPECT_TRUE(DemoLabel(*window)->isHidden());
 }

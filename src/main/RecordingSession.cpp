@@ -1,6 +1,4 @@
-// Recording the animation as a looping GIF, a video or PNG frames: the start
-// with its settings dialog, the frame taken on every tick, the end step with
-// the save dialog and the save with its progress, and the memory watchdog.
+#include "main/RecordingSession.h"
 
 #include <QApplication>
 #include <QProgressBar>
@@ -15,7 +13,10 @@
 #include "recording/GifRecording.h"
 #include "recording/RecordingOutputs.h"
 #include "recording/RecordingViewPace.h"
+#include "main/MainActions.h"
+#include "main/MainParts.h"
 #include "main/MainStatusBar.h"
+#include "main/ExplorationModel.h"
 #include "main/MainWindow.h"
 #include "main/MemoryUsage.h"
 #include "main/VortiqApplication.h"
@@ -29,7 +30,18 @@ constexpr int kAnimationInterval = 30;
 
 }  // namespace
 
-void TmainFrm::aGIFExecute()
+TRecordingSession::TRecordingSession(TmainFrm& main, TMainParts& parts, TExplorationModel& model)
+    : m_main(main), m_parts(parts), m_model(model)
+{
+}
+
+TRecordingSession::~TRecordingSession() = default;
+
+bool TmainFrm::Recording() const { return m_recording->Recording(); }
+
+const TGIFRecording* TmainFrm::GIF() const { return m_recording->GIF(); }
+
+void TRecordingSession::aGIFExecute()
 {
     TGIFfrm form;
     form.ShowOutput(m_recordingOutput);
@@ -37,7 +49,7 @@ void TmainFrm::aGIFExecute()
     if (form.exec() != ModalResults::mrOk)
         return;
 
-    aStopExecute();
+    m_main.aStopExecute();
     // Every field is converted and checked before anything is taken over, so
     // a field that is not a number leaves all settings as they were.
     const TGIFRecordingPlan plan = ReadGIFSettings(form);
@@ -45,15 +57,15 @@ void TmainFrm::aGIFExecute()
 
     m_model.Scene = plan.Settings.Scene;
     m_recordingOutput = plan.Settings;
-    ShowScene();
+    m_main.ShowScene();
     // The colouring may have changed. The first point is taken as given,
     // also beyond the curve's end (it counts on modulo the point count).
     const int firstFrame = m_model.Scene.FrameIndex;
-    RefreshTrajectory();
+    m_main.RefreshTrajectory();
     m_model.Scene.FrameIndex = firstFrame;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    setWindowTitle(GIFRecordingCaption(WindowCaption()));
+    m_main.setWindowTitle(GIFRecordingCaption(m_main.WindowCaption()));
     m_parts.StatusBar->RecordingPanel().setText(QString::fromLatin1(kGIFRecordingStarted));
     m_parts.StatusBar->HintPanel().setText(
         GIFAbortHint((*m_parts.Actions)[TMainAction::EndGIF].shortcut().toString(QKeySequence::NativeText)));
@@ -70,7 +82,24 @@ void TmainFrm::aGIFExecute()
     m_parts.AnimationTimer->start();
 }
 
-void TmainFrm::RecordGIFFrame(bool viewDrawn)
+bool TRecordingSession::TickDrawsView()
+{
+    if (!FRecording)
+        return true;
+    if (!m_recordingViewPace.Due(m_recordingClock.elapsed()))
+        return false;
+    m_recordingViewPace.Started(m_recordingClock.elapsed());
+    return true;
+}
+
+void TRecordingSession::ViewShown()
+{
+    // While recording, a drawing of the view costs until the window is on screen.
+    if (FRecording)
+        m_recordingViewPace.Shown(m_recordingClock.elapsed());
+}
+
+void TRecordingSession::RecordGIFFrame(bool viewDrawn)
 {
     try {
         // The frame starts from the state a drawing of its scene leaves.
@@ -82,23 +111,23 @@ void TmainFrm::RecordGIFFrame(bool viewDrawn)
         // either: the recording ends, and the frames before it can be saved.
         FRecording = false;
         m_parts.AnimationTimer->stop();
-        ShowErrorBox(this, ErrorText(error));
-        RunAction(TMainAction::EndGIF);
+        ShowErrorBox(&m_main, ErrorText(error));
+        m_main.RunAction(TMainAction::EndGIF);
         return;
     }
     m_parts.StatusBar->Progress().setValue(FGIF->FrameCount());
-    setWindowTitle(GIFRecordingCaption(WindowCaption(), FGIF->Percent()));
+    m_main.setWindowTitle(GIFRecordingCaption(m_main.WindowCaption(), FGIF->Percent()));
     m_parts.StatusBar->RecordingPanel().setText(GIFRecordingFrameText(FGIF->FrameCount(), FGIF->FrameTotal()));
     if (FGIF->Complete())
         EndGIFRecording();
 }
 
-void TmainFrm::aEndGIFExecute()
+void TRecordingSession::aEndGIFExecute()
 {
     EndGIFRecording();
 }
 
-void TmainFrm::EndGIFRecording(bool askBeforeSaving)
+void TRecordingSession::EndGIFRecording(bool askBeforeSaving)
 {
     if (!FGIF || m_gifEnding)
         return;
@@ -109,42 +138,53 @@ void TmainFrm::EndGIFRecording(bool askBeforeSaving)
         ReturnFreedMemory();
         ReturnToIdleAfterRecording();
     });
-    aStopExecute();
+    m_main.aStopExecute();
     m_parts.AnimationTimer->setInterval(kAnimationInterval);
     try {
         FGIF->Finish();
     } catch (const std::exception& error) {
         // A late frame failed to encode: the frames before it are complete
         // and can still be saved.
-        ShowErrorBox(this, ErrorText(error));
+        ShowErrorBox(&m_main, ErrorText(error));
     }
     // Without a frame there is nothing to comment on or to save. Frames are
     // dropped only when the user says so.
-    bool save = !askBeforeSaving || (FGIF->HasFrames() && AskToSaveRecordedFrames(this, FGIF->FrameCount()));
+    bool save = !askBeforeSaving || (FGIF->HasFrames() && AskToSaveRecordedFrames(&m_main, FGIF->FrameCount()));
     while (save && FGIF->HasFrames()) {
         QString filter;
         // The dialog opens on the output chosen before recording; another one
         // can still be picked there.
-        const QString fileName = AskSaveFileName(
+        const QString fileName = m_main.AskSaveFileName(
             TFolderKind::Recording, RecordingDefaultSuffix(m_recordingOutput.Output), RecordingSaveFilters(), &filter);
         if (fileName.isEmpty()) {
-            save = AskToSaveRecordedFrames(this, FGIF->FrameCount());
+            save = AskToSaveRecordedFrames(&m_main, FGIF->FrameCount());
             continue;
         }
         try {
             SaveRecordedFrames(fileName, RecordingOutputFor(fileName, filter));
-            RememberFolder(TFolderKind::Recording, fileName);
-            StoreSettings();
+            m_main.RememberFolder(TFolderKind::Recording, fileName);
+            m_main.StoreSettings();
             break;
         } catch (const std::exception& error) {
             // Nothing half-written was left and the frames are kept: the user
             // may choose another place or another output.
-            ShowErrorBox(this, ErrorText(error));
+            ShowErrorBox(&m_main, ErrorText(error));
         }
     }
 }
 
-void TmainFrm::SaveRecordedFrames(const QString& fileName, TRecordingOutput output)
+bool TRecordingSession::EndBeforeClose()
+{
+    // (While the end step's dialogs are open, they are modal and the end step
+    // finishes first.) A save that is running finishes first as well.
+    if (m_savingRecording)
+        return false;
+    if (FGIF && !m_gifEnding)
+        EndGIFRecording(true);
+    return true;
+}
+
+void TRecordingSession::SaveRecordedFrames(const QString& fileName, TRecordingOutput output)
 {
     // The output is made from the kept frames now, on a worker thread; the
     // caption, the progress bar and panel 1 count the frames done.
@@ -153,7 +193,7 @@ void TmainFrm::SaveRecordedFrames(const QString& fileName, TRecordingOutput outp
     QProgressBar& progress = m_parts.StatusBar->Progress();
     progress.setRange(0, total);
     const auto showProgress = [&] {
-        setWindowTitle(GIFSavingCaption(WindowCaption(), GIFPercent(done, total)));
+        m_main.setWindowTitle(GIFSavingCaption(m_main.WindowCaption(), GIFPercent(done, total)));
         m_parts.StatusBar->RecordingPanel().setText(GIFSavingFrameText(done, total));
         progress.setValue(done);
     };
@@ -162,7 +202,7 @@ void TmainFrm::SaveRecordedFrames(const QString& fileName, TRecordingOutput outp
     // After a failed save the dialog comes back over the recording's own state.
     const auto saved = qScopeGuard([this, &progress] {
         m_savingRecording = false;
-        setWindowTitle(GIFRecordingCaption(WindowCaption(), FGIF->Percent()));
+        m_main.setWindowTitle(GIFRecordingCaption(m_main.WindowCaption(), FGIF->Percent()));
         progress.setRange(0, FGIF->FrameTotal());
         progress.setValue(FGIF->FrameCount());
         m_parts.StatusBar->RecordingPanel().setText(GIFRecordingFrameText(FGIF->FrameCount(), FGIF->FrameTotal()));
@@ -171,18 +211,18 @@ void TmainFrm::SaveRecordedFrames(const QString& fileName, TRecordingOutput outp
                     showProgress);
 }
 
-void TmainFrm::ReturnToIdleAfterRecording()
+void TRecordingSession::ReturnToIdleAfterRecording()
 {
     QApplication::restoreOverrideCursor();
     m_parts.StatusBar->Progress().hide();
     m_parts.StatusBar->Progress().setValue(0);
     m_parts.StatusBar->RecordingPanel().clear();
-    ShowIdleCaption();
+    m_main.ShowIdleCaption();
     FRecording = false;
     m_gifEnding = false;
 }
 
-void TmainFrm::GIFMemoryWatchdog(std::uint64_t usageBytes)
+void TRecordingSession::GIFMemoryWatchdog(std::uint64_t usageBytes)
 {
     if (!FRecording || m_gifEnding || !GIFMemoryExceeded(usageBytes))
         return;
@@ -193,7 +233,7 @@ void TmainFrm::GIFMemoryWatchdog(std::uint64_t usageBytes)
     progress.repaint();
     FRecording = false;
     m_parts.AnimationTimer->stop();
-    ShowErrorBox(this, QString::fromLatin1(kGIFMemoryAbort));
+    ShowErrorBox(&m_main, QString::fromLatin1(kGIFMemoryAbort));
     // The frames recorded so far can still be saved.
-    RunAction(TMainAction::EndGIF);
+    m_main.RunAction(TMainAction::EndGIF);
 }

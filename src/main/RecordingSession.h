@@ -1,0 +1,88 @@
+#pragma once
+
+// Recording the animation as a looping GIF, a video or PNG frames: the start
+// with its settings dialog, the frame taken on every tick, the end step with
+// the save dialog and the save with its progress, and the memory watchdog.
+// The window owns one session for its lifetime; its animation tick, memory
+// timer, update handler and close ask the session what they need:
+//
+//     const bool drawn = session.TickDrawsView();
+//     if (drawn)
+//         window.Redraw();
+//     if (session.Recording())
+//         session.RecordGIFFrame(drawn);
+
+#include <QElapsedTimer>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+#include "recording/RecordingSettings.h"
+#include "recording/RecordingViewPace.h"
+
+class TGIFRecording;
+class TmainFrm;
+struct TExplorationModel;
+struct TMainParts;
+
+class TRecordingSession {
+public:
+    TRecordingSession(TmainFrm& main, TMainParts& parts, TExplorationModel& model);
+    ~TRecordingSession();
+    TRecordingSession(const TRecordingSession&) = delete;
+    TRecordingSession& operator=(const TRecordingSession&) = delete;
+
+    bool Recording() const { return FRecording; }
+    // The recording while one runs or ends, else null.
+    const TGIFRecording* GIF() const { return FGIF.get(); }
+    // No recording runs, ends or saves: the caption is the window's own.
+    bool Idle() const { return !FRecording && !m_gifEnding && !m_savingRecording; }
+    // The recording dialog's output values last confirmed; the settings and
+    // the exploration keep them.
+    TGIFSettings& Output() { return m_recordingOutput; }
+    const TGIFSettings& Output() const { return m_recordingOutput; }
+
+    // "Record GIF movie..." and "End GIF recording".
+    void aGIFExecute();
+    void aEndGIFExecute();
+    // Ends the recording and offers to save its frames; with
+    // `askBeforeSaving` it first asks whether to save them at all.
+    void EndGIFRecording(bool askBeforeSaving = false);
+    // Before the window closes: a running recording ends first, its frames
+    // saved or dropped as the user answers. False while the frames are being
+    // written: the window cannot close then.
+    bool EndBeforeClose();
+
+    // The animation tick: whether it draws the view (always outside a
+    // recording; during one, when the pace says so, and the drawing's start
+    // is noted), then the frame it takes. viewDrawn: the view was drawn for
+    // this frame.
+    bool TickDrawsView();
+    void RecordGIFFrame(bool viewDrawn);
+    // The view's drawing reached the screen.
+    void ViewShown();
+    // The memory timer's reading: a recording that takes too much ends.
+    void GIFMemoryWatchdog(std::uint64_t usageBytes);
+
+private:
+    void ReturnToIdleAfterRecording();
+    void SaveRecordedFrames(const QString& fileName, TRecordingOutput output);
+
+    TmainFrm& m_main;
+    TMainParts& m_parts;
+    TExplorationModel& m_model;
+
+    TGIFSettings m_recordingOutput;
+    bool FRecording = false;
+    // The image being recorded with its frame count and total, size and delay;
+    // it exists from the start of a recording to the end of its end step.
+    std::unique_ptr<TGIFRecording> FGIF;
+    // The end step runs a save dialog with its own event loop; meanwhile the
+    // memory timer and the stop command must not start a second end step.
+    bool m_gifEnding = false;
+    // While the frames are written the window cannot close.
+    bool m_savingRecording = false;
+    // When the view is drawn during a recording, on a clock started with it.
+    TRecordingViewPace m_recordingViewPace;
+    QElapsedTimer m_recordingClock;
+};
