@@ -14,6 +14,7 @@
 #include "main/MainStatusBar.h"
 #include "main/AnalysisWindows.h"
 #include "main/MainSeparation.h"
+#include "main/BallAnimation.h"
 #include "main/MainWindow.h"
 #include "main/RecordingSession.h"
 #include "main/SafeFileDialog.h"
@@ -46,7 +47,7 @@ TExploration TmainFrm::Exploration() const
     e.AntiAliasing = m_parts.View->GetAntiAliasing();
     e.LargeLabels = m_parts.View->LargeLabels();
     e.FittedSpeedScale = m_model.FittedSpeedScale;
-    e.Recording = m_recording->Output();
+    e.Recording = m_parts.Recording->Output();
     e.Panels = {m_parts.ParameterPanel->isVisibleTo(this), SeparationPlot().isVisibleTo(this), m_parts.Legend->isVisible()};
     e.Map = m_parts.Analysis->ExplorationMap();
     return e;
@@ -83,7 +84,7 @@ void TmainFrm::SetExploration(const TExploration& e)
     }
     m_parts.View->SetAntiAliasing(e.AntiAliasing);
     m_parts.View->SetLargeLabels(e.LargeLabels);
-    CopyKeptRecording(e.Recording, m_recording->Output());
+    CopyKeptRecording(e.Recording, m_parts.Recording->Output());
     m_parts.ParameterPanel->setVisible(e.Panels.Parameters);
     if (e.Panels.Parameters)
         ShowValuesInPanel();
@@ -93,7 +94,7 @@ void TmainFrm::SetExploration(const TExploration& e)
     m_parts.Legend->setVisible(e.Panels.Legend);
     m_parts.Analysis->ShowExplorationMap(e.Map);
     ShowScene();
-    PlaceBallAtFrame();
+    m_parts.Animation->PlaceBallAtFrame();
     Redraw();
 }
 

@@ -12,6 +12,7 @@
 #include "main/MainStatusBar.h"
 #include "main/AnalysisWindows.h"
 #include "main/MainSeparation.h"
+#include "main/BallAnimation.h"
 #include "main/MainWindow.h"
 #include "main/ViewCommands.h"
 #include "main/OpenedPointSet.h"
@@ -89,7 +90,7 @@ void TmainFrm::ShowOpenedPointSet(TOpenedPointSet opened)
     m_parts.Separation->Show();
     if (!Recording())
         ShowIdleCaption();
-    KeepBallOnCurve();
+    m_parts.Animation->KeepBallOnCurve();
     m_parts.ViewCommands->CheckCurveInView();
     Redraw();
 }

@@ -9,20 +9,6 @@
 #include "simulation/ParticleCloud.h"
 #include "view3d/VisualizationControl3D.h"
 
-void TmainFrm::aParticleCloudExecute()
-{
-    Particles().SetOn(!Particles().On());
-}
-
-void TmainFrm::aParticleCountExecute()
-{
-    int count = static_cast<int>(Particles().Count());
-    if (!AskInteger(QStringLiteral("Please enter the number of particles (1 to %L1):").arg(kMaxParticles), 1,
-                    static_cast<int>(kMaxParticles), count))
-        return;
-    Particles().SetCount(count);
-}
-
 TMainParticles& TmainFrm::Particles()
 {
     if (!m_parts.Particles) {

@@ -1,6 +1,7 @@
 #include "main/MainParts.h"
 
 #include "main/MainActions.h"
+#include "main/RecordingSession.h"
 #include "session/BackgroundExecutor.h"
 
 TMainParts::TMainParts() = default;

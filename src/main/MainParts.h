@@ -11,14 +11,17 @@ class QTimer;
 class QUndoStack;
 class QWidget;
 class TAnalysisWindows;
+class TBallAnimation;
 class TBackgroundExecutor;
 class TDemoLabel;
 class TExplorationControl;
 class TDensityView;
 class TMainActions;
+class TMainDemo;
 class TMainParticles;
 class TMainSeparation;
 class TMainStatusBar;
+class TRecordingSession;
 class TParameterPanel;
 class TViewNotice;
 class TViewCommands;
@@ -41,6 +44,9 @@ struct TMainParts {
     TMainParticles* Particles = nullptr;        // made on first use
     // The classes the window delegates to.
     TExplorationControl* Control = nullptr;
+    TBallAnimation* Animation = nullptr;
+    TMainDemo* DemoMode = nullptr;
+    std::unique_ptr<TRecordingSession> Recording;
     TAnalysisWindows* Analysis = nullptr;
     TMainSeparation* Separation = nullptr;
     TViewCommands* ViewCommands = nullptr;

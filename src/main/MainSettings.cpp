@@ -40,7 +40,7 @@ TStoredSettings TmainFrm::KeptSettings() const
 {
     TStoredSettings kept;
     CopyKeptScene(m_model.Scene, kept.Scene);
-    CopyKeptRecording(m_recording->Output(), kept.Recording);
+    CopyKeptRecording(m_parts.Recording->Output(), kept.Recording);
     kept.AntiAliasing = m_parts.View->GetAntiAliasing();
     kept.LargeLabels = m_parts.View->LargeLabels();
     kept.KeepInView = m_model.KeepInView;
@@ -56,7 +56,7 @@ void TmainFrm::ApplySettings(const TStoredSettings& settings)
     const bool recolour = settings.Scene.ColouredLines != m_model.Scene.ColouredLines ||
                           settings.FittedSpeedScale != m_model.FittedSpeedScale;
     CopyKeptScene(settings.Scene, m_model.Scene);
-    CopyKeptRecording(settings.Recording, m_recording->Output());
+    CopyKeptRecording(settings.Recording, m_parts.Recording->Output());
     m_parts.View->SetAntiAliasing(settings.AntiAliasing);
     m_parts.View->SetLargeLabels(settings.LargeLabels);
     m_model.KeepInView = settings.KeepInView;

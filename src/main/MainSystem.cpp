@@ -14,6 +14,7 @@
 #include "main/MainStatusBar.h"
 #include "main/AnalysisWindows.h"
 #include "main/MainSeparation.h"
+#include "main/BallAnimation.h"
 #include "main/MainWindow.h"
 #include "main/ViewCommands.h"
 #include "view3d/VisualizationControl3D.h"
@@ -36,7 +37,7 @@ void TmainFrm::ApplyTrajectoryInputs(const TTrajectoryInputs& inputs, const std:
         const int last = static_cast<int>(m_model.Points.Vectors.size()) - 1;
         m_model.Scene.FrameIndex = std::clamp(m_model.Scene.FrameIndex, 0, std::max(last, 0));
         if (last >= 0)
-            PlaceBallAtFrame();
+            m_parts.Animation->PlaceBallAtFrame();
         m_parts.ViewCommands->CheckCurveInView(opened.isEmpty()
                              ? QString()
                              : QStringLiteral("The computed trajectory replaced the opened point set %1.").arg(opened));

@@ -15,11 +15,13 @@
 #include "common/PointSet.h"
 #include "common/Vectors.h"
 #include "dialogs/LegendWindow.h"
+#include "dialogs/MultiInputBox.h"
 #include "main/DensityView.h"
 #include "main/MainParticles.h"
 #include "dialogs/ParameterPanel.h"
 #include "dialogs/SeparationPlot.h"
 #include "main/AnalysisWindows.h"
+#include "main/BallAnimation.h"
 #include "main/ExplorationControl.h"
 #include "main/MainDemo.h"
 #include "main/MainSeparation.h"
@@ -51,7 +53,8 @@ TmainFrm::TmainFrm(QWidget* parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("mainFrm"));
     setWindowTitle(QStringLiteral("Vortiq"));
     setAcceptDrops(true);
-    m_recording = std::make_unique<TRecordingSession>(*this, m_parts, m_model);
+    m_parts.Recording = std::make_unique<TRecordingSession>(*this, m_parts, m_model);
+    m_parts.Animation = new TBallAnimation(*this, m_parts, m_model);
     CreateComponents();
     m_parts.UndoStack = new QUndoStack(this);
     m_parts.Actions = std::make_unique<TMainActions>(*this);
@@ -108,9 +111,9 @@ void TmainFrm::CreateComponents()
         VisualizationControl3D1PointSetRequest(SetName, PointSet);
     };
     m_parts.View->installEventFilter(this);
-    connect(m_parts.View, &TVisualizationControl3D::frameSwapped, this, [this] { m_recording->ViewShown(); });
+    connect(m_parts.View, &TVisualizationControl3D::frameSwapped, this, [this] { m_parts.Recording->ViewShown(); });
 
-    m_demo = new TMainDemo(*this, m_parts);
+    m_parts.DemoMode = new TMainDemo(*this, m_parts);
     m_parts.Notice = new TViewNotice(m_parts.ClientArea);
 
     m_parts.ViewCommands = new TViewCommands(*this, m_parts, m_model);
@@ -149,26 +152,26 @@ void TmainFrm::ConnectActions()
 {
     using A = TMainAction;
     const std::pair<TMainAction, std::function<void()>> handlers[] = {
-        {A::About, [this] { m_demo->aAboutExecute(); }},
+        {A::About, [this] { m_parts.DemoMode->aAboutExecute(); }},
         {A::AntiAliasing, [this] { m_parts.ViewCommands->ToggleAntiAliasing(); }},
         {A::InitialPoint, [this] { m_parts.Control->SetInitialPoint(); }},
         {A::Axes, [this] { m_parts.ViewCommands->ToggleAxes(); }},
         {A::Save, [this] { aSaveExecute(); }},
         {A::ExportAsBitmap, [this] { aExportAsBitmapExecute(); }},
         {A::Exit, [this] { aExitExecute(); }},
-        {A::Play, [this] { aPlayExecute(); }},
-        {A::Pause, [this] { aPauseExecute(); }},
-        {A::Stop, [this] { aStopExecute(); }},
-        {A::SetSpeed, [this] { aSetSpeedExecute(); }},
+        {A::Play, [this] { m_parts.Animation->Play(); }},
+        {A::Pause, [this] { m_parts.Animation->Pause(); }},
+        {A::Stop, [this] { m_parts.Animation->Stop(); }},
+        {A::SetSpeed, [this] { m_parts.Animation->SetSpeed(); }},
         {A::NRD, [this] { aNRDExecute(); }},
-        {A::Reverse, [this] { aReverseExecute(); }},
-        {A::Goto, [this] { aGotoExecute(); }},
+        {A::Reverse, [this] { m_parts.Animation->Reverse(); }},
+        {A::Goto, [this] { m_parts.Animation->GoTo(); }},
         {A::Light, [this] { m_parts.ViewCommands->ToggleLight(); }},
-        {A::BallSize, [this] { aBallSizeExecute(); }},
+        {A::BallSize, [this] { m_parts.Animation->SetBallSize(); }},
         {A::Repaint, [this] { Redraw(); }},
-        {A::AutoRotate, [this] { aAutoRotateExecute(); }},
-        {A::ShowBall, [this] { aShowBallExecute(); }},
-        {A::SetRotSpeed, [this] { aSetRotSpeedExecute(); }},
+        {A::AutoRotate, [this] { m_parts.Animation->ToggleAutoRotate(); }},
+        {A::ShowBall, [this] { m_parts.Animation->ToggleBall(); }},
+        {A::SetRotSpeed, [this] { m_parts.Animation->SetRotationSpeed(); }},
         {A::ThickLines, [this] { m_parts.ViewCommands->ToggleThickLines(); }},
         {A::ColouredLines, [this] { m_parts.ViewCommands->ToggleColouredLines(); }},
         {A::Legend, [this] { m_parts.ViewCommands->ToggleLegend(); }},
@@ -176,9 +179,9 @@ void TmainFrm::ConnectActions()
         {A::DensityLook, [this] { m_parts.ViewCommands->ChooseDensityLook(); }},
         {A::BallColour, [this] { m_parts.ViewCommands->ChooseBallColour(); }},
         {A::Fullscreen, [this] { m_parts.ViewCommands->ToggleFullScreen(); }},
-        {A::DemoMode, [this] { m_demo->aDemoModeExecute(); }},
-        {A::GIF, [this] { m_recording->aGIFExecute(); }},
-        {A::EndGIF, [this] { m_recording->aEndGIFExecute(); }},
+        {A::DemoMode, [this] { m_parts.DemoMode->aDemoModeExecute(); }},
+        {A::GIF, [this] { m_parts.Recording->aGIFExecute(); }},
+        {A::EndGIF, [this] { m_parts.Recording->aEndGIFExecute(); }},
         {A::Parameters, [this] { m_parts.Control->SetParameters(); }},
         {A::StatusBar, [this] { m_parts.ViewCommands->ToggleStatusBar(); }},
         {A::OpenPointSet, [this] { aOpenPointSetExecute(); }},
@@ -197,7 +200,7 @@ void TmainFrm::ConnectActions()
         {A::RemoveNearby, [this] { m_parts.Control->RemoveNearby(); }},
         {A::SetPerturbation, [this] { m_parts.Control->SetPerturbation(); }},
         {A::SeparationPlot, [this] { m_parts.Separation->Toggle(); }},
-        {A::UserGuide, [this] { m_demo->aUserGuideExecute(); }},
+        {A::UserGuide, [this] { m_parts.DemoMode->aUserGuideExecute(); }},
         {A::ResetSettings, [this] { aResetSettingsExecute(); }},
         {A::OpenExploration, [this] { aOpenExplorationExecute(); }},
         {A::SaveExploration, [this] { aSaveExplorationExecute(); }},
@@ -209,8 +212,8 @@ void TmainFrm::ConnectActions()
         {A::PoincareSection, [this] { m_parts.Analysis->ShowPoincareSection(); }},
         {A::AnalysisPanel, [this] { m_parts.Analysis->ShowAnalysisPanel(); }},
         {A::FixedPointMarkers, [this] { m_parts.Analysis->ToggleFixedPointMarkers(); }},
-        {A::ParticleCloud, [this] { aParticleCloudExecute(); }},
-        {A::ParticleCount, [this] { aParticleCountExecute(); }},
+        {A::ParticleCloud, [this] { m_parts.Animation->ToggleParticles(); }},
+        {A::ParticleCount, [this] { m_parts.Animation->SetParticleCount(); }},
     };
     static_assert(std::size(handlers) == kMainActionCount);
     for (const auto& [id, execute] : handlers) {
@@ -225,7 +228,7 @@ void TmainFrm::RunAction(TMainAction id)
     const TExploration before = Exploration();
     try {
         // The list-wide handler: the first command hides the demo label.
-        m_demo->ActionList1Execute();
+        m_parts.DemoMode->ActionList1Execute();
         m_commands[static_cast<std::size_t>(id)]();
     } catch (const std::exception& error) {
         ShowErrorBox(this, ErrorText(error));
@@ -295,7 +298,7 @@ void TmainFrm::closeEvent(QCloseEvent* event)
 {
     // Closing the window ends a running recording first; its frames are
     // saved or dropped as the user answers.
-    if (!m_recording->EndBeforeClose() || !AskToKeepChanges()) {
+    if (!m_parts.Recording->EndBeforeClose() || !AskToKeepChanges()) {
         event->ignore();
         return;
     }
@@ -333,7 +336,7 @@ void TmainFrm::ShowTrajectories(TTrajectoryResult result, const TTrajectoryInput
     ShowNearby();
     m_parts.Separation->Show();
     m_parts.View->PointSetChanged();
-    KeepBallOnCurve();
+    m_parts.Animation->KeepBallOnCurve();
     m_model.BoundsText = TrajectoryBoundsText(m_model.Points, m_model.Trajectory.Request.Steps, m_model.ResolvedSystem.Integration.Step);
     if (!Recording())
         ShowIdleCaption();
@@ -378,6 +381,22 @@ void TmainFrm::InitTimerTimer()
     Redraw();
 }
 
+bool TmainFrm::AskInteger(const QString& prompt, int minimum, int maximum, int& value)
+{
+    return TMultiInputBox::IntegerInputBox(this, QApplication::applicationDisplayName(), prompt, minimum, maximum,
+                                           value);
+}
+
+void TmainFrm::AnimationTimerTimer()
+{
+    m_parts.Animation->Tick();
+}
+
+int TmainFrm::BeepCount() const
+{
+    return m_parts.Animation->BeepCount();
+}
+
 void TmainFrm::RepaintTimerTimer()
 {
     m_parts.RepaintTimer->stop();
@@ -388,7 +407,7 @@ void TmainFrm::MemTimerTimer()
 {
     const std::uint64_t usage = m_memoryUsageQuery();
     m_parts.StatusBar->MemoryPanel().setText(QString::fromStdString(MemoryUsageText(usage)));
-    m_recording->GIFMemoryWatchdog(usage);
+    m_parts.Recording->GIFMemoryWatchdog(usage);
 }
 
 void TmainFrm::VisualizationControl3D1PointSetRequest(const std::string& SetName, PNuSet& PointSet)
@@ -411,7 +430,7 @@ void TmainFrm::UpdateActions()
 {
     // The caption's mark of unsaved changes follows every change.
     // (Qt passes over a title or text that did not change.)
-    if (m_model.Document.HasName() && m_recording->Idle())
+    if (m_model.Document.HasName() && m_parts.Recording->Idle())
         ShowIdleCaption();
     const TMainActions& actions = *m_parts.Actions;
     using A = TMainAction;

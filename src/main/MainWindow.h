@@ -107,7 +107,7 @@ public:
     // system's name when it is not Lorenz.
     QString WindowCaption() const;
     // How many times the program beeped (the animation beeps when it turns at the first point).
-    int BeepCount() const { return m_beepCount; }
+    int BeepCount() const;
     bool Recording() const;
     // The recording while one runs or ends, else null.
     const TGIFRecording* GIF() const;
@@ -151,7 +151,8 @@ public:
     void SetMemoryUsageQuery(std::function<std::uint64_t()> query);
 
     // The window's operations that the classes it delegates to call.
-    void aStopExecute();
+    TDrawJob3D& BallJob() const;
+    void PlaceNearbyBalls();
     // Computes the trajectory again unless an opened point set is shown.
     void RefreshTrajectory();
     // The caption and hint panel between recordings: the title, and a word
@@ -191,12 +192,6 @@ private:
     void CancelComputation();
     // The caption outside a recording: the title, and the opened file's name.
     QString IdleCaption() const;
-    TDrawJob3D& BallJob() const;
-    void PlaceBallAtFrame();
-    // After a recompute: the frame index is clamped to the new curve and the
-    // ball moved to that point, whether or not the animation runs.
-    void KeepBallOnCurve();
-    void Beep();
     bool AskInteger(const QString& prompt, int minimum, int maximum, int& value);
     // Where a dialog for this kind of file opens: its kind's last folder, else
     // the last folder of any kind in this run, else the working folder.
@@ -204,19 +199,7 @@ private:
 
     void VisualizationControl3D1PointSetRequest(const std::string& SetName, PNuSet& PointSet);
 
-    // Animate
-    void aPlayExecute();
-    void aPauseExecute();
-    void aReverseExecute();
-    void aShowBallExecute();
-    void aAutoRotateExecute();
-    void aSetSpeedExecute();
-    void aSetRotSpeedExecute();
-    void aGotoExecute();
-    void aBallSizeExecute();
     // View
-    void aParticleCloudExecute();
-    void aParticleCountExecute();
     // Settings: all back to the start, with an empty settings file.
     void aResetSettingsExecute();
     TStoredSettings KeptSettings() const;
@@ -227,7 +210,6 @@ private:
     // The nearby trajectories' curves, balls and legend entries brought in
     // line with the nearby trajectories and the scene.
     void ShowNearby();
-    void PlaceNearbyBalls();
     // Names the system in the caption, the status bar and the legend and
     // frames the scene for it.
     void ShowSystem(const TTrajectoryResult& result);
@@ -265,9 +247,6 @@ private:
     // The frame's size and the docks as the window was made, for "Reset settings".
     QSize m_startSize;
     QByteArray m_startDockState;
-    int m_beepCount = 0;
     std::function<std::uint64_t()> m_memoryUsageQuery;
 
-    std::unique_ptr<TRecordingSession> m_recording;
-    TMainDemo* m_demo = nullptr;  // a child
 };

@@ -17,6 +17,7 @@
 #include "main/MainParts.h"
 #include "main/MainStatusBar.h"
 #include "main/ExplorationModel.h"
+#include "main/BallAnimation.h"
 #include "main/MainWindow.h"
 #include "main/MemoryUsage.h"
 #include "main/VortiqApplication.h"
@@ -37,9 +38,9 @@ TRecordingSession::TRecordingSession(TmainFrm& main, TMainParts& parts, TExplora
 
 TRecordingSession::~TRecordingSession() = default;
 
-bool TmainFrm::Recording() const { return m_recording->Recording(); }
+bool TmainFrm::Recording() const { return m_parts.Recording->Recording(); }
 
-const TGIFRecording* TmainFrm::GIF() const { return m_recording->GIF(); }
+const TGIFRecording* TmainFrm::GIF() const { return m_parts.Recording->GIF(); }
 
 void TRecordingSession::aGIFExecute()
 {
@@ -49,7 +50,7 @@ void TRecordingSession::aGIFExecute()
     if (form.exec() != ModalResults::mrOk)
         return;
 
-    m_main.aStopExecute();
+    m_parts.Animation->Stop();
     // Every field is converted and checked before anything is taken over, so
     // a field that is not a number leaves all settings as they were.
     const TGIFRecordingPlan plan = ReadGIFSettings(form);
@@ -138,7 +139,7 @@ void TRecordingSession::EndGIFRecording(bool askBeforeSaving)
         ReturnFreedMemory();
         ReturnToIdleAfterRecording();
     });
-    m_main.aStopExecute();
+    m_parts.Animation->Stop();
     m_parts.AnimationTimer->setInterval(kAnimationInterval);
     try {
         FGIF->Finish();

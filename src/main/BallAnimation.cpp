@@ -1,4 +1,4 @@
-// The ball animation: the tick and the commands of the "Animate" menu.
+#include "main/BallAnimation.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -6,32 +6,40 @@
 
 #include "common/Vectors.h"
 #include "dialogs/MultiInputBox.h"
-#include "recording/AnimationStep.h"
+#include "main/ExplorationModel.h"
 #include "main/MainParticles.h"
+#include "main/MainParts.h"
 #include "main/MainWindow.h"
 #include "main/RecordingSession.h"
+#include "recording/AnimationStep.h"
+#include "simulation/ParticleCloud.h"
 #include "view3d/VisualizationControl3D.h"
 
-bool TmainFrm::AskInteger(const QString& prompt, int minimum, int maximum, int& value)
+TBallAnimation::TBallAnimation(TmainFrm& main, TMainParts& parts, TExplorationModel& model)
+    : QObject(&main), m_main(main), m_parts(parts), m_model(model)
 {
-    return TMultiInputBox::IntegerInputBox(this, QApplication::applicationDisplayName(), prompt, minimum, maximum,
+}
+
+void TBallAnimation::ShowSceneChange()
+{
+    m_main.ShowScene();
+    m_main.Redraw();
+}
+
+bool TBallAnimation::AskInteger(const QString& prompt, int minimum, int maximum, int& value)
+{
+    return TMultiInputBox::IntegerInputBox(&m_main, QApplication::applicationDisplayName(), prompt, minimum, maximum,
                                            value);
 }
 
-void TmainFrm::Beep()
-{
-    ++m_beepCount;
-    QApplication::beep();
-}
-
-void TmainFrm::PlaceBallAtFrame()
+void TBallAnimation::PlaceBallAtFrame()
 {
     const std::span<const TNuR> point = m_model.Points.Vectors[static_cast<std::size_t>(m_model.Scene.FrameIndex)];
-    BallJob().Vector1 = MakeVector3(point[0], point[1], point[2]);
-    PlaceNearbyBalls();
+    m_main.BallJob().Vector1 = MakeVector3(point[0], point[1], point[2]);
+    m_main.PlaceNearbyBalls();
 }
 
-void TmainFrm::KeepBallOnCurve()
+void TBallAnimation::KeepBallOnCurve()
 {
     const int n = static_cast<int>(m_model.Points.Vectors.size());
     if (n == 0)
@@ -40,7 +48,7 @@ void TmainFrm::KeepBallOnCurve()
     PlaceBallAtFrame();
 }
 
-void TmainFrm::AnimationTimerTimer()
+void TBallAnimation::Tick()
 {
     TVisualizationControl3D& view = *m_parts.View;
     const int n = static_cast<int>(m_model.Points.Vectors.size());
@@ -52,31 +60,33 @@ void TmainFrm::AnimationTimerTimer()
     }
     // Before the first computation there is no point to move to.
     if (n > 0) {
-        if (turnedAtStart)
-            Beep();
+        if (turnedAtStart) {
+            ++m_beepCount;
+            QApplication::beep();
+        }
         PlaceBallAtFrame();
     }
     if (m_parts.Particles)
         m_parts.Particles->Advance(m_model.Scene.BallSpeed);
-    const bool drawn = m_recording->TickDrawsView();
+    const bool drawn = m_parts.Recording->TickDrawsView();
     if (drawn)
-        Redraw();
-    if (m_recording->Recording())
-        m_recording->RecordGIFFrame(drawn);
+        m_main.Redraw();
+    if (m_parts.Recording->Recording())
+        m_parts.Recording->RecordGIFFrame(drawn);
 }
 
-void TmainFrm::aPlayExecute()
+void TBallAnimation::Play()
 {
     m_model.Playback.Playing = true;
     if (m_model.Playback.FirstPlay) {
         m_model.Scene.Ball = true;
-        ShowScene();
+        m_main.ShowScene();
     }
     m_parts.AnimationTimer->start();
     m_model.Playback.FirstPlay = false;
 }
 
-void TmainFrm::aPauseExecute()
+void TBallAnimation::Pause()
 {
     if (m_model.Playback.Playing && !m_parts.AnimationTimer->isActive())
         m_parts.AnimationTimer->start();
@@ -84,50 +94,49 @@ void TmainFrm::aPauseExecute()
         m_parts.AnimationTimer->stop();
 }
 
-void TmainFrm::aStopExecute()
+void TBallAnimation::Stop()
 {
     m_parts.AnimationTimer->stop();
     m_model.Playback.Playing = false;
     m_model.Scene.FrameIndex = 0;
     if (m_parts.Particles)
         m_parts.Particles->Restart();
-    Redraw();
+    m_main.Redraw();
 }
 
-void TmainFrm::aReverseExecute()
+void TBallAnimation::Reverse()
 {
     m_model.Playback.Direction = -m_model.Playback.Direction;
 }
 
-void TmainFrm::aShowBallExecute()
+void TBallAnimation::ToggleBall()
 {
     m_model.Scene.Ball = !m_model.Scene.Ball;
-    ShowScene();
-    Redraw();
+    ShowSceneChange();
 }
 
-void TmainFrm::aAutoRotateExecute()
+void TBallAnimation::ToggleAutoRotate()
 {
     m_model.Scene.AutoRotate = !m_model.Scene.AutoRotate;
 }
 
-void TmainFrm::aSetSpeedExecute()
+void TBallAnimation::SetSpeed()
 {
     AskInteger(QStringLiteral("Please set the speed of the ball:"), 1, 10000, m_model.Scene.BallSpeed);
 }
 
-void TmainFrm::aSetRotSpeedExecute()
+void TBallAnimation::SetRotationSpeed()
 {
     AskInteger(QStringLiteral("Please enter the speed of rotation:"), 1, 1000, m_model.Scene.RotSpeed);
 }
 
-void TmainFrm::aGotoExecute()
+void TBallAnimation::GoTo()
 {
     const int n = static_cast<int>(m_model.Points.Vectors.size());
     if (!AskInteger(QStringLiteral("Please enter the frame to go to:"), 0, n - 1, m_model.Scene.FrameIndex))
         return;
     m_model.Scene.Ball = true;
-    ShowScene();
+    m_main.ShowScene();
     m_parts.AnimationTimer->stop();
     // The box lets an unchanged index through even when the curve has become
     // shorter since it was set; it then counts on from the start of the curve.
@@ -137,13 +146,26 @@ void TmainFrm::aGotoExecute()
     } else {
         m_model.Scene.FrameIndex = 0;
     }
-    Redraw();
+    m_main.Redraw();
 }
 
-void TmainFrm::aBallSizeExecute()
+void TBallAnimation::SetBallSize()
 {
     if (!AskInteger(QStringLiteral("Please enter the radius of the ball:"), 1, 100, m_model.Scene.BallSize))
         return;
-    ShowScene();
-    Redraw();
+    ShowSceneChange();
+}
+
+void TBallAnimation::ToggleParticles()
+{
+    m_main.Particles().SetOn(!m_main.Particles().On());
+}
+
+void TBallAnimation::SetParticleCount()
+{
+    int count = static_cast<int>(m_main.Particles().Count());
+    if (!AskInteger(QStringLiteral("Please enter the number of particles (1 to %L1):").arg(kMaxParticles), 1,
+                    static_cast<int>(kMaxParticles), count))
+        return;
+    m_main.Particles().SetCount(count);
 }
