@@ -15,6 +15,7 @@
 #include "main/ExplorationModel.h"
 #include "main/MainParts.h"
 #include "main/MainSection.h"
+#include "main/MainComputation.h"
 #include "main/MainWindow.h"
 #include "main/VortiqApplication.h"
 
@@ -63,7 +64,7 @@ void TExplorationControl::ChooseSystem()
     // when the dialog left it to the system.
     if (!inputs.Request.InitialPoint)
         inputs.Request.InitialPoint = ResolveSystem(inputs.Request).InitialPoint;
-    m_main.ApplyTrajectoryInputs(inputs);
+    m_parts.Computation->Apply(inputs);
 }
 
 void TExplorationControl::SetParameters()
@@ -86,7 +87,7 @@ void TExplorationControl::SetParameters()
     inputs.SetParameter("sigma", values.Sigma);
     inputs.SetParameter("rho", values.Rho);
     inputs.SetParameter("beta", values.Beta);
-    m_main.ApplyTrajectoryInputs(inputs);
+    m_parts.Computation->Apply(inputs);
 }
 
 void TExplorationControl::SetInitialPoint()
@@ -103,14 +104,14 @@ void TExplorationControl::SetInitialPoint()
     }
     TTrajectoryInputs inputs = m_model.Trajectory;
     inputs.Request.InitialPoint = TState{point[0], point[1], point[2]};
-    m_main.ApplyTrajectoryInputs(inputs);
+    m_parts.Computation->Apply(inputs);
 }
 
 void TExplorationControl::ToggleSkipInitial()
 {
     TTrajectoryInputs inputs = m_model.Trajectory;
     inputs.Request.SkipInitial = !inputs.Request.SkipInitial;
-    m_main.ApplyTrajectoryInputs(inputs);
+    m_parts.Computation->Apply(inputs);
 }
 
 void TExplorationControl::ToggleParameterPanel()
@@ -145,7 +146,7 @@ void TExplorationControl::RecomputeFromPanel()
         if (same)
             return;
     }
-    m_main.ApplyTrajectoryInputs(inputs);
+    m_parts.Computation->Apply(inputs);
 }
 
 void TExplorationControl::ShowValuesInPanel()
@@ -181,7 +182,7 @@ void TExplorationControl::AddNearby()
         return;
     }
     ++inputs.Request.Trajectories;
-    m_main.ApplyTrajectoryInputs(inputs);
+    m_parts.Computation->Apply(inputs);
 }
 
 void TExplorationControl::RemoveNearby()
@@ -190,7 +191,7 @@ void TExplorationControl::RemoveNearby()
         return;  // nothing to remove: an opened point set stays
     TTrajectoryInputs inputs = m_model.Trajectory;
     inputs.Request.Trajectories = 1;
-    m_main.ApplyTrajectoryInputs(inputs);
+    m_parts.Computation->Apply(inputs);
 }
 
 void TExplorationControl::SetPerturbation()
@@ -208,7 +209,7 @@ void TExplorationControl::SetPerturbation()
         return;
     TTrajectoryInputs inputs = m_model.Trajectory;
     inputs.Request.Perturbation = TextToParameter(text);
-    m_main.ApplyTrajectoryInputs(inputs);
+    m_parts.Computation->Apply(inputs);
 }
 
 void TExplorationControl::RecordChange(const TExploration& before, bool fromPanel)

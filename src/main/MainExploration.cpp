@@ -15,6 +15,7 @@
 #include "main/AnalysisWindows.h"
 #include "main/MainSeparation.h"
 #include "main/BallAnimation.h"
+#include "main/MainComputation.h"
 #include "main/MainWindow.h"
 #include "main/RecordingSession.h"
 #include "main/SafeFileDialog.h"
@@ -76,7 +77,7 @@ void TmainFrm::SetExploration(const TExploration& e)
     };
     try {
         m_model.OpenedSetName.clear();
-        ApplyTrajectoryInputs(inputs, placeCamera);
+        m_parts.Computation->Apply(inputs, placeCamera);
     } catch (...) {
         m_model.Scene = previousScene;
         m_model.FittedSpeedScale = previousFitted;

@@ -14,6 +14,7 @@ class TAnalysisWindows;
 class TBallAnimation;
 class TBackgroundExecutor;
 class TDemoLabel;
+class TMainComputation;
 class TExplorationControl;
 class TDensityView;
 class TMainActions;
@@ -43,6 +44,7 @@ struct TMainParts {
     TDensityView* DensityView = nullptr;        // made on first use
     TMainParticles* Particles = nullptr;        // made on first use
     // The classes the window delegates to.
+    TMainComputation* Computation = nullptr;
     TExplorationControl* Control = nullptr;
     TBallAnimation* Animation = nullptr;
     TMainDemo* DemoMode = nullptr;

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 
 #include "main/MainStatusBar.h"
+#include "main/MainComputation.h"
 #include "main/MainWindow.h"
 #include "main/RecordingSession.h"
 #include "main/ViewCommands.h"
@@ -68,7 +69,7 @@ void TmainFrm::ApplySettings(const TStoredSettings& settings)
     ShowScene();
     // Before the first computation there is no curve to colour yet.
     if (recolour && !m_model.Points.Vectors.empty())
-        RefreshTrajectory();
+        m_parts.Computation->Refresh();
     Redraw();
 }
 

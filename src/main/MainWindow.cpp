@@ -22,6 +22,7 @@
 #include "dialogs/SeparationPlot.h"
 #include "main/AnalysisWindows.h"
 #include "main/BallAnimation.h"
+#include "main/MainComputation.h"
 #include "main/ExplorationControl.h"
 #include "main/MainDemo.h"
 #include "main/MainSeparation.h"
@@ -123,7 +124,7 @@ void TmainFrm::CreateComponents()
     m_parts.Work = std::make_unique<TBackgroundExecutor>();
     m_parts.Work->SetProgressHandler([this](double done) { m_parts.StatusBar->SetWorkProgress(done); });
     m_parts.Work->SetIdleHandler([this] { m_parts.StatusBar->HideWork(); });
-    m_parts.StatusBar->SetCancelWork([this] { CancelComputation(); });
+    m_parts.Computation = new TMainComputation(*this, m_parts, m_model);
 
     auto makeTimer = [this](const char* name, int interval, void (TmainFrm::*tick)()) {
         auto* timer = new QTimer(this);
@@ -247,7 +248,7 @@ void TmainFrm::SetParametersAsCommand(const std::vector<std::pair<std::string, T
     for (const auto& [name, value] : values)
         inputs.SetParameter(name, value);
     try {
-        ApplyTrajectoryInputs(inputs);
+        m_parts.Computation->Apply(inputs);
     } catch (const std::exception& error) {
         ShowErrorBox(this, ErrorText(error));
     }
@@ -319,27 +320,12 @@ bool TmainFrm::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TmainFrm::ShowTrajectories(TTrajectoryResult result, const TTrajectoryInputs& inputs)
+QString TmainFrm::WindowCaption() const
 {
-    m_model.ShownInputs = inputs;
-    m_model.Points = std::move(result.Trajectories[0].Points);
-    m_model.OpenedSetName.clear();  // from here on the scene and its analyses are the computed ones
-    m_model.Nearby.clear();
-    for (std::size_t k = 1; k < result.Trajectories.size(); ++k) {
-        m_model.Nearby.push_back(std::move(result.Trajectories[k].Points));
-        if (m_model.Scene.ColouredLines)
-            TintSpeedColours(m_model.Nearby.back().Vectors, NearbyColour(static_cast<int>(k)));
-    }
-    m_model.SkippedSteps = result.SkippedSteps;
-    ShowSystem(result);
-    m_model.ResolvedSystem = std::move(result.System);
-    ShowNearby();
-    m_parts.Separation->Show();
-    m_parts.View->PointSetChanged();
-    m_parts.Animation->KeepBallOnCurve();
-    m_model.BoundsText = TrajectoryBoundsText(m_model.Points, m_model.Trajectory.Request.Steps, m_model.ResolvedSystem.Integration.Step);
-    if (!Recording())
-        ShowIdleCaption();
+    const QString program = QApplication::applicationDisplayName();
+    if (m_model.Trajectory.IsLorenz())
+        return program;
+    return program + QStringLiteral(" — ") + QString::fromStdString(m_model.ShownSystem.DisplayName);
 }
 
 void TmainFrm::ShowIdleCaption()
@@ -347,13 +333,6 @@ void TmainFrm::ShowIdleCaption()
     const QString caption = IdleCaption();
     setWindowTitle(m_model.BoundsText.isEmpty() ? caption : caption + QStringLiteral(" - ") + m_model.BoundsText);
     m_parts.StatusBar->HintPanel().setText(m_model.BoundsText);
-}
-
-void TmainFrm::RefreshTrajectory()
-{
-    // An opened point set stays until a command computes a trajectory again.
-    if (m_model.OpenedSetName.isEmpty())
-        ComputeTrajectory();
 }
 
 void TmainFrm::Redraw()
@@ -377,7 +356,7 @@ void TmainFrm::InitTimerTimer()
     m_parts.InitTimer->stop();
     // A long first computation (from the command line) runs in the background.
     if (m_model.OpenedSetName.isEmpty())
-        RecomputeTrajectory([this] { Redraw(); });
+        m_parts.Computation->Recompute([this] { Redraw(); });
     Redraw();
 }
 

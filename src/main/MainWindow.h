@@ -35,6 +35,7 @@ class TGIFRecording;
 class TMainSection;
 class TMainParticles;
 class TAnalysisWindows;
+class TMainComputation;
 class TMainDemo;
 class TRecordingSession;
 class TParameterPanel;
@@ -52,14 +53,6 @@ public:
     explicit TmainFrm(QWidget* parent = nullptr);
     ~TmainFrm() override;
 
-    // Recomputes the trajectory from the current parameters and flags into
-    // the model's points, in place of an opened point set, at once (cancelling a
-    // computation running in the background); does not redraw.
-    void ComputeTrajectory();
-    // Whether a long computation runs in the background, and waiting for it
-    // (it is shown when this returns).
-    bool Computing() const;
-    void WaitForComputation();
     // The opened point set's name as the caption shows it, empty while the
     // curve is a computed trajectory.
     const QString& OpenedPointSetName() const { return m_model.OpenedSetName; }
@@ -67,10 +60,6 @@ public:
     void Redraw();
     // Places the camera on its sphere and redraws.
     void SetCameraAngles(TNuR Distance, TNuR Polar, TNuR Azimuth);
-    // What the first computation computes (the command line's trajectory
-    // options): the window colours the curve by speed when it asks for it.
-    // Raises ETrajectoryRequestError for a request that cannot be computed.
-    void SetStartRequest(const TTrajectoryRequest& request);
     // The exploration shown, as one value, and taking one over: recomputes,
     // or raises ETrajectoryRequestError and keeps everything as it was.
     TExploration Exploration() const;
@@ -87,6 +76,8 @@ public:
     // never given a file keeps nothing.
     void KeepSettingsIn(const QString& fileName);
 
+    // The trajectory's computation, at once or in the background.
+    TMainComputation& Computation() const { return *m_parts.Computation; }
     TVisualizationControl3D& View() const { return *m_parts.View; }
     TfrmLegend& Legend() const { return *m_parts.Legend; }
     // Created on first use of "Density view"; null before.
@@ -134,16 +125,6 @@ public:
     // Hands what the scene shows to the view's draw jobs (the ball's place
     // aside); does not redraw or recompute the colours.
     void ShowScene();
-    // Computes the trajectory of the model's inputs and shows it, then runs `then`:
-    // at once when it is quick, else in the background while the window goes
-    // on (a newer request cancels it). Raises ETrajectoryRequestError, before
-    // anything changes, for a request that cannot be computed.
-    void RecomputeTrajectory(const std::function<void()>& then);
-    // Takes over a new request: recomputes, reframes the scene when the system
-    // changed, and repaints, then runs `then` (later, when the computation
-    // runs in the background). Raises ETrajectoryRequestError and keeps
-    // everything as it was when the request cannot be computed.
-    void ApplyTrajectoryInputs(const TTrajectoryInputs& inputs, const std::function<void()>& then = {});
     // The notice over the top of the view (hidden until a command has something to say).
     TViewNotice& Notice() const { return *m_parts.Notice; }
     // Where the memory timer reads the resident size from (bytes); the
@@ -152,9 +133,10 @@ public:
 
     // The window's operations that the classes it delegates to call.
     TDrawJob3D& BallJob() const;
+    // The nearby trajectories' curves, balls and legend entries brought in
+    // line with the nearby trajectories and the scene.
+    void ShowNearby();
     void PlaceNearbyBalls();
-    // Computes the trajectory again unless an opened point set is shown.
-    void RefreshTrajectory();
     // The caption and hint panel between recordings: the title, and a word
     // when the trajectory overflows.
     void ShowIdleCaption();
@@ -185,11 +167,6 @@ private:
     void CreateComponents();
     void ConnectActions();
 
-    // Shows the points computed from `inputs`.
-    void ShowTrajectories(TTrajectoryResult result, const TTrajectoryInputs& inputs);
-    // The Cancel button of a background computation: the curve shown stays,
-    // and so do the values it was computed from.
-    void CancelComputation();
     // The caption outside a recording: the title, and the opened file's name.
     QString IdleCaption() const;
     bool AskInteger(const QString& prompt, int minimum, int maximum, int& value);
@@ -207,12 +184,6 @@ private:
     void ShowSettingsNotSaved();
     // The parameter panel, the separation plot and the analysis windows' classes.
     void CreateExplorePanels();
-    // The nearby trajectories' curves, balls and legend entries brought in
-    // line with the nearby trajectories and the scene.
-    void ShowNearby();
-    // Names the system in the caption, the status bar and the legend and
-    // frames the scene for it.
-    void ShowSystem(const TTrajectoryResult& result);
     // Exploration files
     void aOpenExplorationExecute();
     void aSaveExplorationExecute();

@@ -18,6 +18,7 @@
 #include "main/MainStatusBar.h"
 #include "main/ExplorationModel.h"
 #include "main/BallAnimation.h"
+#include "main/MainComputation.h"
 #include "main/MainWindow.h"
 #include "main/MemoryUsage.h"
 #include "main/VortiqApplication.h"
@@ -62,7 +63,7 @@ void TRecordingSession::aGIFExecute()
     // The colouring may have changed. The first point is taken as given,
     // also beyond the curve's end (it counts on modulo the point count).
     const int firstFrame = m_model.Scene.FrameIndex;
-    m_main.RefreshTrajectory();
+    m_parts.Computation->Refresh();
     m_model.Scene.FrameIndex = firstFrame;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);

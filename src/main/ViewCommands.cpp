@@ -13,6 +13,7 @@
 #include "main/ExplorationModel.h"
 #include "main/MainParts.h"
 #include "main/MainStatusBar.h"
+#include "main/MainComputation.h"
 #include "main/MainWindow.h"
 #include "main/ViewNotice.h"
 #include "recording/MainScene.h"
@@ -45,7 +46,7 @@ void TViewCommands::ShowSceneChange()
 void TViewCommands::RecolourCurve()
 {
     if (m_model.OpenedSetName.isEmpty())
-        m_main.RecomputeTrajectory([this] { m_main.Redraw(); });
+        m_parts.Computation->Recompute([this] { m_main.Redraw(); });
     m_main.Redraw();
 }
 

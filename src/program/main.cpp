@@ -7,6 +7,7 @@
 #include "common/FloatingPoint.h"
 #include "common/InterruptCleanup.h"
 #include "gif/qt/GifImageFormat.h"
+#include "main/MainComputation.h"
 #include "main/MainWindow.h"
 #include "main/VortiqApplication.h"
 #include "program/CommandLine.h"
@@ -54,7 +55,7 @@ int main(int argc, char** argv)
             return 1;
         }
     } else {
-        mainFrm.SetStartRequest(line.Request);
+        mainFrm.Computation().SetStartRequest(line.Request);
     }
     mainFrm.show();
     // Without a window manager nothing activates a new window; the first

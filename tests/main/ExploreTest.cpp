@@ -404,20 +404,20 @@ TEST(Explore, LongComputationsRunInTheBackground)
     e.Trajectory.Steps = 2'500'000;
     Trigger(*window, "aPlay");
     window->SetExploration(e);
-    ASSERT_TRUE(window->Computing());
+    ASSERT_TRUE(window->Computation().Computing());
     EXPECT_EQ(window->PointSet().Vectors.size(), 100'000u);  // shown until the new points arrive
     auto& bar = *window->findChild<TMainStatusBar*>();
     EXPECT_TRUE(bar.CancelWorkButton().isVisible());
     int framesWhileComputing = 0;
     QElapsedTimer clock;
     clock.start();
-    while (window->Computing() && clock.elapsed() < 120'000) {
+    while (window->Computation().Computing() && clock.elapsed() < 120'000) {
         const int frame = window->Scene().FrameIndex;
         QTest::qWait(20);
-        if (window->Computing() && window->Scene().FrameIndex != frame)
+        if (window->Computation().Computing() && window->Scene().FrameIndex != frame)
             ++framesWhileComputing;
     }
-    ASSERT_FALSE(window->Computing());
+    ASSERT_FALSE(window->Computation().Computing());
     EXPECT_GE(framesWhileComputing, 1);
     EXPECT_EQ(window->PointSet().Vectors.size(), 2'500'000u);
     EXPECT_FALSE(bar.CancelWorkButton().isVisible());
@@ -429,7 +429,7 @@ TEST(Explore, LongComputationsRunInTheBackground)
     rho35.Trajectory.Steps = 2'000'000;
     window->SetExploration(rho30);
     window->SetExploration(rho35);
-    window->WaitForComputation();
+    window->Computation().Wait();
     QTest::qWait(300);
     EXPECT_EQ(window->Trajectory().Parameter("rho"), 35);
     EXPECT_EQ(window->PointSet().Vectors.size(), 2'000'000u);
@@ -438,9 +438,9 @@ TEST(Explore, LongComputationsRunInTheBackground)
     TExploration longer = rho35;
     longer.Trajectory.Steps = 3'000'000;
     window->SetExploration(longer);
-    ASSERT_TRUE(window->Computing());
+    ASSERT_TRUE(window->Computation().Computing());
     QTest::mouseClick(&bar.CancelWorkButton(), Qt::LeftButton);
-    EXPECT_FALSE(window->Computing());
+    EXPECT_FALSE(window->Computation().Computing());
     QTest::qWait(300);
     EXPECT_EQ(window->PointSet().Vectors.size(), 2'000'000u);
     EXPECT_EQ(window->Exploration().Trajectory.Steps, 2'000'000);

@@ -21,6 +21,7 @@
 
 #include "dialogs/GifSettingsDialog.h"
 #include "dialogs/ParametersDialog.h"
+#include "main/MainComputation.h"
 #include "main/MainWindow.h"
 
 // Qt's file dialog remembers its folders in the user's settings: the tests keep
@@ -229,7 +230,7 @@ inline std::unique_ptr<TmainFrm> StartedMainWindow(const std::optional<TTrajecto
 {
     auto window = std::make_unique<TmainFrm>();
     if (request)
-        window->SetStartRequest(*request);
+        window->Computation().SetStartRequest(*request);
     window->show();
     window->activateWindow();
     const bool computed = QTest::qWaitFor([&] { return window->PointSet().Vectors.size() > 0; }, 10000);

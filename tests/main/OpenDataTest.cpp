@@ -244,10 +244,10 @@ TEST(OpenData, ALargeFileIsReadInTheBackground)
         TModalAnswers answers({SaveAs(QString::fromStdString(big))});
         Trigger(*window, "aOpenPointSet");
     }
-    ASSERT_TRUE(window->Computing());
+    ASSERT_TRUE(window->Computation().Computing());
     EXPECT_TRUE(cancel.isVisible());
     QTest::mouseClick(&cancel, Qt::LeftButton);
-    EXPECT_FALSE(window->Computing());
+    EXPECT_FALSE(window->Computation().Computing());
     QTest::qWait(300);
     EXPECT_EQ(Points(window->PointSet()), computed);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Vortiq"));
@@ -256,7 +256,7 @@ TEST(OpenData, ALargeFileIsReadInTheBackground)
         TModalAnswers answers({SaveAs(QString::fromStdString(big))});
         Trigger(*window, "aOpenPointSet");
     }
-    window->WaitForComputation();
+    window->Computation().Wait();
     ASSERT_EQ(window->PointSet().Vectors.size(), std::size_t(kRows));
     EXPECT_EQ(window->PointSet().Vectors[kRows - 1][0], 39.123456789012345678L);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Vortiq - big.csv"));
@@ -265,7 +265,7 @@ TEST(OpenData, ALargeFileIsReadInTheBackground)
     {
         TModalAnswers answers({SaveAs(QString::fromStdString(bad)), Dismiss(nullptr, &error)});
         Trigger(*window, "aOpenPointSet");
-        window->WaitForComputation();
+        window->Computation().Wait();
         EXPECT_TRUE(answers.AllAnswered());
     }
     EXPECT_TRUE(error.contains(QStringLiteral("bad.csv")) && error.contains(QStringLiteral("\"two\" is not a number")))
