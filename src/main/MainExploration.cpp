@@ -5,15 +5,14 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "main/FileDialogs.h"
 #include "main/MainStatusBar.h"
 #include "main/MainWindow.h"
-#include "main/SafeFileDialog.h"
 #include "main/VortiqApplication.h"
 #include "dialogs/LegendWindow.h"
 #include "dialogs/ParameterPanel.h"
@@ -101,7 +100,7 @@ void TmainFrm::OpenExploration(const QString& fileName)
     const TExplorationFile file = LoadExplorationFile(fileName);
     SetExploration(file.Exploration);
     m_model.Document.Opened(fileName, Exploration());
-    RememberFolder(TFolderKind::DataFile, fileName);
+    m_fileDialogs->RememberFolder(TFolderKind::DataFile, fileName);
     ShowRecentExplorations();
     if (!FRecording)
         ShowIdleCaption();
@@ -114,18 +113,12 @@ void TmainFrm::OpenExploration(const QString& fileName)
 
 void TmainFrm::aOpenExplorationExecute()
 {
-    QFileDialog dialog(this, QString(), StartFolder(TFolderKind::DataFile));
-    dialog.setObjectName(QStringLiteral("OpenDialog"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    NeverReadFiles(dialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(ExplorationFilters());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString fileName = m_fileDialogs->AskOpenFileName(TFolderKind::DataFile, ExplorationFilters());
+    if (fileName.isEmpty())
         return;
     if (!AskToKeepChanges())
         return;
-    OpenExploration(dialog.selectedFiles().constFirst());
+    OpenExploration(fileName);
 }
 
 bool TmainFrm::SaveExplorationTo(const QString& fileName)
@@ -133,7 +126,7 @@ bool TmainFrm::SaveExplorationTo(const QString& fileName)
     const TExploration now = Exploration();
     SaveExplorationFile(now, fileName);
     m_model.Document.Opened(fileName, now);
-    RememberFolder(TFolderKind::DataFile, fileName);
+    m_fileDialogs->RememberFolder(TFolderKind::DataFile, fileName);
     ShowRecentExplorations();
     if (!FRecording)
         ShowIdleCaption();
@@ -151,7 +144,7 @@ void TmainFrm::aSaveExplorationExecute()
 
 void TmainFrm::aSaveExplorationAsExecute()
 {
-    const QString fileName = AskSaveFileName(TFolderKind::DataFile, QStringLiteral("vortiq"), ExplorationFilters());
+    const QString fileName = m_fileDialogs->AskSaveFileName(TFolderKind::DataFile, QStringLiteral("vortiq"), ExplorationFilters());
     if (!fileName.isEmpty())
         SaveExplorationTo(fileName);
 }

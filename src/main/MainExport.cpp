@@ -5,16 +5,13 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QProgressDialog>
-#include <QRegularExpression>
-#include <algorithm>
 
 #include "common/Exceptions.h"
+#include "main/FileDialogs.h"
 #include "main/ExportFiles.h"
 #include "main/MainWindow.h"
-#include "main/SafeFileDialog.h"
 #include "view3d/VisualizationControl3D.h"
 
 namespace {
@@ -66,59 +63,16 @@ bool ExportPicture(QWidget* parent, TVisualizationControl3D& view, int width, in
 
 }  // namespace
 
-QString TmainFrm::AskSaveFileName(TFolderKind kind, const QString& defaultSuffix, const QStringList& filters,
-                                  QString* chosenFilter)
-{
-    // Qt's own dialog: it works the same with or without a desktop portal. It
-    // opens in our own choice of folder, never in one that Qt remembered, nor
-    // in one where a save just failed or that holds the kernel's pseudo-files.
-    QFileDialog dialog(this, QString(), StartFolder(kind));
-    dialog.setObjectName(QStringLiteral("SaveDialog"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    NeverReadFiles(dialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(filters);
-    dialog.setDefaultSuffix(defaultSuffix);
-    // A name typed without an extension gets the one of the chosen filter
-    // ("PNG images (*.png)" gives png), none for a filter without one.
-    static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
-    connect(&dialog, &QFileDialog::filterSelected, &dialog,
-            [&dialog](const QString& filter) { dialog.setDefaultSuffix(pattern.match(filter).captured(1)); });
-    // The dialog opens on the filter of the default suffix, so that the two agree.
-    const auto defaultFilter = std::find_if(filters.begin(), filters.end(), [&](const QString& filter) {
-        return pattern.match(filter).captured(1) == defaultSuffix;
-    });
-    if (defaultFilter != filters.end())
-        dialog.selectNameFilter(*defaultFilter);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    if (chosenFilter)
-        *chosenFilter = dialog.selectedNameFilter();
-    return dialog.selectedFiles().constFirst();
-}
-
-QString TmainFrm::StartFolder(TFolderKind kind) const
-{
-    return SafeStartFolder({m_folders[static_cast<std::size_t>(kind)], m_lastFolder});
-}
-
-void TmainFrm::RememberFolder(TFolderKind kind, const QString& fileName)
-{
-    m_lastFolder = QFileInfo(fileName).absolutePath();
-    m_folders[static_cast<std::size_t>(kind)] = m_lastFolder;
-}
-
 void TmainFrm::aSaveExecute()
 {
-    const QString fileName = AskSaveFileName(TFolderKind::Picture, QStringLiteral("bmp"), {kBitmapFilter, kPngFilter});
+    const QString fileName = m_fileDialogs->AskSaveFileName(TFolderKind::Picture, QStringLiteral("bmp"), {kBitmapFilter, kPngFilter});
     if (fileName.isEmpty())
         return;
     const QImage bitmap = m_parts.View->GetClientBitmap();
     if (bitmap.isNull())
         throw EInOutError(fileName.toStdString() + ": the view has not been drawn yet, so there is no picture to save.");
     SavePictureFile(bitmap, fileName, PictureFormatFor(fileName));
-    RememberFolder(TFolderKind::Picture, fileName);
+    m_fileDialogs->RememberFolder(TFolderKind::Picture, fileName);
 }
 
 void TmainFrm::aCopyPictureExecute()
@@ -145,21 +99,21 @@ void TmainFrm::aExportAsBitmapExecute()
                                      .arg(height));
         return;
     }
-    const QString fileName = AskSaveFileName(TFolderKind::Picture, QStringLiteral("bmp"), {kBitmapFilter, kPngFilter});
+    const QString fileName = m_fileDialogs->AskSaveFileName(TFolderKind::Picture, QStringLiteral("bmp"), {kBitmapFilter, kPngFilter});
     if (fileName.isEmpty())
         return;
     if (ExportPicture(this, *m_parts.View, width, height, fileName))
-        RememberFolder(TFolderKind::Picture, fileName);
+        m_fileDialogs->RememberFolder(TFolderKind::Picture, fileName);
 }
 
 void TmainFrm::aNRDExecute()
 {
     const QString fileName =
-        AskSaveFileName(TFolderKind::DataFile, QStringLiteral("nrd"), {QStringLiteral("Numira data (*.nrd)")});
+        m_fileDialogs->AskSaveFileName(TFolderKind::DataFile, QStringLiteral("nrd"), {QStringLiteral("Numira data (*.nrd)")});
     if (fileName.isEmpty())
         return;
     SaveNumiraFile(m_model.Points, fileName.toStdString());
-    RememberFolder(TFolderKind::DataFile, fileName);
+    m_fileDialogs->RememberFolder(TFolderKind::DataFile, fileName);
 }
 
 void TmainFrm::aExitExecute()

@@ -3,6 +3,7 @@
 // two parameters, and the map as part of the exploration document.
 
 #include "dialogs/ParameterMapWindow.h"
+#include "main/FileDialogs.h"
 #include "main/MainWindow.h"
 #include "main/VortiqApplication.h"
 
@@ -24,9 +25,9 @@ void TmainFrm::MakeMapWindow()
                     SetParametersAsCommand({{across, acrossValue}, {up, upValue}});
                 });
         m_parts.MapWindow->SetAskFileName([this](const QString& suffix) {
-            return AskSaveFileName(TFolderKind::DataFile, suffix,
-                                   {suffix == QStringLiteral("png") ? QStringLiteral("PNG pictures (*.png)")
-                                                                    : QStringLiteral("CSV files (*.csv)")});
+            const QString filter = suffix == QStringLiteral("png") ? QStringLiteral("PNG pictures (*.png)")
+                                                                   : QStringLiteral("CSV files (*.csv)");
+            return m_fileDialogs->AskSaveFileName(TFolderKind::DataFile, suffix, {filter});
         });
     }
 }

@@ -3,16 +3,15 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <cstdint>
 #include <utility>
 
 #include "dialogs/LegendWindow.h"
+#include "main/FileDialogs.h"
 #include "main/MainStatusBar.h"
 #include "main/MainWindow.h"
 #include "main/OpenedPointSet.h"
-#include "main/SafeFileDialog.h"
 #include "main/ViewNotice.h"
 #include "main/VortiqApplication.h"
 #include "session/BackgroundExecutor.h"
@@ -37,21 +36,15 @@ QString TmainFrm::IdleCaption() const
 
 void TmainFrm::aOpenPointSetExecute()
 {
-    QFileDialog dialog(this, QString(), StartFolder(TFolderKind::OpenPointSet));
-    dialog.setObjectName(QStringLiteral("OpenDialog"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    NeverReadFiles(dialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(PointSetOpenFilters());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString fileName = m_fileDialogs->AskOpenFileName(TFolderKind::OpenPointSet, PointSetOpenFilters());
+    if (fileName.isEmpty())
         return;
-    OpenPointSet(dialog.selectedFiles().constFirst());
+    OpenPointSet(fileName);
 }
 
 void TmainFrm::OpenPointSet(const QString& fileName)
 {
-    RememberFolder(TFolderKind::OpenPointSet, fileName);
+    m_fileDialogs->RememberFolder(TFolderKind::OpenPointSet, fileName);
     // Read completely before anything is replaced: a file that cannot be
     // shown raises and the scene stays as it was. A large file is read in
     // the background, with its progress and a Cancel button.

@@ -3,6 +3,7 @@
 // the exploration.
 
 #include "dialogs/OrbitDiagramWindow.h"
+#include "main/FileDialogs.h"
 #include "main/MainWindow.h"
 
 void TmainFrm::aOrbitDiagramExecute()
@@ -13,9 +14,9 @@ void TmainFrm::aOrbitDiagramExecute()
         connect(m_parts.OrbitWindow, &TOrbitDiagramWindow::ParameterChosen, this,
                 [this](const std::string& name, TNuR value) { SetParametersAsCommand({{name, value}}); });
         m_parts.OrbitWindow->SetAskFileName([this](const QString& suffix) {
-            return AskSaveFileName(TFolderKind::DataFile, suffix,
-                                   {suffix == QStringLiteral("png") ? QStringLiteral("PNG pictures (*.png)")
-                                                                    : QStringLiteral("CSV files (*.csv)")});
+            const QString filter = suffix == QStringLiteral("png") ? QStringLiteral("PNG pictures (*.png)")
+                                                                   : QStringLiteral("CSV files (*.csv)");
+            return m_fileDialogs->AskSaveFileName(TFolderKind::DataFile, suffix, {filter});
         });
     }
     ShowRequestInOrbitDiagram();

@@ -9,6 +9,7 @@
 #include <atomic>
 
 #include "controls/QtHelpers.h"
+#include "main/FileDialogs.h"
 #include "main/BackgroundWork.h"
 #include "dialogs/GifSettingsDialog.h"
 #include "main/DiscardQuestion.h"
@@ -125,7 +126,7 @@ void TmainFrm::EndGIFRecording(bool askBeforeSaving)
         QString filter;
         // The dialog opens on the output chosen before recording; another one
         // can still be picked there.
-        const QString fileName = AskSaveFileName(
+        const QString fileName = m_fileDialogs->AskSaveFileName(
             TFolderKind::Recording, RecordingDefaultSuffix(m_recordingOutput.Output), RecordingSaveFilters(), &filter);
         if (fileName.isEmpty()) {
             save = AskToSaveRecordedFrames(this, FGIF->FrameCount());
@@ -133,7 +134,7 @@ void TmainFrm::EndGIFRecording(bool askBeforeSaving)
         }
         try {
             SaveRecordedFrames(fileName, RecordingOutputFor(fileName, filter));
-            RememberFolder(TFolderKind::Recording, fileName);
+            m_fileDialogs->RememberFolder(TFolderKind::Recording, fileName);
             StoreSettings();
             break;
         } catch (const std::exception& error) {

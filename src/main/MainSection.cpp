@@ -5,6 +5,7 @@
 #include <QDoubleSpinBox>
 
 #include "dialogs/SectionWindow.h"
+#include "main/FileDialogs.h"
 #include "main/MainWindow.h"
 #include "view3d/VisualizationControl3D.h"
 
@@ -22,9 +23,9 @@ void TmainFrm::aPoincareSectionExecute()
         m_parts.Section = new TMainSection(*this);
         m_parts.Section->Show();
         m_parts.Section->Window()->SetAskFileName([this](const QString& suffix) {
-            return AskSaveFileName(TFolderKind::DataFile, suffix,
-                                   {suffix == QStringLiteral("png") ? QStringLiteral("PNG pictures (*.png)")
-                                                                    : QStringLiteral("CSV files (*.csv)")});
+            const QString filter = suffix == QStringLiteral("png") ? QStringLiteral("PNG pictures (*.png)")
+                                                                   : QStringLiteral("CSV files (*.csv)");
+            return m_fileDialogs->AskSaveFileName(TFolderKind::DataFile, suffix, {filter});
         });
         return;
     }

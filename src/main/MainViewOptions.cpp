@@ -122,6 +122,13 @@ void TmainFrm::aFullscreenExecute()
     m_parts.RepaintTimer->start();
 }
 
+void TmainFrm::ShowNormalFrame()
+{
+    if (isFullScreen() || isMaximized())
+        showNormal();
+    FWasMaximized = false;
+}
+
 void TmainFrm::aRepaintExecute()
 {
     Redraw();

@@ -15,6 +15,7 @@
 #include "common/Vectors.h"
 #include "dialogs/LegendWindow.h"
 #include "main/DensityView.h"
+#include "main/FileDialogs.h"
 #include "main/MainParticles.h"
 #include "dialogs/ParameterPanel.h"
 #include "dialogs/SeparationPlot.h"
@@ -30,6 +31,7 @@
 #include "main/ViewNotice.h"
 #include "main/TrajectoryBounds.h"
 #include "main/VortiqApplication.h"
+#include "main/WindowSettings.h"
 #include "view3d/VisualizationControl3D.h"
 
 namespace {
@@ -49,6 +51,7 @@ TmainFrm::TmainFrm(QWidget* parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("mainFrm"));
     setWindowTitle(QStringLiteral("Vortiq"));
     setAcceptDrops(true);
+    m_fileDialogs = std::make_unique<TFileDialogs>(*this);
     CreateComponents();
     m_parts.UndoStack = new QUndoStack(this);
     m_parts.Actions = std::make_unique<TMainActions>(*this);
@@ -72,8 +75,7 @@ TmainFrm::TmainFrm(QWidget* parent) : QMainWindow(parent)
     m_parts.Legend = new TfrmLegend(this);
     CreateExplorePanels();
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
-    m_startSize = size();
-    m_startDockState = saveState();
+    m_settings = std::make_unique<TWindowSettings>(*this, m_parts, m_model, *m_fileDialogs);
 }
 
 TmainFrm::~TmainFrm() = default;
@@ -221,7 +223,7 @@ void TmainFrm::ConnectActions()
         {A::SetPerturbation, [this] { aSetPerturbationExecute(); }},
         {A::SeparationPlot, [this] { aSeparationPlotExecute(); }},
         {A::UserGuide, [this] { aUserGuideExecute(); }},
-        {A::ResetSettings, [this] { aResetSettingsExecute(); }},
+        {A::ResetSettings, [this] { m_settings->aResetSettingsExecute(); }},
         {A::OpenExploration, [this] { aOpenExplorationExecute(); }},
         {A::SaveExploration, [this] { aSaveExplorationExecute(); }},
         {A::SaveExplorationAs, [this] { aSaveExplorationAsExecute(); }},
@@ -316,9 +318,7 @@ void TmainFrm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    StoreSettings();
-    if (!m_settingsFile.isEmpty())
-        WriteWindowLayout(m_settingsFile, *this);
+    m_settings->StoreOnClose();
     QMainWindow::closeEvent(event);
 }
 

@@ -30,6 +30,8 @@ class QTimer;
 class TBackgroundExecutor;
 class QUndoStack;
 class TDemoLabel;
+class TFileDialogs;
+class TWindowSettings;
 class TfrmLegend;
 class TDensityView;
 class TGIFRecording;
@@ -129,6 +131,23 @@ public:
     // Where the memory timer reads the resident size from (bytes); the
     // process's own by default.
     void SetMemoryUsageQuery(std::function<std::uint64_t()> query);
+    // The file dialogs and the folders they start in, for the classes the
+    // window delegates to.
+    TFileDialogs& FileDialogs() const { return *m_fileDialogs; }
+    // Writes the kept settings when they differ from those last written.
+    void StoreSettings();
+    // The recording dialog's output values last confirmed: the settings and
+    // the exploration keep them.
+    TGIFSettings& RecordingOutput() { return m_recordingOutput; }
+    // Back to a normal frame from fullscreen or maximized, and fullscreen
+    // forgets that the frame was maximized ("Reset settings").
+    void ShowNormalFrame();
+    // Hands what the scene shows to the view's draw jobs (the ball's place
+    // aside); does not redraw or recompute the colours.
+    void ShowScene();
+    // Computes the trajectory again unless an opened point set is shown.
+    void RefreshTrajectory();
+    void ShowRecentExplorations();
 
 public slots:
     void AnimationTimerTimer();
@@ -157,11 +176,6 @@ private:
     void RunAction(TMainAction id);
     void ActionList1Execute();
 
-    // Hands what the scene shows to the view's draw jobs (the ball's place
-    // aside); does not redraw or recompute the colours.
-    void ShowScene();
-    // Computes the trajectory again unless an opened point set is shown.
-    void RefreshTrajectory();
     // Computes the trajectory of the model's inputs and shows it, then runs `then`:
     // at once when it is quick, else in the background while the window goes
     // on (a newer request cancels it). Raises ETrajectoryRequestError, before
@@ -184,14 +198,6 @@ private:
     void ShowIdleCaption();
     void Beep();
     bool AskInteger(const QString& prompt, int minimum, int maximum, int& value);
-    QString AskSaveFileName(TFolderKind kind, const QString& defaultSuffix, const QStringList& filters,
-                            QString* chosenFilter = nullptr);
-    // Where a dialog for this kind of file opens: its kind's last folder, else
-    // the last folder of any kind in this run, else the working folder.
-    QString StartFolder(TFolderKind kind) const;
-    // The next dialog of this kind opens in the folder of `fileName`: called
-    // once a file was saved there or chosen to be opened, never where a save failed.
-    void RememberFolder(TFolderKind kind, const QString& fileName);
 
     void VisualizationControl3D1PointSetRequest(const std::string& SetName, PNuSet& PointSet);
 
@@ -254,13 +260,6 @@ private:
     void aSkipInitialExecute();
     void aBallColourExecute();
     void aSystemExecute();
-    // Settings: all back to the start, with an empty settings file.
-    void aResetSettingsExecute();
-    TStoredSettings KeptSettings() const;
-    void ApplySettings(const TStoredSettings& settings);
-    // Writes the kept settings when they differ from those last written.
-    void StoreSettings();
-    void ShowSettingsNotSaved();
     // The parameter panel: made hidden; its changes recompute once the events
     // queued meanwhile are handled, from the latest values.
     void CreateExplorePanels();
@@ -322,7 +321,6 @@ private:
     // Before the exploration is replaced or the window closes: false when the
     // user cancels (or a save that was asked for failed).
     bool AskToKeepChanges();
-    void ShowRecentExplorations();
     // Image
     void aSaveExecute();
     void aExportAsBitmapExecute();
@@ -356,16 +354,10 @@ private:
     QMetaObject::Connection m_viewMouseDown;
     QMetaObject::Connection m_viewMouseMove;
     int m_demoMouseMoves = 0;
-    std::array<QString, kFolderKindCount> m_folders;
-    QString m_lastFolder;
+    std::unique_ptr<TFileDialogs> m_fileDialogs;
     // The recording dialog's output values last confirmed.
     TGIFSettings m_recordingOutput;
-    QString m_settingsFile;  // empty: nothing is kept
-    TStoredSettings m_writtenSettings;
-    bool m_settingsNotSavedShown = false;
-    // The frame's size and the docks as the window was made, for "Reset settings".
-    QSize m_startSize;
-    QByteArray m_startDockState;
+    std::unique_ptr<TWindowSettings> m_settings;
     int m_beepCount = 0;
     std::function<std::uint64_t()> m_memoryUsageQuery;
     // The end step runs a save dialog with its own event loop; meanwhile the
