@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "main/ExplorationFiles.h"
 #include "main/MainWindow.h"
 #include "main/VortiqApplication.h"
 
@@ -41,8 +42,8 @@ void TmainFrm::dropEvent(QDropEvent* event)
     event->acceptProposedAction();
     try {
         if (QFileInfo(fileName).suffix().compare(QStringLiteral("vortiq"), Qt::CaseInsensitive) == 0) {
-            if (AskToKeepChanges())
-                OpenExploration(fileName);
+            if (m_explorationFiles->AskToKeepChanges())
+                m_explorationFiles->OpenExploration(fileName);
         } else {
             OpenPointSet(fileName);
         }

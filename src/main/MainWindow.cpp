@@ -15,6 +15,7 @@
 #include "common/Vectors.h"
 #include "dialogs/LegendWindow.h"
 #include "main/DensityView.h"
+#include "main/ExplorationFiles.h"
 #include "main/FileDialogs.h"
 #include "main/MainParticles.h"
 #include "dialogs/ParameterPanel.h"
@@ -58,24 +59,14 @@ TmainFrm::TmainFrm(QWidget* parent) : QMainWindow(parent)
     ConnectActions();
     menuBar()->setObjectName(QStringLiteral("MainMenu1"));
     m_parts.Actions->BuildMenu(*menuBar(), [this] { UpdateActions(); });
-    // The recent explorations follow "Save exploration as..." in the Image menu.
-    QAction& saveAs = (*m_parts.Actions)[TMainAction::SaveExplorationAs];
-    if (auto* image = menuBar()->findChild<QMenu*>(QStringLiteral("menuImage"))) {
-        const QList<QAction*> items = image->actions();
-        const qsizetype at = items.indexOf(&saveAs);
-        m_parts.RecentMenu = new QMenu(QStringLiteral("Recen&t explorations"), image);
-        m_parts.RecentMenu->setObjectName(QStringLiteral("menuRecentExplorations"));
-        m_parts.RecentMenu->menuAction()->setObjectName(QStringLiteral("aRecentExplorations"));
-        image->insertMenu(at + 1 < items.size() ? items[at + 1] : nullptr, m_parts.RecentMenu);
-        ShowRecentExplorations();
-    }
+    m_explorationFiles = std::make_unique<TExplorationFiles>(*this, m_parts, m_model, *m_fileDialogs);
     ReturnFocusWhenMenusClose(*menuBar(), *m_parts.View);
     FormCreate();
     // Created after the main window, hidden until "Show legend".
     m_parts.Legend = new TfrmLegend(this);
     CreateExplorePanels();
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
-    m_settings = std::make_unique<TWindowSettings>(*this, m_parts, m_model, *m_fileDialogs);
+    m_settings = std::make_unique<TWindowSettings>(*this, m_parts, m_model, *m_fileDialogs, *m_explorationFiles);
 }
 
 TmainFrm::~TmainFrm() = default;
@@ -224,9 +215,9 @@ void TmainFrm::ConnectActions()
         {A::SeparationPlot, [this] { aSeparationPlotExecute(); }},
         {A::UserGuide, [this] { aUserGuideExecute(); }},
         {A::ResetSettings, [this] { m_settings->aResetSettingsExecute(); }},
-        {A::OpenExploration, [this] { aOpenExplorationExecute(); }},
-        {A::SaveExploration, [this] { aSaveExplorationExecute(); }},
-        {A::SaveExplorationAs, [this] { aSaveExplorationAsExecute(); }},
+        {A::OpenExploration, [this] { m_explorationFiles->aOpenExplorationExecute(); }},
+        {A::SaveExploration, [this] { m_explorationFiles->aSaveExplorationExecute(); }},
+        {A::SaveExplorationAs, [this] { m_explorationFiles->aSaveExplorationAsExecute(); }},
         {A::Undo, [this] { aUndoExecute(); }},
         {A::Redo, [this] { aRedoExecute(); }},
         {A::ParameterMap, [this] { aParameterMapExecute(); }},
@@ -314,7 +305,7 @@ void TmainFrm::closeEvent(QCloseEvent* event)
     }
     if (FGIF && !m_gifEnding)
         EndGIFRecording(true);
-    if (!AskToKeepChanges()) {
+    if (!m_explorationFiles->AskToKeepChanges()) {
         event->ignore();
         return;
     }

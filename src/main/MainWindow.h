@@ -30,6 +30,7 @@ class QTimer;
 class TBackgroundExecutor;
 class QUndoStack;
 class TDemoLabel;
+class TExplorationFiles;
 class TFileDialogs;
 class TWindowSettings;
 class TfrmLegend;
@@ -147,7 +148,9 @@ public:
     void ShowScene();
     // Computes the trajectory again unless an opened point set is shown.
     void RefreshTrajectory();
-    void ShowRecentExplorations();
+    // The caption and hint panel between recordings: the title, and a word
+    // when the trajectory overflows.
+    void ShowIdleCaption();
 
 public slots:
     void AnimationTimerTimer();
@@ -193,9 +196,6 @@ private:
     // After a recompute: the frame index is clamped to the new curve and the
     // ball moved to that point, whether or not the animation runs.
     void KeepBallOnCurve();
-    // The caption and hint panel between recordings: the title, and a word
-    // when the trajectory overflows.
-    void ShowIdleCaption();
     void Beep();
     bool AskInteger(const QString& prompt, int minimum, int maximum, int& value);
 
@@ -313,14 +313,6 @@ private:
     void RecordChange(const TExploration& before, bool fromPanel);
     void aUndoExecute();
     void aRedoExecute();
-    // Exploration files
-    void aOpenExplorationExecute();
-    void aSaveExplorationExecute();
-    void aSaveExplorationAsExecute();
-    bool SaveExplorationTo(const QString& fileName);
-    // Before the exploration is replaced or the window closes: false when the
-    // user cancels (or a save that was asked for failed).
-    bool AskToKeepChanges();
     // Image
     void aSaveExecute();
     void aExportAsBitmapExecute();
@@ -357,6 +349,7 @@ private:
     std::unique_ptr<TFileDialogs> m_fileDialogs;
     // The recording dialog's output values last confirmed.
     TGIFSettings m_recordingOutput;
+    std::unique_ptr<TExplorationFiles> m_explorationFiles;
     std::unique_ptr<TWindowSettings> m_settings;
     int m_beepCount = 0;
     std::function<std::uint64_t()> m_memoryUsageQuery;

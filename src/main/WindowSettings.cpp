@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QMessageBox>
 
+#include "main/ExplorationFiles.h"
 #include "main/FileDialogs.h"
 #include "main/MainStatusBar.h"
 #include "main/MainWindow.h"
@@ -19,11 +20,12 @@ void TmainFrm::StoreSettings()
 }
 
 TWindowSettings::TWindowSettings(TmainFrm& main, TMainParts& parts, TExplorationModel& model,
-                                 TFileDialogs& fileDialogs)
+                                 TFileDialogs& fileDialogs, TExplorationFiles& explorationFiles)
     : m_main(main),
       m_parts(parts),
       m_model(model),
       m_fileDialogs(fileDialogs),
+      m_explorationFiles(explorationFiles),
       m_startSize(main.size()),
       m_startDockState(main.saveState())
 {
@@ -82,7 +84,7 @@ void TWindowSettings::ApplySettings(const TStoredSettings& settings)
     m_parts.StatusBar->setVisible(settings.StatusBar);
     m_fileDialogs.SetFolders(settings.Folders);
     m_model.Document.SetRecent(settings.RecentExplorations);
-    m_main.ShowRecentExplorations();
+    m_explorationFiles.ShowRecentExplorations();
     m_main.ShowScene();
     // Before the first computation there is no curve to colour yet.
     if (recolour && !m_model.Points.Vectors.empty())

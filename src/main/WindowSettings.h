@@ -10,6 +10,7 @@
 
 #include "main/StoredSettings.h"
 
+class TExplorationFiles;
 class TFileDialogs;
 class TmainFrm;
 struct TExplorationModel;
@@ -19,7 +20,8 @@ class TWindowSettings {
 public:
     // Made once the window is complete: its size and docks now are those
     // "Reset settings" goes back to.
-    TWindowSettings(TmainFrm& main, TMainParts& parts, TExplorationModel& model, TFileDialogs& fileDialogs);
+    TWindowSettings(TmainFrm& main, TMainParts& parts, TExplorationModel& model, TFileDialogs& fileDialogs,
+                    TExplorationFiles& explorationFiles);
 
     // Takes the settings kept in `fileName` and from now on writes every
     // change of them there (TmainFrm::KeepSettingsIn).
@@ -40,6 +42,7 @@ private:
     TMainParts& m_parts;
     TExplorationModel& m_model;
     TFileDialogs& m_fileDialogs;
+    TExplorationFiles& m_explorationFiles;  // its menu lists the recent explorations kept
     QString m_settingsFile;  // empty: nothing is kept
     TStoredSettings m_writtenSettings;
     bool m_settingsNotSavedShown = false;
