@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "main/ExplorationFiles.h"
+#include "main/ImageCommands.h"
 #include "main/MainWindow.h"
 #include "main/VortiqApplication.h"
 
@@ -45,7 +46,7 @@ void TmainFrm::dropEvent(QDropEvent* event)
             if (m_explorationFiles->AskToKeepChanges())
                 m_explorationFiles->OpenExploration(fileName);
         } else {
-            OpenPointSet(fileName);
+            m_imageCommands->OpenPointSet(fileName);
         }
     } catch (const std::exception& error) {
         ShowErrorBox(this, ErrorText(error));

@@ -17,6 +17,7 @@
 #include "main/DensityView.h"
 #include "main/ExplorationFiles.h"
 #include "main/FileDialogs.h"
+#include "main/ImageCommands.h"
 #include "main/MainParticles.h"
 #include "dialogs/ParameterPanel.h"
 #include "dialogs/SeparationPlot.h"
@@ -53,6 +54,7 @@ TmainFrm::TmainFrm(QWidget* parent) : QMainWindow(parent)
     setWindowTitle(QStringLiteral("Vortiq"));
     setAcceptDrops(true);
     m_fileDialogs = std::make_unique<TFileDialogs>(*this);
+    m_imageCommands = std::make_unique<TImageCommands>(*this, m_parts, m_model, *m_fileDialogs);
     CreateComponents();
     m_parts.UndoStack = new QUndoStack(this);
     m_parts.Actions = std::make_unique<TMainActions>(*this);
@@ -169,14 +171,14 @@ void TmainFrm::ConnectActions()
         {A::AntiAliasing, [this] { aAntiAliasingExecute(); }},
         {A::InitialPoint, [this] { aInitialPointExecute(); }},
         {A::Axes, [this] { aAxesExecute(); }},
-        {A::Save, [this] { aSaveExecute(); }},
-        {A::ExportAsBitmap, [this] { aExportAsBitmapExecute(); }},
-        {A::Exit, [this] { aExitExecute(); }},
+        {A::Save, [this] { m_imageCommands->aSaveExecute(); }},
+        {A::ExportAsBitmap, [this] { m_imageCommands->aExportAsBitmapExecute(); }},
+        {A::Exit, [this] { close(); }},
         {A::Play, [this] { aPlayExecute(); }},
         {A::Pause, [this] { aPauseExecute(); }},
         {A::Stop, [this] { aStopExecute(); }},
         {A::SetSpeed, [this] { aSetSpeedExecute(); }},
-        {A::NRD, [this] { aNRDExecute(); }},
+        {A::NRD, [this] { m_imageCommands->aNRDExecute(); }},
         {A::Reverse, [this] { aReverseExecute(); }},
         {A::Goto, [this] { aGotoExecute(); }},
         {A::Light, [this] { aLightExecute(); }},
@@ -197,8 +199,8 @@ void TmainFrm::ConnectActions()
         {A::EndGIF, [this] { aEndGIFExecute(); }},
         {A::Parameters, [this] { aParametersExecute(); }},
         {A::StatusBar, [this] { aStatusBarExecute(); }},
-        {A::OpenPointSet, [this] { aOpenPointSetExecute(); }},
-        {A::CopyPicture, [this] { aCopyPictureExecute(); }},
+        {A::OpenPointSet, [this] { m_imageCommands->aOpenPointSetExecute(); }},
+        {A::CopyPicture, [this] { m_imageCommands->aCopyPictureExecute(); }},
         {A::SkipInitial, [this] { aSkipInitialExecute(); }},
         {A::LargeLabels, [this] { aLargeLabelsExecute(); }},
         {A::ResetView, [this] { aResetViewExecute(); }},

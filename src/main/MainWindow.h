@@ -32,6 +32,7 @@ class QUndoStack;
 class TDemoLabel;
 class TExplorationFiles;
 class TFileDialogs;
+class TImageCommands;
 class TWindowSettings;
 class TfrmLegend;
 class TDensityView;
@@ -151,6 +152,10 @@ public:
     // The caption and hint panel between recordings: the title, and a word
     // when the trajectory overflows.
     void ShowIdleCaption();
+    // Shows a point set read from a file in place of the computed scene.
+    void ShowOpenedPointSet(TOpenedPointSet opened);
+    // An integer in minimum…maximum from the user into `value`; false when cancelled.
+    bool AskInteger(const QString& prompt, int minimum, int maximum, int& value);
 
 public slots:
     void AnimationTimerTimer();
@@ -197,7 +202,6 @@ private:
     // ball moved to that point, whether or not the animation runs.
     void KeepBallOnCurve();
     void Beep();
-    bool AskInteger(const QString& prompt, int minimum, int maximum, int& value);
 
     void VisualizationControl3D1PointSetRequest(const std::string& SetName, PNuSet& PointSet);
 
@@ -313,17 +317,6 @@ private:
     void RecordChange(const TExploration& before, bool fromPanel);
     void aUndoExecute();
     void aRedoExecute();
-    // Image
-    void aSaveExecute();
-    void aExportAsBitmapExecute();
-    void aNRDExecute();
-    void aOpenPointSetExecute();
-    // Reads a point-set file (in the background when it is large) and shows it.
-    void OpenPointSet(const QString& fileName);
-    // Shows a point set read from a file in place of the computed scene.
-    void ShowOpenedPointSet(TOpenedPointSet opened);
-    void aCopyPictureExecute();
-    void aExitExecute();
     // Help and demo
     void aAboutExecute();
     void aUserGuideExecute();
@@ -351,6 +344,7 @@ private:
     TGIFSettings m_recordingOutput;
     std::unique_ptr<TExplorationFiles> m_explorationFiles;
     std::unique_ptr<TWindowSettings> m_settings;
+    std::unique_ptr<TImageCommands> m_imageCommands;
     int m_beepCount = 0;
     std::function<std::uint64_t()> m_memoryUsageQuery;
     // The end step runs a save dialog with its own event loop; meanwhile the
