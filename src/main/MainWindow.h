@@ -133,8 +133,10 @@ public:
     // Where the memory timer reads the resident size from (bytes); the
     // process's own by default.
     void SetMemoryUsageQuery(std::function<std::uint64_t()> query);
-    // The file dialogs and the folders they start in, for the classes the
-    // window delegates to.
+
+    // What the classes the window delegates to use of it.
+    // The file dialogs and the folders they start in (a recording's save
+    // dialog, the analysis windows' exports).
     TFileDialogs& FileDialogs() const { return *m_fileDialogs; }
     // Writes the kept settings when they differ from those last written.
     void StoreSettings();
