@@ -135,8 +135,8 @@ public:
     void SetMemoryUsageQuery(std::function<std::uint64_t()> query);
 
     // What the classes the window delegates to use of it.
-    // The file dialogs and the folders they start in (a recording's save
-    // dialog, the analysis windows' exports).
+    // The file dialogs and the folders they start in, for a delegate's own
+    // dialogs (a recording's save dialog).
     TFileDialogs& FileDialogs() const { return *m_fileDialogs; }
     // Writes the kept settings when they differ from those last written.
     void StoreSettings();
