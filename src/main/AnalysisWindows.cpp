@@ -5,6 +5,8 @@
 #include "dialogs/ParameterMapWindow.h"
 #include "dialogs/SectionWindow.h"
 #include "main/ExplorationModel.h"
+#include "main/FileDialogs.h"
+#include "main/MainParts.h"
 #include "main/MainSection.h"
 #include "main/MainWindow.h"
 #include "view3d/VisualizationControl3D.h"
@@ -18,16 +20,16 @@ constexpr int kMarkerSize = 9;              // pixels
 
 }  // namespace
 
-TAnalysisWindows::TAnalysisWindows(TmainFrm& main, TExplorationModel& model)
-    : QObject(&main), m_main(main), m_model(model)
+TAnalysisWindows::TAnalysisWindows(TmainFrm& main, TMainParts& parts, TExplorationModel& model)
+    : QObject(&main), m_main(main), m_parts(parts), m_model(model)
 {
 }
 
 QString TAnalysisWindows::AskDataFileName(const QString& suffix) const
 {
-    return m_main.AskSaveFileName(TFolderKind::DataFile, suffix,
-                                  {suffix == QStringLiteral("png") ? QStringLiteral("PNG pictures (*.png)")
-                                                                   : QStringLiteral("CSV files (*.csv)")});
+    return m_parts.FileDialogs->AskSaveFileName(TFolderKind::DataFile, suffix,
+                                                {suffix == QStringLiteral("png") ? QStringLiteral("PNG pictures (*.png)")
+                                                                                 : QStringLiteral("CSV files (*.csv)")});
 }
 
 void TAnalysisWindows::ShowRequest()

@@ -18,12 +18,13 @@ class TOrbitDiagramWindow;
 class TParameterMapWindow;
 class TmainFrm;
 struct TExplorationModel;
+struct TMainParts;
 
 class TAnalysisWindows : public QObject {
     Q_OBJECT
 
 public:
-    TAnalysisWindows(TmainFrm& main, TExplorationModel& model);
+    TAnalysisWindows(TmainFrm& main, TMainParts& parts, TExplorationModel& model);
 
     // The commands: each window made the first time, shown and brought to
     // the front; the panel's dock shown; the markers on or off.
@@ -56,6 +57,7 @@ private:
     QString AskDataFileName(const QString& suffix) const;
 
     TmainFrm& m_main;
+    TMainParts& m_parts;
     TExplorationModel& m_model;
     TParameterMapWindow* m_mapWindow = nullptr;   // child windows of the main one
     TOrbitDiagramWindow* m_orbitWindow = nullptr;

@@ -7,6 +7,8 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "main/ExplorationFiles.h"
+#include "main/ImageCommands.h"
 #include "main/MainWindow.h"
 #include "main/VortiqApplication.h"
 
@@ -41,10 +43,10 @@ void TmainFrm::dropEvent(QDropEvent* event)
     event->acceptProposedAction();
     try {
         if (QFileInfo(fileName).suffix().compare(QStringLiteral("vortiq"), Qt::CaseInsensitive) == 0) {
-            if (AskToKeepChanges())
-                OpenExploration(fileName);
+            if (m_parts.ExplorationFiles->AskToKeepChanges())
+                m_parts.ExplorationFiles->OpenExploration(fileName);
         } else {
-            OpenPointSet(fileName);
+            m_parts.ImageCommands->OpenPointSet(fileName);
         }
     } catch (const std::exception& error) {
         ShowErrorBox(this, ErrorText(error));

@@ -1,7 +1,5 @@
-// Explorations as documents: the window's state as one TExploration and
-// back, the Image menu's "Open exploration...", "Save exploration", "Save
-// exploration as..." and recent files, and the question before closing
-// an exploration with unsaved changes.
+// The window's state as one TExploration and back: what an exploration
+// document keeps (ExplorationFiles.h reads and writes the documents).
 
 #include <QAction>
 #include <QDir>
@@ -23,18 +21,7 @@
 #include "dialogs/LegendWindow.h"
 #include "dialogs/ParameterPanel.h"
 #include "dialogs/SeparationPlot.h"
-#include "session/ExplorationFile.h"
 #include "view3d/VisualizationControl3D.h"
-
-namespace {
-
-const QStringList& ExplorationFilters()
-{
-    static const QStringList filters = {QStringLiteral("Vortiq explorations (*.vortiq)")};
-    return filters;
-}
-
-}  // namespace
 
 TExploration TmainFrm::Exploration() const
 {
@@ -97,114 +84,4 @@ void TmainFrm::SetExploration(const TExploration& e)
     ShowScene();
     m_parts.Animation->PlaceBallAtFrame();
     Redraw();
-}
-
-void TmainFrm::OpenExploration(const QString& fileName)
-{
-    // Read and checked whole before anything changes: a damaged file leaves
-    // the exploration shown as it was.
-    const TExplorationFile file = LoadExplorationFile(fileName);
-    SetExploration(file.Exploration);
-    m_model.Document.Opened(fileName, Exploration());
-    RememberFolder(TFolderKind::DataFile, fileName);
-    ShowRecentExplorations();
-    if (!Recording())
-        ShowIdleCaption();
-    if (!file.Notes.empty())
-        m_parts.StatusBar->showMessage(QString::fromStdString(file.Notes.front()) +
-                                    (file.Notes.size() > 1 ? QStringLiteral(" (and %1 more)").arg(file.Notes.size() - 1)
-                                                           : QString()),
-                                20000);
-}
-
-void TmainFrm::aOpenExplorationExecute()
-{
-    QFileDialog dialog(this, QString(), StartFolder(TFolderKind::DataFile));
-    dialog.setObjectName(QStringLiteral("OpenDialog"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    NeverReadFiles(dialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(ExplorationFilters());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    if (!AskToKeepChanges())
-        return;
-    OpenExploration(dialog.selectedFiles().constFirst());
-}
-
-bool TmainFrm::SaveExplorationTo(const QString& fileName)
-{
-    const TExploration now = Exploration();
-    SaveExplorationFile(now, fileName);
-    m_model.Document.Opened(fileName, now);
-    RememberFolder(TFolderKind::DataFile, fileName);
-    ShowRecentExplorations();
-    if (!Recording())
-        ShowIdleCaption();
-    return true;
-}
-
-void TmainFrm::aSaveExplorationExecute()
-{
-    if (!m_model.Document.HasName()) {
-        aSaveExplorationAsExecute();
-        return;
-    }
-    SaveExplorationTo(m_model.Document.FileName());
-}
-
-void TmainFrm::aSaveExplorationAsExecute()
-{
-    const QString fileName = AskSaveFileName(TFolderKind::DataFile, QStringLiteral("vortiq"), ExplorationFilters());
-    if (!fileName.isEmpty())
-        SaveExplorationTo(fileName);
-}
-
-bool TmainFrm::AskToKeepChanges()
-{
-    if (!m_model.Document.IsModified(Exploration()))
-        return true;
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Vortiq"),
-                    QStringLiteral("Save the changes to %1?").arg(QFileInfo(m_model.Document.FileName()).fileName()),
-                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
-    box.setObjectName(QStringLiteral("SaveChangesQuestion"));
-    box.setDefaultButton(QMessageBox::Save);
-    switch (box.exec()) {
-    case QMessageBox::Save:
-        try {
-            return SaveExplorationTo(m_model.Document.FileName());
-        } catch (const std::exception& error) {
-            ShowErrorBox(this, ErrorText(error));
-            return false;
-        }
-    case QMessageBox::Discard:
-        return true;
-    default:
-        return false;
-    }
-}
-
-void TmainFrm::ShowRecentExplorations()
-{
-    if (!m_parts.RecentMenu)
-        return;
-    m_parts.RecentMenu->clear();
-    for (const QString& file : m_model.Document.Recent()) {
-        QAction* action = m_parts.RecentMenu->addAction(QDir::toNativeSeparators(file));
-        connect(action, &QAction::triggered, this, [this, file] {
-            try {
-                if (AskToKeepChanges())
-                    OpenExploration(file);
-            } catch (const std::exception& error) {
-                // A file that is gone or damaged leaves the list.
-                m_model.Document.Forget(file);
-                ShowRecentExplorations();
-                ShowErrorBox(this, ErrorText(error));
-            }
-            StoreSettings();
-            UpdateActions();
-        });
-    }
-    m_parts.RecentMenu->setEnabled(!m_model.Document.Recent().isEmpty());
 }

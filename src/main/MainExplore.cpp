@@ -19,7 +19,7 @@ void TmainFrm::CreateExplorePanels()
 {
     m_parts.Control = new TExplorationControl(*this, m_parts, m_model);
     m_parts.Separation = new TMainSeparation(*this, m_model);
-    m_parts.Analysis = new TAnalysisWindows(*this, m_model);
+    m_parts.Analysis = new TAnalysisWindows(*this, m_parts, m_model);
 }
 
 void TmainFrm::ShowValuesInPanel()

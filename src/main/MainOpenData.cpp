@@ -1,10 +1,7 @@
-// "Open point set...": a data file or CSV file shown as the curve in place of
-// the computed trajectory, until a command computes one again.
+// A point set opened by "Open point set..." (ImageCommands.h) shown as the
+// curve in place of the computed trajectory, until a command computes one
+// again, and the caption that names it.
 
-#include <QApplication>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <cstdint>
 #include <utility>
 
@@ -16,19 +13,7 @@
 #include "main/MainWindow.h"
 #include "main/ViewCommands.h"
 #include "main/OpenedPointSet.h"
-#include "main/SafeFileDialog.h"
-#include "main/ViewNotice.h"
-#include "main/VortiqApplication.h"
-#include "session/BackgroundExecutor.h"
 #include "view3d/VisualizationControl3D.h"
-
-namespace {
-
-// Files from this size on are read in the background: a CSV file of this
-// size holds some 200 000 rows, read in a few tenths of a second.
-constexpr qint64 kBackgroundFileBytes = 8 << 20;
-
-}  // namespace
 
 QString TmainFrm::IdleCaption() const
 {
@@ -37,39 +22,6 @@ QString TmainFrm::IdleCaption() const
     if (!document.isEmpty())
         title += QStringLiteral(" - ") + document;
     return m_model.OpenedSetName.isEmpty() ? title : title + QStringLiteral(" - ") + m_model.OpenedSetName;
-}
-
-void TmainFrm::aOpenPointSetExecute()
-{
-    QFileDialog dialog(this, QString(), StartFolder(TFolderKind::OpenPointSet));
-    dialog.setObjectName(QStringLiteral("OpenDialog"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    NeverReadFiles(dialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(PointSetOpenFilters());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    OpenPointSet(dialog.selectedFiles().constFirst());
-}
-
-void TmainFrm::OpenPointSet(const QString& fileName)
-{
-    RememberFolder(TFolderKind::OpenPointSet, fileName);
-    // Read completely before anything is replaced: a file that cannot be
-    // shown raises and the scene stays as it was. A large file is read in
-    // the background, with its progress and a Cancel button.
-    if (QFileInfo(fileName).size() < kBackgroundFileBytes) {
-        ShowOpenedPointSet(OpenPointSetFile(fileName));
-        return;
-    }
-    m_parts.StatusBar->ShowWork(QStringLiteral("Reading %1").arg(QFileInfo(fileName).fileName()), 0);
-    m_parts.Work->Run<TOpenedPointSet>([fileName](TJobControl& job) { return OpenPointSetFile(fileName, job.Watch()); },
-                                 [this](TOpenedPointSet opened) {
-                                     ShowOpenedPointSet(std::move(opened));
-                                     UpdateActions();
-                                 },
-                                 [this](std::exception_ptr error) { ShowErrorBox(this, error); });
 }
 
 void TmainFrm::ShowOpenedPointSet(TOpenedPointSet opened)

@@ -7,6 +7,10 @@
 #include <memory>
 
 class QMenu;
+class TExplorationFiles;
+class TFileDialogs;
+class TImageCommands;
+class TWindowSettings;
 class QTimer;
 class QUndoStack;
 class QWidget;
@@ -49,6 +53,10 @@ struct TMainParts {
     TBallAnimation* Animation = nullptr;
     TMainDemo* DemoMode = nullptr;
     std::unique_ptr<TRecordingSession> Recording;
+    std::unique_ptr<TFileDialogs> FileDialogs;
+    std::unique_ptr<TImageCommands> ImageCommands;
+    std::unique_ptr<TExplorationFiles> ExplorationFiles;
+    std::unique_ptr<TWindowSettings> Settings;
     TAnalysisWindows* Analysis = nullptr;
     TMainSeparation* Separation = nullptr;
     TViewCommands* ViewCommands = nullptr;

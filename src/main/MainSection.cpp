@@ -5,6 +5,7 @@
 #include <QDoubleSpinBox>
 
 #include "dialogs/SectionWindow.h"
+#include "main/FileDialogs.h"
 #include "main/MainWindow.h"
 #include "view3d/VisualizationControl3D.h"
 

@@ -17,6 +17,9 @@
 #include "dialogs/LegendWindow.h"
 #include "dialogs/MultiInputBox.h"
 #include "main/DensityView.h"
+#include "main/ExplorationFiles.h"
+#include "main/FileDialogs.h"
+#include "main/ImageCommands.h"
 #include "main/MainParticles.h"
 #include "dialogs/ParameterPanel.h"
 #include "dialogs/SeparationPlot.h"
@@ -28,6 +31,7 @@
 #include "main/MainSeparation.h"
 #include "main/RecordingSession.h"
 #include "main/ViewCommands.h"
+#include "main/WindowSettings.h"
 #include "recording/MainScene.h"
 #include "session/BackgroundExecutor.h"
 #include "main/MainStatusBar.h"
@@ -38,6 +42,7 @@
 #include "main/ViewNotice.h"
 #include "main/TrajectoryBounds.h"
 #include "main/VortiqApplication.h"
+#include "main/WindowSettings.h"
 #include "view3d/VisualizationControl3D.h"
 
 namespace {
@@ -56,31 +61,22 @@ TmainFrm::TmainFrm(QWidget* parent) : QMainWindow(parent)
     setAcceptDrops(true);
     m_parts.Recording = std::make_unique<TRecordingSession>(*this, m_parts, m_model);
     m_parts.Animation = new TBallAnimation(*this, m_parts, m_model);
+    m_parts.FileDialogs = std::make_unique<TFileDialogs>(*this);
+    m_parts.ImageCommands = std::make_unique<TImageCommands>(*this, m_parts, m_model, *m_parts.FileDialogs);
     CreateComponents();
     m_parts.UndoStack = new QUndoStack(this);
     m_parts.Actions = std::make_unique<TMainActions>(*this);
     ConnectActions();
     menuBar()->setObjectName(QStringLiteral("MainMenu1"));
     m_parts.Actions->BuildMenu(*menuBar(), [this] { UpdateActions(); });
-    // The recent explorations follow "Save exploration as..." in the Image menu.
-    QAction& saveAs = (*m_parts.Actions)[TMainAction::SaveExplorationAs];
-    if (auto* image = menuBar()->findChild<QMenu*>(QStringLiteral("menuImage"))) {
-        const QList<QAction*> items = image->actions();
-        const qsizetype at = items.indexOf(&saveAs);
-        m_parts.RecentMenu = new QMenu(QStringLiteral("Recen&t explorations"), image);
-        m_parts.RecentMenu->setObjectName(QStringLiteral("menuRecentExplorations"));
-        m_parts.RecentMenu->menuAction()->setObjectName(QStringLiteral("aRecentExplorations"));
-        image->insertMenu(at + 1 < items.size() ? items[at + 1] : nullptr, m_parts.RecentMenu);
-        ShowRecentExplorations();
-    }
+    m_parts.ExplorationFiles = std::make_unique<TExplorationFiles>(*this, m_parts, m_model, *m_parts.FileDialogs);
     ReturnFocusWhenMenusClose(*menuBar(), *m_parts.View);
     FormCreate();
     // Created after the main window, hidden until "Show legend".
     m_parts.Legend = new TfrmLegend(this);
     CreateExplorePanels();
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
-    m_startSize = size();
-    m_startDockState = saveState();
+    m_parts.Settings = std::make_unique<TWindowSettings>(*this, m_parts, m_model, *m_parts.FileDialogs, *m_parts.ExplorationFiles);
 }
 
 TmainFrm::~TmainFrm() = default;
@@ -157,14 +153,14 @@ void TmainFrm::ConnectActions()
         {A::AntiAliasing, [this] { m_parts.ViewCommands->ToggleAntiAliasing(); }},
         {A::InitialPoint, [this] { m_parts.Control->SetInitialPoint(); }},
         {A::Axes, [this] { m_parts.ViewCommands->ToggleAxes(); }},
-        {A::Save, [this] { aSaveExecute(); }},
-        {A::ExportAsBitmap, [this] { aExportAsBitmapExecute(); }},
-        {A::Exit, [this] { aExitExecute(); }},
+        {A::Save, [this] { m_parts.ImageCommands->aSaveExecute(); }},
+        {A::ExportAsBitmap, [this] { m_parts.ImageCommands->aExportAsBitmapExecute(); }},
+        {A::Exit, [this] { close(); }},
         {A::Play, [this] { m_parts.Animation->Play(); }},
         {A::Pause, [this] { m_parts.Animation->Pause(); }},
         {A::Stop, [this] { m_parts.Animation->Stop(); }},
         {A::SetSpeed, [this] { m_parts.Animation->SetSpeed(); }},
-        {A::NRD, [this] { aNRDExecute(); }},
+        {A::NRD, [this] { m_parts.ImageCommands->aNRDExecute(); }},
         {A::Reverse, [this] { m_parts.Animation->Reverse(); }},
         {A::Goto, [this] { m_parts.Animation->GoTo(); }},
         {A::Light, [this] { m_parts.ViewCommands->ToggleLight(); }},
@@ -185,8 +181,8 @@ void TmainFrm::ConnectActions()
         {A::EndGIF, [this] { m_parts.Recording->aEndGIFExecute(); }},
         {A::Parameters, [this] { m_parts.Control->SetParameters(); }},
         {A::StatusBar, [this] { m_parts.ViewCommands->ToggleStatusBar(); }},
-        {A::OpenPointSet, [this] { aOpenPointSetExecute(); }},
-        {A::CopyPicture, [this] { aCopyPictureExecute(); }},
+        {A::OpenPointSet, [this] { m_parts.ImageCommands->aOpenPointSetExecute(); }},
+        {A::CopyPicture, [this] { m_parts.ImageCommands->aCopyPictureExecute(); }},
         {A::SkipInitial, [this] { m_parts.Control->ToggleSkipInitial(); }},
         {A::LargeLabels, [this] { m_parts.ViewCommands->ToggleLargeLabels(); }},
         {A::ResetView, [this] { m_parts.ViewCommands->ResetCamera(); }},
@@ -202,10 +198,10 @@ void TmainFrm::ConnectActions()
         {A::SetPerturbation, [this] { m_parts.Control->SetPerturbation(); }},
         {A::SeparationPlot, [this] { m_parts.Separation->Toggle(); }},
         {A::UserGuide, [this] { m_parts.DemoMode->aUserGuideExecute(); }},
-        {A::ResetSettings, [this] { aResetSettingsExecute(); }},
-        {A::OpenExploration, [this] { aOpenExplorationExecute(); }},
-        {A::SaveExploration, [this] { aSaveExplorationExecute(); }},
-        {A::SaveExplorationAs, [this] { aSaveExplorationAsExecute(); }},
+        {A::ResetSettings, [this] { m_parts.Settings->aResetSettingsExecute(); }},
+        {A::OpenExploration, [this] { m_parts.ExplorationFiles->aOpenExplorationExecute(); }},
+        {A::SaveExploration, [this] { m_parts.ExplorationFiles->aSaveExplorationExecute(); }},
+        {A::SaveExplorationAs, [this] { m_parts.ExplorationFiles->aSaveExplorationAsExecute(); }},
         {A::Undo, [this] { m_parts.Control->Undo(); }},
         {A::Redo, [this] { m_parts.Control->Redo(); }},
         {A::ParameterMap, [this] { m_parts.Analysis->ShowParameterMap(); }},
@@ -236,7 +232,7 @@ void TmainFrm::RunAction(TMainAction id)
     }
     if (recorded)
         m_parts.Control->RecordChange(before, false);
-    StoreSettings();
+    m_parts.Settings->StoreSettings();
     UpdateActions();
 }
 
@@ -253,7 +249,7 @@ void TmainFrm::SetParametersAsCommand(const std::vector<std::pair<std::string, T
         ShowErrorBox(this, ErrorText(error));
     }
     m_parts.Control->RecordChange(before, false);
-    StoreSettings();
+    m_parts.Settings->StoreSettings();
     UpdateActions();
 }
 
@@ -299,13 +295,11 @@ void TmainFrm::closeEvent(QCloseEvent* event)
 {
     // Closing the window ends a running recording first; its frames are
     // saved or dropped as the user answers.
-    if (!m_parts.Recording->EndBeforeClose() || !AskToKeepChanges()) {
+    if (!m_parts.Recording->EndBeforeClose() || !m_parts.ExplorationFiles->AskToKeepChanges()) {
         event->ignore();
         return;
     }
-    StoreSettings();
-    if (!m_settingsFile.isEmpty())
-        WriteWindowLayout(m_settingsFile, *this);
+    m_parts.Settings->StoreOnClose();
     QMainWindow::closeEvent(event);
 }
 

@@ -114,10 +114,6 @@ public:
     // Sets parameters as a command does (one undo step): a cell of the map,
     // a value of the orbit diagram.
     void SetParametersAsCommand(const std::vector<std::pair<std::string, TNuR>>& values);
-    // The save dialog of a file of this kind, opening where the last one of
-    // its kind was saved.
-    QString AskSaveFileName(TFolderKind kind, const QString& defaultSuffix, const QStringList& filters,
-                            QString* chosenFilter = nullptr);
     // Runs a command as the action list does: the list-wide handler first, then
     // the command, then the update handlers. An error ends the command in an
     // error box; the program goes on.
@@ -140,11 +136,10 @@ public:
     // The caption and hint panel between recordings: the title, and a word
     // when the trajectory overflows.
     void ShowIdleCaption();
-    // The next dialog of this kind opens in the folder of `fileName`: called
-    // once a file was saved there or chosen to be opened, never where a save failed.
-    void RememberFolder(TFolderKind kind, const QString& fileName);
-    // Writes the kept settings when they differ from those last written.
-    void StoreSettings();
+    // Shows a point set read from a file in place of the computed scene.
+    void ShowOpenedPointSet(TOpenedPointSet opened);
+    // An integer in minimum…maximum from the user into `value`; false when cancelled.
+    bool AskInteger(const QString& prompt, int minimum, int maximum, int& value);
 
 public slots:
     void AnimationTimerTimer();
@@ -169,55 +164,18 @@ private:
 
     // The caption outside a recording: the title, and the opened file's name.
     QString IdleCaption() const;
-    bool AskInteger(const QString& prompt, int minimum, int maximum, int& value);
-    // Where a dialog for this kind of file opens: its kind's last folder, else
-    // the last folder of any kind in this run, else the working folder.
-    QString StartFolder(TFolderKind kind) const;
 
     void VisualizationControl3D1PointSetRequest(const std::string& SetName, PNuSet& PointSet);
 
     // View
-    // Settings: all back to the start, with an empty settings file.
-    void aResetSettingsExecute();
-    TStoredSettings KeptSettings() const;
-    void ApplySettings(const TStoredSettings& settings);
-    void ShowSettingsNotSaved();
     // The parameter panel, the separation plot and the analysis windows' classes.
     void CreateExplorePanels();
-    // Exploration files
-    void aOpenExplorationExecute();
-    void aSaveExplorationExecute();
-    void aSaveExplorationAsExecute();
-    bool SaveExplorationTo(const QString& fileName);
-    // Before the exploration is replaced or the window closes: false when the
-    // user cancels (or a save that was asked for failed).
-    bool AskToKeepChanges();
-    void ShowRecentExplorations();
-    // Image
-    void aSaveExecute();
-    void aExportAsBitmapExecute();
-    void aNRDExecute();
-    void aOpenPointSetExecute();
-    // Reads a point-set file (in the background when it is large) and shows it.
-    void OpenPointSet(const QString& fileName);
-    // Shows a point set read from a file in place of the computed scene.
-    void ShowOpenedPointSet(TOpenedPointSet opened);
-    void aCopyPictureExecute();
-    void aExitExecute();
 
     TMainParts m_parts;
     TExplorationModel m_model;
     // What each command does, run through RunAction.
     std::array<std::function<void()>, kMainActionCount> m_commands;
 
-    std::array<QString, kFolderKindCount> m_folders;
-    QString m_lastFolder;
-    QString m_settingsFile;  // empty: nothing is kept
-    TStoredSettings m_writtenSettings;
-    bool m_settingsNotSavedShown = false;
-    // The frame's size and the docks as the window was made, for "Reset settings".
-    QSize m_startSize;
-    QByteArray m_startDockState;
     std::function<std::uint64_t()> m_memoryUsageQuery;
 
 };

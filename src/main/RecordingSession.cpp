@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "controls/QtHelpers.h"
+#include "main/FileDialogs.h"
 #include "main/BackgroundWork.h"
 #include "dialogs/GifSettingsDialog.h"
 #include "main/DiscardQuestion.h"
@@ -20,6 +21,7 @@
 #include "main/BallAnimation.h"
 #include "main/MainComputation.h"
 #include "main/MainWindow.h"
+#include "main/WindowSettings.h"
 #include "main/MemoryUsage.h"
 #include "main/VortiqApplication.h"
 #include "view3d/VisualizationControl3D.h"
@@ -156,7 +158,7 @@ void TRecordingSession::EndGIFRecording(bool askBeforeSaving)
         QString filter;
         // The dialog opens on the output chosen before recording; another one
         // can still be picked there.
-        const QString fileName = m_main.AskSaveFileName(
+        const QString fileName = m_parts.FileDialogs->AskSaveFileName(
             TFolderKind::Recording, RecordingDefaultSuffix(m_recordingOutput.Output), RecordingSaveFilters(), &filter);
         if (fileName.isEmpty()) {
             save = AskToSaveRecordedFrames(&m_main, FGIF->FrameCount());
@@ -164,8 +166,8 @@ void TRecordingSession::EndGIFRecording(bool askBeforeSaving)
         }
         try {
             SaveRecordedFrames(fileName, RecordingOutputFor(fileName, filter));
-            m_main.RememberFolder(TFolderKind::Recording, fileName);
-            m_main.StoreSettings();
+            m_parts.FileDialogs->RememberFolder(TFolderKind::Recording, fileName);
+            m_parts.Settings->StoreSettings();
             break;
         } catch (const std::exception& error) {
             // Nothing half-written was left and the frames are kept: the user

@@ -126,6 +126,13 @@ void TViewCommands::ChooseBallColour()
     ShowSceneChange();
 }
 
+void TViewCommands::ShowNormalFrame()
+{
+    if (m_main.isFullScreen() || m_main.isMaximized())
+        m_main.showNormal();
+    m_wasMaximized = false;
+}
+
 TDensityView& TViewCommands::DensityView()
 {
     if (!m_parts.DensityView) {

@@ -49,8 +49,9 @@ public:
     // mostly out of view brings the notice that offers "Fit view".
     // `happened`, when given, is said in the notice first.
     void CheckCurveInView(const QString& happened = {});
-    // "Reset settings" leaves full screen for the normal frame.
-    void ForgetMaximized() { m_wasMaximized = false; }
+    // Back to a normal frame from full screen or maximized, and full screen
+    // forgets that the frame was maximized ("Reset settings").
+    void ShowNormalFrame();
 
 private:
     // The camera as the view has it now, for framing.

@@ -1,23 +1,28 @@
-// The "Image" menu: the view as shown (to a file or the clipboard), the view
-// rendered at a chosen size, and the point set as a data file.
+#include "main/ImageCommands.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDir>
 #include <QFileInfo>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QProgressDialog>
-#include <QRegularExpression>
-#include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "common/Exceptions.h"
 #include "main/ExportFiles.h"
+#include "main/FileDialogs.h"
+#include "main/MainStatusBar.h"
 #include "main/MainWindow.h"
-#include "main/SafeFileDialog.h"
+#include "main/OpenedPointSet.h"
+#include "main/VortiqApplication.h"
+#include "session/BackgroundExecutor.h"
 #include "view3d/VisualizationControl3D.h"
 
 namespace {
+
+// Files from this size on are read in the background: a CSV file of this
+// size holds some 200 000 rows, read in a few tenths of a second.
+constexpr qint64 kBackgroundFileBytes = 8 << 20;
 
 const QString kBitmapFilter = QStringLiteral("Windows Bitmaps (*.bmp)");
 const QString kPngFilter = QStringLiteral("PNG images (*.png)");
@@ -66,62 +71,25 @@ bool ExportPicture(QWidget* parent, TVisualizationControl3D& view, int width, in
 
 }  // namespace
 
-QString TmainFrm::AskSaveFileName(TFolderKind kind, const QString& defaultSuffix, const QStringList& filters,
-                                  QString* chosenFilter)
+TImageCommands::TImageCommands(TmainFrm& main, TMainParts& parts, TExplorationModel& model, TFileDialogs& fileDialogs)
+    : m_main(main), m_parts(parts), m_model(model), m_fileDialogs(fileDialogs)
 {
-    // Qt's own dialog: it works the same with or without a desktop portal. It
-    // opens in our own choice of folder, never in one that Qt remembered, nor
-    // in one where a save just failed or that holds the kernel's pseudo-files.
-    QFileDialog dialog(this, QString(), StartFolder(kind));
-    dialog.setObjectName(QStringLiteral("SaveDialog"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    NeverReadFiles(dialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(filters);
-    dialog.setDefaultSuffix(defaultSuffix);
-    // A name typed without an extension gets the one of the chosen filter
-    // ("PNG images (*.png)" gives png), none for a filter without one.
-    static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
-    connect(&dialog, &QFileDialog::filterSelected, &dialog,
-            [&dialog](const QString& filter) { dialog.setDefaultSuffix(pattern.match(filter).captured(1)); });
-    // The dialog opens on the filter of the default suffix, so that the two agree.
-    const auto defaultFilter = std::find_if(filters.begin(), filters.end(), [&](const QString& filter) {
-        return pattern.match(filter).captured(1) == defaultSuffix;
-    });
-    if (defaultFilter != filters.end())
-        dialog.selectNameFilter(*defaultFilter);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    if (chosenFilter)
-        *chosenFilter = dialog.selectedNameFilter();
-    return dialog.selectedFiles().constFirst();
 }
 
-QString TmainFrm::StartFolder(TFolderKind kind) const
+void TImageCommands::aSaveExecute()
 {
-    return SafeStartFolder({m_folders[static_cast<std::size_t>(kind)], m_lastFolder});
-}
-
-void TmainFrm::RememberFolder(TFolderKind kind, const QString& fileName)
-{
-    m_lastFolder = QFileInfo(fileName).absolutePath();
-    m_folders[static_cast<std::size_t>(kind)] = m_lastFolder;
-}
-
-void TmainFrm::aSaveExecute()
-{
-    const QString fileName = AskSaveFileName(TFolderKind::Picture, QStringLiteral("bmp"), {kBitmapFilter, kPngFilter});
+    const QString fileName =
+        m_fileDialogs.AskSaveFileName(TFolderKind::Picture, QStringLiteral("bmp"), {kBitmapFilter, kPngFilter});
     if (fileName.isEmpty())
         return;
     const QImage bitmap = m_parts.View->GetClientBitmap();
     if (bitmap.isNull())
         throw EInOutError(fileName.toStdString() + ": the view has not been drawn yet, so there is no picture to save.");
     SavePictureFile(bitmap, fileName, PictureFormatFor(fileName));
-    RememberFolder(TFolderKind::Picture, fileName);
+    m_fileDialogs.RememberFolder(TFolderKind::Picture, fileName);
 }
 
-void TmainFrm::aCopyPictureExecute()
+void TImageCommands::aCopyPictureExecute()
 {
     // The same picture "Save..." writes.
     const QImage bitmap = m_parts.View->GetClientBitmap();
@@ -130,39 +98,62 @@ void TmainFrm::aCopyPictureExecute()
     QApplication::clipboard()->setImage(bitmap);
 }
 
-void TmainFrm::aExportAsBitmapExecute()
+void TImageCommands::aExportAsBitmapExecute()
 {
     int width = 1920;
-    if (!AskInteger(QStringLiteral("Please enter the width of the bitmap:"), 0, 10000, width))
+    if (!m_main.AskInteger(QStringLiteral("Please enter the width of the bitmap:"), 0, 10000, width))
         return;
     int height = 1080;
-    if (!AskInteger(QStringLiteral("Please enter the height of the bitmap:"), 0, 10000, height))
+    if (!m_main.AskInteger(QStringLiteral("Please enter the height of the bitmap:"), 0, 10000, height))
         return;
     if (width == 0 || height == 0) {
-        QMessageBox::information(this, QApplication::applicationDisplayName(),
+        QMessageBox::information(&m_main, QApplication::applicationDisplayName(),
                                  QStringLiteral("A bitmap of %1 × %2 pixels has no pixels, so nothing was exported.")
                                      .arg(width)
                                      .arg(height));
         return;
     }
-    const QString fileName = AskSaveFileName(TFolderKind::Picture, QStringLiteral("bmp"), {kBitmapFilter, kPngFilter});
+    const QString fileName =
+        m_fileDialogs.AskSaveFileName(TFolderKind::Picture, QStringLiteral("bmp"), {kBitmapFilter, kPngFilter});
     if (fileName.isEmpty())
         return;
-    if (ExportPicture(this, *m_parts.View, width, height, fileName))
-        RememberFolder(TFolderKind::Picture, fileName);
+    if (ExportPicture(&m_main, *m_parts.View, width, height, fileName))
+        m_fileDialogs.RememberFolder(TFolderKind::Picture, fileName);
 }
 
-void TmainFrm::aNRDExecute()
+void TImageCommands::aNRDExecute()
 {
-    const QString fileName =
-        AskSaveFileName(TFolderKind::DataFile, QStringLiteral("nrd"), {QStringLiteral("Numira data (*.nrd)")});
+    const QString fileName = m_fileDialogs.AskSaveFileName(TFolderKind::DataFile, QStringLiteral("nrd"),
+                                                           {QStringLiteral("Numira data (*.nrd)")});
     if (fileName.isEmpty())
         return;
     SaveNumiraFile(m_model.Points, fileName.toStdString());
-    RememberFolder(TFolderKind::DataFile, fileName);
+    m_fileDialogs.RememberFolder(TFolderKind::DataFile, fileName);
 }
 
-void TmainFrm::aExitExecute()
+void TImageCommands::aOpenPointSetExecute()
 {
-    close();
+    const QString fileName = m_fileDialogs.AskOpenFileName(TFolderKind::OpenPointSet, PointSetOpenFilters());
+    if (fileName.isEmpty())
+        return;
+    OpenPointSet(fileName);
+}
+
+void TImageCommands::OpenPointSet(const QString& fileName)
+{
+    m_fileDialogs.RememberFolder(TFolderKind::OpenPointSet, fileName);
+    // Read completely before anything is replaced: a file that cannot be
+    // shown raises and the scene stays as it was. A large file is read in
+    // the background, with its progress and a Cancel button.
+    if (QFileInfo(fileName).size() < kBackgroundFileBytes) {
+        m_main.ShowOpenedPointSet(OpenPointSetFile(fileName));
+        return;
+    }
+    m_parts.StatusBar->ShowWork(QStringLiteral("Reading %1").arg(QFileInfo(fileName).fileName()), 0);
+    m_parts.Work->Run<TOpenedPointSet>([fileName](TJobControl& job) { return OpenPointSetFile(fileName, job.Watch()); },
+                                       [&main = m_main](TOpenedPointSet opened) {
+                                           main.ShowOpenedPointSet(std::move(opened));
+                                           main.UpdateActions();
+                                       },
+                                       [&main = m_main](std::exception_ptr error) { ShowErrorBox(&main, error); });
 }

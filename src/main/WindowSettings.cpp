@@ -1,10 +1,10 @@
-// The settings the window keeps between runs (StoredSettings.h): taken at
-// start, written when one of them changes and, with the frame and docks,
-// when the window closes; "Reset settings" brings them all back to the start.
+#include "main/WindowSettings.h"
 
 #include <QDir>
 #include <QMessageBox>
 
+#include "main/ExplorationFiles.h"
+#include "main/FileDialogs.h"
 #include "main/MainStatusBar.h"
 #include "main/MainComputation.h"
 #include "main/MainWindow.h"
@@ -14,15 +14,32 @@
 
 void TmainFrm::KeepSettingsIn(const QString& fileName)
 {
+    m_parts.Settings->KeepSettingsIn(fileName);
+}
+
+TWindowSettings::TWindowSettings(TmainFrm& main, TMainParts& parts, TExplorationModel& model,
+                                 TFileDialogs& fileDialogs, TExplorationFiles& explorationFiles)
+    : m_main(main),
+      m_parts(parts),
+      m_model(model),
+      m_fileDialogs(fileDialogs),
+      m_explorationFiles(explorationFiles),
+      m_startSize(main.size()),
+      m_startDockState(main.saveState())
+{
+}
+
+void TWindowSettings::KeepSettingsIn(const QString& fileName)
+{
     m_settingsFile = fileName;
     ApplySettings(ReadStoredSettings(fileName));
-    RestoreWindowLayout(fileName, *this);
+    RestoreWindowLayout(fileName, m_main);
     m_writtenSettings = KeptSettings();
 }
 
 // Once per window, without stopping the user: in the status bar when it is
 // shown, otherwise in a box that does not block the window.
-void TmainFrm::ShowSettingsNotSaved()
+void TWindowSettings::ShowSettingsNotSaved()
 {
     const QString text = QStringLiteral("Settings not saved: %1 cannot be written. Vortiq goes on without keeping them.")
                              .arg(QDir::toNativeSeparators(m_settingsFile));
@@ -30,14 +47,14 @@ void TmainFrm::ShowSettingsNotSaved()
         m_parts.StatusBar->showMessage(text, 20000);
         return;
     }
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Vortiq"), text, QMessageBox::Ok, this);
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Vortiq"), text, QMessageBox::Ok, &m_main);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
     box->setObjectName(QStringLiteral("SettingsNotSaved"));
     box->show();
 }
 
-TStoredSettings TmainFrm::KeptSettings() const
+TStoredSettings TWindowSettings::KeptSettings() const
 {
     TStoredSettings kept;
     CopyKeptScene(m_model.Scene, kept.Scene);
@@ -46,13 +63,13 @@ TStoredSettings TmainFrm::KeptSettings() const
     kept.LargeLabels = m_parts.View->LargeLabels();
     kept.KeepInView = m_model.KeepInView;
     kept.FittedSpeedScale = m_model.FittedSpeedScale;
-    kept.StatusBar = m_parts.StatusBar->isVisibleTo(this);
-    kept.Folders = m_folders;
+    kept.StatusBar = m_parts.StatusBar->isVisibleTo(&m_main);
+    kept.Folders = m_fileDialogs.Folders();
     kept.RecentExplorations = m_model.Document.Recent();
     return kept;
 }
 
-void TmainFrm::ApplySettings(const TStoredSettings& settings)
+void TWindowSettings::ApplySettings(const TStoredSettings& settings)
 {
     const bool recolour = settings.Scene.ColouredLines != m_model.Scene.ColouredLines ||
                           settings.FittedSpeedScale != m_model.FittedSpeedScale;
@@ -63,17 +80,17 @@ void TmainFrm::ApplySettings(const TStoredSettings& settings)
     m_model.KeepInView = settings.KeepInView;
     m_model.FittedSpeedScale = settings.FittedSpeedScale;
     m_parts.StatusBar->setVisible(settings.StatusBar);
-    m_folders = settings.Folders;
+    m_fileDialogs.SetFolders(settings.Folders);
     m_model.Document.SetRecent(settings.RecentExplorations);
-    ShowRecentExplorations();
-    ShowScene();
+    m_explorationFiles.ShowRecentExplorations();
+    m_main.ShowScene();
     // Before the first computation there is no curve to colour yet.
     if (recolour && !m_model.Points.Vectors.empty())
         m_parts.Computation->Refresh();
-    Redraw();
+    m_main.Redraw();
 }
 
-void TmainFrm::StoreSettings()
+void TWindowSettings::StoreSettings()
 {
     if (m_settingsFile.isEmpty())
         return;
@@ -89,15 +106,20 @@ void TmainFrm::StoreSettings()
     m_writtenSettings = kept;
 }
 
-void TmainFrm::aResetSettingsExecute()
+void TWindowSettings::StoreOnClose()
+{
+    StoreSettings();
+    if (!m_settingsFile.isEmpty())
+        WriteWindowLayout(m_settingsFile, m_main);
+}
+
+void TWindowSettings::aResetSettingsExecute()
 {
     ApplySettings(TStoredSettings{});
-    m_lastFolder.clear();
-    if (isFullScreen() || isMaximized())
-        showNormal();
-    m_parts.ViewCommands->ForgetMaximized();
-    resize(m_startSize);
-    restoreState(m_startDockState);
+    m_fileDialogs.ForgetLastFolder();
+    m_parts.ViewCommands->ShowNormalFrame();
+    m_main.resize(m_startSize);
+    m_main.restoreState(m_startDockState);
     if (!m_settingsFile.isEmpty())
         ClearStoredSettings(m_settingsFile);
     // The file is empty: nothing is written until a setting changes again.
