@@ -39,7 +39,7 @@ double StartUpToFirstCurve()
     bool drawn = false;
     auto* initTimer = window.findChild<QTimer*>(QStringLiteral("InitTimer"));
     // Connected after the window's own handler: runs once the curve is computed and drawn.
-    QObject::connect(initTimer, &QTimer::timeout, [&] { drawn = !window.PointSet().Vectors.empty(); });
+    QObject::connect(initTimer, &QTimer::timeout, [&] { drawn = !window.Model().Points.Vectors.empty(); });
     window.show();
     window.activateWindow();
     WaitUntil([&] { return drawn; });
@@ -109,7 +109,7 @@ int main(int argc, char** argv)
     TmainFrm window;
     window.show();
     window.activateWindow();
-    WaitUntil([&] { return !window.PointSet().Vectors.empty(); });
+    WaitUntil([&] { return !window.Model().Points.Vectors.empty(); });
     auto* animation = window.findChild<QTimer*>(QStringLiteral("AnimationTimer"));
     window.findChild<QAction*>(QStringLiteral("aAutoRotate"))->trigger();
     const double playRate = TicksPerSecond(
@@ -122,10 +122,10 @@ int main(int argc, char** argv)
     for (int i = 0; i < kRedraws; ++i)
         window.Redraw();
     std::printf("one Redraw (DrawScene + SwapFrame) of the %zu-point curve: %.1f ms; the tick's budget is 30 ms\n",
-                window.PointSet().Vectors.size(), redrawClock.nsecsElapsed() / 1e6 / kRedraws);
+                window.Model().Points.Vectors.size(), redrawClock.nsecsElapsed() / 1e6 / kRedraws);
     std::printf("animation with automatic rotation, %zu points, %dx%d view: %.1f ticks/s over %d s "
                 "(bare 30 ms timer: %.1f ticks/s, ratio %.2f)\n",
-                window.PointSet().Vectors.size(), window.centralWidget()->width(), window.centralWidget()->height(),
+                window.Model().Points.Vectors.size(), window.centralWidget()->width(), window.centralWidget()->height(),
                 playRate, kPlaySeconds, bareRate, playRate / bareRate);
     return 0;
 }

@@ -33,9 +33,9 @@ int main(int argc, char** argv)
     TmainFrm window;
     window.show();
     window.activateWindow();
-    WaitUntil([&] { return !window.PointSet().Vectors.empty(); });
+    WaitUntil([&] { return !window.Model().Points.Vectors.empty(); });
     window.findChild<QAction*>(QStringLiteral("aParameterPanel"))->trigger();
-    TParameterPanel& panel = window.ParameterPanel();
+    TParameterPanel& panel = *window.Parts().ParameterPanel;
     // Floating beside the window, so the view keeps its size.
     panel.setFloating(true);
     WaitUntil([&] { return panel.isVisible(); });
@@ -75,6 +75,6 @@ int main(int argc, char** argv)
     const double change = variants[0].Median() * 1e3, paint = variants[1].Median() * 1e3;
     std::printf("parameter panel, %zu points, %dx%d view: slider change to new frame %.1f ms, one paint %.1f ms "
                 "(medians of 21), ratio %.2f\n",
-                window.PointSet().Vectors.size(), view.width(), view.height(), change, paint, change / paint);
+                window.Model().Points.Vectors.size(), view.width(), view.height(), change, paint, change / paint);
     return 0;
 }

@@ -37,6 +37,7 @@
 #include "recording/GifRecording.h"
 #include "recording/MainScene.h"
 #include "main/MainWindow.h"
+#include "main/RecordingSession.h"
 #include "simulation/LorenzSystem.h"
 #include "view3d/VisualizationControl3D.h"
 
@@ -152,7 +153,7 @@ int main(int argc, char** argv)
     TmainFrm window;
     window.show();
     window.activateWindow();
-    if (!QTest::qWaitFor([&] { return !window.PointSet().Vectors.empty(); }, 10000)) {
+    if (!QTest::qWaitFor([&] { return !window.Model().Points.Vectors.empty(); }, 10000)) {
         std::fprintf(stderr, "the main window computed no curve\n");
         return 1;
     }
@@ -171,7 +172,7 @@ int main(int argc, char** argv)
             DialogAnswers answers(QString::number(turns), QString::fromStdString(file.string()));
             window.findChild<QAction*>(QStringLiteral("aGIF"))->trigger();
             start = answers.Started;
-            while (window.Recording())
+            while (window.Parts().Recording->Recording())
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             failed = failed || answers.Failed || !std::filesystem::exists(file);
             if (!failed)

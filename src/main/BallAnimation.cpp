@@ -1,6 +1,7 @@
 #include "main/BallAnimation.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTimer>
 #include <algorithm>
 
@@ -9,6 +10,7 @@
 #include "main/ExplorationModel.h"
 #include "main/MainParticles.h"
 #include "main/MainParts.h"
+#include "main/MainStatusBar.h"
 #include "main/MainWindow.h"
 #include "main/RecordingSession.h"
 #include "recording/AnimationStep.h"
@@ -156,16 +158,27 @@ void TBallAnimation::SetBallSize()
     ShowSceneChange();
 }
 
+TMainParticles& TBallAnimation::Particles()
+{
+    if (!m_parts.Particles) {
+        auto* label = new QLabel(m_parts.StatusBar);
+        label->hide();
+        m_parts.StatusBar->addPermanentWidget(label);
+        m_parts.Particles = new TMainParticles(m_main, *label);
+    }
+    return *m_parts.Particles;
+}
+
 void TBallAnimation::ToggleParticles()
 {
-    m_main.Particles().SetOn(!m_main.Particles().On());
+    Particles().SetOn(!Particles().On());
 }
 
 void TBallAnimation::SetParticleCount()
 {
-    int count = static_cast<int>(m_main.Particles().Count());
+    int count = static_cast<int>(Particles().Count());
     if (!AskInteger(QStringLiteral("Please enter the number of particles (1 to %L1):").arg(kMaxParticles), 1,
                     static_cast<int>(kMaxParticles), count))
         return;
-    m_main.Particles().SetCount(count);
+    Particles().SetCount(count);
 }

@@ -10,6 +10,7 @@
 #include <QObject>
 
 class QString;
+class TMainParticles;
 class TmainFrm;
 struct TExplorationModel;
 struct TMainParts;
@@ -41,6 +42,8 @@ public:
     // After a recompute: the frame index is clamped to the new curve and the
     // ball moved to that point, whether or not the animation runs.
     void KeepBallOnCurve();
+    // The particle cloud of View → Flowing particles, made on first use.
+    TMainParticles& Particles();
     // How many times the animation beeped (it beeps when it turns at the first point).
     int BeepCount() const { return m_beepCount; }
 

@@ -10,6 +10,7 @@
 #include "main/FileDialogs.h"
 #include "main/MainStatusBar.h"
 #include "main/MainWindow.h"
+#include "main/RecordingSession.h"
 #include "main/WindowSettings.h"
 #include "main/VortiqApplication.h"
 #include "session/ExplorationFile.h"
@@ -55,7 +56,7 @@ void TExplorationFiles::OpenExploration(const QString& fileName)
     m_model.Document.Opened(fileName, m_main.Exploration());
     m_fileDialogs.RememberFolder(TFolderKind::DataFile, fileName);
     ShowRecentExplorations();
-    if (!m_main.Recording())
+    if (!m_parts.Recording->Recording())
         m_main.ShowIdleCaption();
     if (!file.Notes.empty())
         m_parts.StatusBar->showMessage(QString::fromStdString(file.Notes.front()) +
@@ -82,7 +83,7 @@ bool TExplorationFiles::SaveExplorationTo(const QString& fileName)
     m_model.Document.Opened(fileName, now);
     m_fileDialogs.RememberFolder(TFolderKind::DataFile, fileName);
     ShowRecentExplorations();
-    if (!m_main.Recording())
+    if (!m_parts.Recording->Recording())
         m_main.ShowIdleCaption();
     return true;
 }

@@ -13,6 +13,7 @@
 #include "main/MainSeparation.h"
 #include "main/MainStatusBar.h"
 #include "main/MainWindow.h"
+#include "main/RecordingSession.h"
 #include "main/TrajectoryBounds.h"
 #include "main/Trajectories.h"
 #include "main/ViewCommands.h"
@@ -164,7 +165,7 @@ void TMainComputation::Show(TTrajectoryResult result, const TTrajectoryInputs& i
     m_parts.View->PointSetChanged();
     m_parts.Animation->KeepBallOnCurve();
     m_model.BoundsText = TrajectoryBoundsText(m_model.Points, m_model.Trajectory.Request.Steps, m_model.ResolvedSystem.Integration.Step);
-    if (!m_main.Recording())
+    if (!m_parts.Recording->Recording())
         m_main.ShowIdleCaption();
 }
 

@@ -10,6 +10,7 @@
 #include "main/ExplorationFiles.h"
 #include "main/ImageCommands.h"
 #include "main/MainWindow.h"
+#include "main/RecordingSession.h"
 #include "main/VortiqApplication.h"
 
 namespace {
@@ -31,14 +32,14 @@ QString DroppedFile(const QMimeData* data)
 void TmainFrm::dragEnterEvent(QDragEnterEvent* event)
 {
     // A recording keeps the curve it started with.
-    if (!Recording() && !DroppedFile(event->mimeData()).isEmpty())
+    if (!m_parts.Recording->Recording() && !DroppedFile(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
 void TmainFrm::dropEvent(QDropEvent* event)
 {
     const QString fileName = DroppedFile(event->mimeData());
-    if (Recording() || fileName.isEmpty())
+    if (m_parts.Recording->Recording() || fileName.isEmpty())
         return;
     event->acceptProposedAction();
     try {

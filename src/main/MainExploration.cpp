@@ -36,7 +36,7 @@ TExploration TmainFrm::Exploration() const
     e.LargeLabels = m_parts.View->LargeLabels();
     e.FittedSpeedScale = m_model.FittedSpeedScale;
     e.Recording = m_parts.Recording->Output();
-    e.Panels = {m_parts.ParameterPanel->isVisibleTo(this), SeparationPlot().isVisibleTo(this), m_parts.Legend->isVisible()};
+    e.Panels = {m_parts.ParameterPanel->isVisibleTo(this), m_parts.Separation->Plot().isVisibleTo(this), m_parts.Legend->isVisible()};
     e.Map = m_parts.Analysis->ExplorationMap();
     return e;
 }
@@ -76,7 +76,7 @@ void TmainFrm::SetExploration(const TExploration& e)
     m_parts.ParameterPanel->setVisible(e.Panels.Parameters);
     if (e.Panels.Parameters)
         ShowValuesInPanel();
-    SeparationPlot().setVisible(e.Panels.Separation);
+    m_parts.Separation->Plot().setVisible(e.Panels.Separation);
     if (e.Panels.Separation)
         m_parts.Separation->Show();
     m_parts.Legend->setVisible(e.Panels.Legend);

@@ -11,6 +11,7 @@
 #include "main/MainSeparation.h"
 #include "main/BallAnimation.h"
 #include "main/MainWindow.h"
+#include "main/RecordingSession.h"
 #include "main/ViewCommands.h"
 #include "main/OpenedPointSet.h"
 #include "view3d/VisualizationControl3D.h"
@@ -40,7 +41,7 @@ void TmainFrm::ShowOpenedPointSet(TOpenedPointSet opened)
     if (opened.SpeedRange)
         m_parts.Legend->SetSpeedRange(opened.SpeedRange);
     m_parts.Separation->Show();
-    if (!Recording())
+    if (!m_parts.Recording->Recording())
         ShowIdleCaption();
     m_parts.Animation->KeepBallOnCurve();
     m_parts.ViewCommands->CheckCurveInView();

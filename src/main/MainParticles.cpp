@@ -9,17 +9,6 @@
 #include "simulation/ParticleCloud.h"
 #include "view3d/VisualizationControl3D.h"
 
-TMainParticles& TmainFrm::Particles()
-{
-    if (!m_parts.Particles) {
-        auto* label = new QLabel(m_parts.StatusBar);
-        label->hide();
-        m_parts.StatusBar->addPermanentWidget(label);
-        m_parts.Particles = new TMainParticles(*this, *label);
-    }
-    return *m_parts.Particles;
-}
-
 TMainParticles::TMainParticles(TmainFrm& main, QLabel& status) : QObject(&main), m_main(main), m_status(status) {}
 
 TMainParticles::~TMainParticles() = default;
@@ -54,7 +43,7 @@ void TMainParticles::Seed()
 {
     TParticleCloudSettings settings;
     settings.Count = m_count;
-    const TAttractorBox& box = m_main.ShownSystem().Box;
+    const TAttractorBox& box = m_main.Model().ShownSystem.Box;
     const TNuR side = std::max({box.XMax - box.XMin, box.YMax - box.YMin, box.ZMax - box.ZMin});
     settings.Radius = static_cast<TNuR>(kSeedBallFraction) * side;
     // The old cloud goes first: a million particles take 150 MB. The view
@@ -62,7 +51,7 @@ void TMainParticles::Seed()
     // that may not fit in memory is made.
     m_main.View().Layers.erase(kParticleLayer);
     m_cloud.reset();
-    m_cloud = std::make_unique<TParticleCloud>(m_main.Trajectory().Request, settings);
+    m_cloud = std::make_unique<TParticleCloud>(m_main.Model().Trajectory.Request, settings);
 }
 
 void TMainParticles::Advance(int steps)

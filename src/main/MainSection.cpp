@@ -40,7 +40,7 @@ void TMainSection::ShowRequest()
         return;
     const TViewBox3D& box = m_main.View().View;
     m_window->SetExtent({box.XMin, box.YMin, box.ZMin}, {box.XMax, box.YMax, box.ZMax});
-    m_window->SetRequest(m_main.Trajectory().Request);
+    m_window->SetRequest(m_main.Model().Trajectory.Request);
 }
 
 std::optional<TMainSection::TPanelRow> TMainSection::PanelRow() const

@@ -253,8 +253,6 @@ void TmainFrm::SetParametersAsCommand(const std::vector<std::pair<std::string, T
     UpdateActions();
 }
 
-TSeparationPlot& TmainFrm::SeparationPlot() const { return m_parts.Separation->Plot(); }
-
 void TmainFrm::FormCreate()
 {
     InitPointSet(m_model.Points);
@@ -274,20 +272,10 @@ void TmainFrm::FormCreate()
     SetCameraAngles(kStartDistance, kStartPolar, kStartAzimuth);
 }
 
-void TmainFrm::FormActivate()
-{
-    m_parts.InitTimer->start();
-}
-
-void TmainFrm::FormResize()
-{
-    Redraw();
-}
-
 bool TmainFrm::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate)
-        FormActivate();
+        m_parts.InitTimer->start();  // computes and draws the trajectory a moment later
     return QMainWindow::event(event);
 }
 
@@ -309,7 +297,7 @@ bool TmainFrm::eventFilter(QObject* watched, QEvent* event)
         // The view fills the client area: a new window size, or the status
         // bar appearing, reaches it here.
         if (m_parts.View->IsGLReady())
-            FormResize();
+            Redraw();
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -363,11 +351,6 @@ bool TmainFrm::AskInteger(const QString& prompt, int minimum, int maximum, int& 
 void TmainFrm::AnimationTimerTimer()
 {
     m_parts.Animation->Tick();
-}
-
-int TmainFrm::BeepCount() const
-{
-    return m_parts.Animation->BeepCount();
 }
 
 void TmainFrm::RepaintTimerTimer()
@@ -432,12 +415,12 @@ void TmainFrm::UpdateActions()
     actions[A::ParticleCloud].setChecked(m_parts.Particles && m_parts.Particles->On());
     actions[A::StatusBar].setChecked(m_parts.StatusBar->isVisibleTo(this));
     actions[A::RemoveNearby].setEnabled(!m_model.Nearby.empty());
-    actions[A::SeparationPlot].setChecked(SeparationPlot().isVisibleTo(this));
+    actions[A::SeparationPlot].setChecked(m_parts.Separation->Plot().isVisibleTo(this));
     actions[A::ParameterPanel].setChecked(m_parts.ParameterPanel && m_parts.ParameterPanel->isVisibleTo(this));
     actions[A::Fullscreen].setChecked(isFullScreen());
-    actions[A::GIF].setChecked(Recording());
-    actions[A::GIF].setEnabled(!Recording());
-    actions[A::EndGIF].setEnabled(Recording());
+    actions[A::GIF].setChecked(m_parts.Recording->Recording());
+    actions[A::GIF].setEnabled(!m_parts.Recording->Recording());
+    actions[A::EndGIF].setEnabled(m_parts.Recording->Recording());
     // A recording keeps the curve it started with.
-    actions[A::OpenPointSet].setEnabled(!Recording());
+    actions[A::OpenPointSet].setEnabled(!m_parts.Recording->Recording());
 }

@@ -53,9 +53,13 @@ public:
     explicit TmainFrm(QWidget* parent = nullptr);
     ~TmainFrm() override;
 
-    // The opened point set's name as the caption shows it, empty while the
-    // curve is a computed trajectory.
-    const QString& OpenedPointSetName() const { return m_model.OpenedSetName; }
+    // The exploration shown: what the trajectory is computed from, its
+    // points, the scene's switches, the ball's playback and the document.
+    const TExplorationModel& Model() const { return m_model; }
+    // The window's components and the classes it delegates to (the View
+    // menu's and the animation's commands, the computation, the recording,
+    // the analysis windows, the files).
+    const TMainParts& Parts() const { return m_parts; }
     // Paints the scene into the back frame and shows it.
     void Redraw();
     // Places the camera on its sphere and redraws.
@@ -67,7 +71,6 @@ public:
     // Reads the file and shows its exploration; raises EInOutError or
     // EExplorationFileError and keeps everything as it was.
     void OpenExploration(const QString& fileName);
-    const TExplorationDocument& Document() const { return m_model.Document; }
     // Recomputes every action's check mark and enabled state from the state.
     void UpdateActions();
     // Takes the settings kept in `fileName` (UserSettingsFile() for the
@@ -76,41 +79,13 @@ public:
     // never given a file keeps nothing.
     void KeepSettingsIn(const QString& fileName);
 
-    // The trajectory's computation, at once or in the background.
-    TMainComputation& Computation() const { return *m_parts.Computation; }
     TVisualizationControl3D& View() const { return *m_parts.View; }
-    TfrmLegend& Legend() const { return *m_parts.Legend; }
-    // Created on first use of "Density view"; null before.
-    TDensityView* DensityView() const { return m_parts.DensityView; }
-    // The particle cloud of View → Flowing particles, made on first use.
-    TMainParticles& Particles();
-    const TNuSet& PointSet() const { return m_model.Points; }
-    // The nearby trajectories' points: trajectory k ≥ 1 at index k − 1.
-    const std::vector<TNuSet>& NearbyPointSets() const { return m_model.Nearby; }
-    // What the scene shows and how the ball and camera move.
-    const TSceneState& Scene() const { return m_model.Scene; }
-    const TPlayback& Playback() const { return m_model.Playback; }
-    // What the trajectory is computed from.
-    const TTrajectoryInputs& Trajectory() const { return m_model.Trajectory; }
-    // The system shown, as its name, equations and parameter values in use.
-    const TSystemDescriptor& ShownSystem() const { return m_model.ShownSystem; }
     // The window's caption while no recording runs: "Vortiq", followed by the
     // system's name when it is not Lorenz.
     QString WindowCaption() const;
-    // How many times the program beeped (the animation beeps when it turns at the first point).
-    int BeepCount() const;
-    bool Recording() const;
-    // The recording while one runs or ends, else null.
-    const TGIFRecording* GIF() const;
-    // The dock panel of the parameters and the initial point (hidden at start).
-    TParameterPanel& ParameterPanel() const { return *m_parts.ParameterPanel; }
     // Fills the panel with the parameters, the initial point and, while the
     // section window shows, its plane's offset.
     void ShowValuesInPanel();
-    // The dock panel of the separation between the trajectories (hidden at start).
-    TSeparationPlot& SeparationPlot() const;
-    // The map, orbit diagram and section windows and the analysis panel.
-    TAnalysisWindows& AnalysisWindows() const { return *m_parts.Analysis; }
     // Sets parameters as a command does (one undo step): a cell of the map,
     // a value of the orbit diagram.
     void SetParametersAsCommand(const std::vector<std::pair<std::string, TNuR>>& values);
@@ -121,8 +96,6 @@ public:
     // Hands what the scene shows to the view's draw jobs (the ball's place
     // aside); does not redraw or recompute the colours.
     void ShowScene();
-    // The notice over the top of the view (hidden until a command has something to say).
-    TViewNotice& Notice() const { return *m_parts.Notice; }
     // Where the memory timer reads the resident size from (bytes); the
     // process's own by default.
     void SetMemoryUsageQuery(std::function<std::uint64_t()> query);
@@ -157,8 +130,6 @@ protected:
 
 private:
     void FormCreate();
-    void FormActivate();
-    void FormResize();
     void CreateComponents();
     void ConnectActions();
 

@@ -41,9 +41,7 @@ TRecordingSession::TRecordingSession(TmainFrm& main, TMainParts& parts, TExplora
 
 TRecordingSession::~TRecordingSession() = default;
 
-bool TmainFrm::Recording() const { return m_parts.Recording->Recording(); }
 
-const TGIFRecording* TmainFrm::GIF() const { return m_parts.Recording->GIF(); }
 
 void TRecordingSession::aGIFExecute()
 {

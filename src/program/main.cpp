@@ -55,7 +55,7 @@ int main(int argc, char** argv)
             return 1;
         }
     } else {
-        mainFrm.Computation().SetStartRequest(line.Request);
+        mainFrm.Parts().Computation->SetStartRequest(line.Request);
     }
     mainFrm.show();
     // Without a window manager nothing activates a new window; the first

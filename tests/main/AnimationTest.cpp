@@ -25,7 +25,7 @@ protected:
         // Every test starts stopped, forwards, at the first point.
         Trigger(window(), "aPlay");
         Trigger(window(), "aStop");
-        if (window().Playback().Direction == -1)
+        if (window().Model().Playback.Direction == -1)
             Trigger(window(), "aReverse");
     }
 
@@ -36,11 +36,11 @@ protected:
         TModalAnswers answers({TypeIntoBox(QString::number(index))});
         Trigger(window(), "aGoto");
         ASSERT_TRUE(answers.AllAnswered());
-        ASSERT_EQ(window().Scene().FrameIndex, index);
+        ASSERT_EQ(window().Model().Scene.FrameIndex, index);
     }
     static TNuRArray PointAt(int index)
     {
-        const std::span<const TNuR> p = window().PointSet().Vectors[static_cast<std::size_t>(index)];
+        const std::span<const TNuR> p = window().Model().Points.Vectors[static_cast<std::size_t>(index)];
         return {p[0], p[1], p[2]};
     }
 
@@ -69,14 +69,14 @@ TEST_F(Animation, PlayPauseStopStateTable)
             Trigger(window(), step.Action);
         const std::string at = step.Action ? step.Action : "start";
         const TState& e = step.Expected;
-        EXPECT_EQ(window().Playback().Playing, e.Playing) << at;
+        EXPECT_EQ(window().Model().Playback.Playing, e.Playing) << at;
         EXPECT_EQ(FindTimer(window(), "AnimationTimer")->isActive(), e.Running) << at;
         EXPECT_EQ(FindAction(window(), "aPause")->isChecked(), e.PauseChecked) << at;
         EXPECT_EQ(FindAction(window(), "aPause")->isEnabled(), e.PauseEnabled) << at;
         EXPECT_EQ(FindAction(window(), "aStop")->isEnabled(), e.StopEnabled) << at;
         EXPECT_EQ(FindAction(window(), "aPlay")->isChecked(), e.PlayChecked) << at;
     }
-    EXPECT_EQ(window().Scene().FrameIndex, 0);
+    EXPECT_EQ(window().Model().Scene.FrameIndex, 0);
     // The first Play showed the ball; a later Play leaves a hidden ball hidden.
     EXPECT_EQ(ball().Kind, di3Sphere);
     Trigger(window(), "aShowBall");
@@ -109,13 +109,13 @@ TEST_F(Animation, TickIndexArithmeticWrapsForwardsAndTurnsAtTheFirstPoint)
         if (c.Backwards)
             Trigger(window(), "aReverse");
         EXPECT_EQ(FindAction(window(), "aReverse")->isChecked(), c.Backwards);
-        const int beepsBefore = window().BeepCount();
+        const int beepsBefore = window().Parts().Animation->BeepCount();
         for (std::size_t tick = 0; tick < c.Indices.size(); ++tick) {
             window().AnimationTimerTimer();
             const std::string at = "from " + std::to_string(c.Start) + ", tick " + std::to_string(tick + 1);
-            EXPECT_EQ(window().Scene().FrameIndex, c.Indices[tick]) << at;
-            EXPECT_EQ(window().BeepCount() - beepsBefore, c.Beeps[tick]) << at;
-            EXPECT_EQ(window().Playback().Direction, c.Directions[tick]) << at;
+            EXPECT_EQ(window().Model().Scene.FrameIndex, c.Indices[tick]) << at;
+            EXPECT_EQ(window().Parts().Animation->BeepCount() - beepsBefore, c.Beeps[tick]) << at;
+            EXPECT_EQ(window().Model().Playback.Direction, c.Directions[tick]) << at;
             EXPECT_EQ(ball().Vector1, PointAt(c.Indices[tick])) << at;
         }
         window().UpdateActions();
@@ -129,16 +129,16 @@ TEST_F(Animation, GoToFrameShowsTheBallAndPausesAPlayingAnimation)
     GoTo(1234);
     EXPECT_EQ(ball().Kind, di3Sphere);
     EXPECT_EQ(ball().Vector1, PointAt(1234));
-    EXPECT_TRUE(window().Playback().Playing);
+    EXPECT_TRUE(window().Model().Playback.Playing);
     EXPECT_FALSE(FindTimer(window(), "AnimationTimer")->isActive());
     EXPECT_TRUE(FindAction(window(), "aPause")->isChecked());
 
     // Stop resets the index but leaves the ball where it is until the next tick.
     Trigger(window(), "aStop");
-    EXPECT_EQ(window().Scene().FrameIndex, 0);
+    EXPECT_EQ(window().Model().Scene.FrameIndex, 0);
     EXPECT_EQ(ball().Vector1, PointAt(1234));
     window().AnimationTimerTimer();
-    EXPECT_EQ(window().Scene().FrameIndex, 10);
+    EXPECT_EQ(window().Model().Scene.FrameIndex, 10);
     EXPECT_EQ(ball().Vector1, PointAt(10));
 }
 
@@ -149,7 +149,7 @@ TEST(AnimationAfterARecompute, TheBallMovesOntoTheNewCurveAtOnce)
     const auto window = StartedMainWindow();
     const TDrawJob3D& ball = window->View().DrawJobs[2];
     const auto pointAt = [&](int index) {
-        const std::span<const TNuR> p = window->PointSet().Vectors[static_cast<std::size_t>(index)];
+        const std::span<const TNuR> p = window->Model().Points.Vectors[static_cast<std::size_t>(index)];
         return TNuRArray{p[0], p[1], p[2]};
     };
     const auto goTo = [&](int index) {
@@ -161,11 +161,11 @@ TEST(AnimationAfterARecompute, TheBallMovesOntoTheNewCurveAtOnce)
     // The last point of the full curve is past the end of the shorter one.
     goTo(99999);
     Trigger(*window, "aSkipInitial");
-    ASSERT_EQ(window->PointSet().Vectors.size(), 99001u);
-    EXPECT_EQ(window->Scene().FrameIndex, 99000);
+    ASSERT_EQ(window->Model().Points.Vectors.size(), 99001u);
+    EXPECT_EQ(window->Model().Scene.FrameIndex, 99000);
     EXPECT_EQ(ball.Vector1, pointAt(99000));
     Trigger(*window, "aSkipInitial");
-    EXPECT_EQ(window->Scene().FrameIndex, 99000);
+    EXPECT_EQ(window->Model().Scene.FrameIndex, 99000);
     EXPECT_EQ(ball.Vector1, pointAt(99000));
 
     // New parameters while paused, and after Stop.
@@ -174,14 +174,14 @@ TEST(AnimationAfterARecompute, TheBallMovesOntoTheNewCurveAtOnce)
     const TNuRArray before = ball.Vector1;
     TModalAnswers answers({SetParameters(QStringLiteral("11")), SetParameters(QStringLiteral("12"))});
     Trigger(*window, "aParameters");
-    EXPECT_EQ(window->Scene().FrameIndex, 1234);
+    EXPECT_EQ(window->Model().Scene.FrameIndex, 1234);
     EXPECT_EQ(ball.Vector1, pointAt(1234));
     EXPECT_NE(ball.Vector1, before);
     Trigger(*window, "aStop");
-    ASSERT_EQ(window->Scene().FrameIndex, 0);
+    ASSERT_EQ(window->Model().Scene.FrameIndex, 0);
     Trigger(*window, "aParameters");
     EXPECT_TRUE(answers.AllAnswered());
-    EXPECT_EQ(window->Trajectory().Parameter("sigma"), 12);
+    EXPECT_EQ(window->Model().Trajectory.Parameter("sigma"), 12);
     EXPECT_EQ(ball.Vector1, pointAt(0));
 }
 
@@ -199,7 +199,7 @@ TEST_F(Animation, AutomaticRotationTurnsTheCameraByATenthOfTheSpeedPerTick)
     EXPECT_EQ(view.Azimuth, start + 1);
     TModalAnswers answers({TypeIntoBox(QStringLiteral("25"))});
     Trigger(window(), "aSetRotSpeed");
-    EXPECT_EQ(window().Scene().RotSpeed, 25);
+    EXPECT_EQ(window().Model().Scene.RotSpeed, 25);
     window().AnimationTimerTimer();
     EXPECT_EQ(view.Azimuth, start + 1 + 2.5L);
     const TGLVector3f expectedEye = view.Eye;
@@ -232,10 +232,10 @@ TEST_F(Animation, InputBoxesOfferTheirRangesAndChangeOnlyOnOK)
         EXPECT_EQ(okEnabled, c.OKEnabled) << c.Action << " \"" << c.Text << '"';
     }
     // Cancel changed nothing.
-    EXPECT_EQ(window().Scene().BallSpeed, 10);
-    EXPECT_EQ(window().Scene().RotSpeed, 10);
+    EXPECT_EQ(window().Model().Scene.BallSpeed, 10);
+    EXPECT_EQ(window().Model().Scene.RotSpeed, 10);
     EXPECT_EQ(ball().Radius, 1);
-    EXPECT_EQ(window().Scene().FrameIndex, 0);
+    EXPECT_EQ(window().Model().Scene.FrameIndex, 0);
 
     QString speedShown, sizeShown;
     TModalAnswers answers({TypeIntoBox(QStringLiteral("25"), true, &speedShown),
@@ -244,10 +244,10 @@ TEST_F(Animation, InputBoxesOfferTheirRangesAndChangeOnlyOnOK)
     Trigger(window(), "aBallSize");
     EXPECT_EQ(speedShown, "10");
     EXPECT_EQ(sizeShown, "1");
-    EXPECT_EQ(window().Scene().BallSpeed, 25);
+    EXPECT_EQ(window().Model().Scene.BallSpeed, 25);
     EXPECT_EQ(ball().Radius, 3);
     window().AnimationTimerTimer();
-    EXPECT_EQ(window().Scene().FrameIndex, 25);
+    EXPECT_EQ(window().Model().Scene.FrameIndex, 25);
 
     TModalAnswers restore({TypeIntoBox(QStringLiteral("10")), TypeIntoBox(QStringLiteral("1"))});
     Trigger(window(), "aSetSpeed");
@@ -283,16 +283,16 @@ TEST_F(Animation, EveryNumberBoxStatesItsRange)
 TEST(AnimationBeforeTheFirstComputation, GoToFrameAndTickOnAnEmptyCurve)
 {
     TmainFrm window;  // never activated: nothing is computed
-    ASSERT_TRUE(window.PointSet().Vectors.empty());
+    ASSERT_TRUE(window.Model().Points.Vectors.empty());
     TModalAnswers answers({ConfirmUnchanged()});
     Trigger(window, "aGoto");
     ASSERT_TRUE(answers.AllAnswered());
     const TDrawJob3D& ball = window.View().DrawJobs[2];
     EXPECT_EQ(ball.Kind, di3Sphere);
     EXPECT_EQ(ball.Vector1, (TNuRArray{0, 0, 0}));
-    EXPECT_EQ(window.Scene().FrameIndex, 0);
+    EXPECT_EQ(window.Model().Scene.FrameIndex, 0);
     window.AnimationTimerTimer();
-    EXPECT_EQ(window.Scene().FrameIndex, 0);
+    EXPECT_EQ(window.Model().Scene.FrameIndex, 0);
     EXPECT_EQ(ball.Vector1, (TNuRArray{0, 0, 0}));
 }
 

@@ -35,9 +35,9 @@ void ExpectDemoState(TmainFrm& window, const std::string& from)
 {
     EXPECT_TRUE(window.statusBar()->isHidden()) << from;
     EXPECT_TRUE(window.isFullScreen()) << from;
-    EXPECT_TRUE(window.Scene().ColouredLines) << from;
+    EXPECT_TRUE(window.Model().Scene.ColouredLines) << from;
     EXPECT_TRUE(FindAction(window, "aAutoRotate")->isChecked()) << from;
-    EXPECT_TRUE(window.Playback().Playing) << from;
+    EXPECT_TRUE(window.Model().Playback.Playing) << from;
     EXPECT_TRUE(FindTimer(window, "AnimationTimer")->isActive()) << from;
     EXPECT_EQ(window.View().DrawJobs[2].Kind, di3Sphere) << from;
     EXPECT_TRUE(DemoLabel(window)->isHidden()) << from;

@@ -33,7 +33,7 @@ TEST(DensityView, RefinesOverTheViewAndStartsAgainWhenTheCameraTurns)
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     Trigger(*window, "aStatusBar");
     Trigger(*window, "aDensityView");
-    TDensityView* density = window->DensityView();
+    TDensityView* density = window->Parts().DensityView;
     ASSERT_NE(density, nullptr);
     EXPECT_TRUE(density->isVisible());
     EXPECT_TRUE(FindAction(*window, "aDensityView")->isChecked());
@@ -73,7 +73,7 @@ TEST(DensityView, ANewLookRecoloursThePointsSoFar)
     const auto window = StartedMainWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     Trigger(*window, "aDensityView");
-    TDensityView* density = window->DensityView();
+    TDensityView* density = window->Parts().DensityView;
     ASSERT_TRUE(QTest::qWaitFor([&] { return density->PointsShown() >= 2 << 18; }, 60000));
     const QImage before = density->Picture();
     EXPECT_EQ(before.pixel(0, 0), qRgb(0, 0, 0));

@@ -65,7 +65,7 @@ TEST(ExplorationMap, ASavedMapOpensAgainWithTheSameSettingsAndItsWindow)
     {
         auto window = StartedMainWindow();
         Trigger(*window, "aParameterMap");
-        TParameterMapWindow& map = *window->AnalysisWindows().MapWindow();
+        TParameterMapWindow& map = *window->Parts().Analysis->MapWindow();
         map.AcrossParameter().setCurrentIndex(map.AcrossParameter().findData(QStringLiteral("rho")));
         map.UpParameter().setCurrentIndex(map.UpParameter().findData(QStringLiteral("beta")));
         map.AcrossFrom().setText(QStringLiteral("20.25"));
@@ -111,9 +111,9 @@ TEST(ExplorationMap, ASavedMapOpensAgainWithTheSameSettingsAndItsWindow)
     EXPECT_TRUE(json.contains("\"version\": \"1.1\"")) << json.toStdString();
 
     auto window = StartedMainWindow();
-    EXPECT_EQ(window->AnalysisWindows().MapWindow(), nullptr);
+    EXPECT_EQ(window->Parts().Analysis->MapWindow(), nullptr);
     OpenDocument(*window, file);
-    TParameterMapWindow* map = window->AnalysisWindows().MapWindow();
+    TParameterMapWindow* map = window->Parts().Analysis->MapWindow();
     ASSERT_NE(map, nullptr);
     EXPECT_TRUE(map->isVisible());
     EXPECT_EQ(Fields(*map), fieldsBefore);
@@ -140,7 +140,7 @@ TEST(ExplorationMap, AClosedMapOpensHiddenAndAnExplorationWithoutAMapHasNone)
     auto window = StartedMainWindow();
     SaveDocument(*window, withoutMap);
     Trigger(*window, "aParameterMap");
-    TParameterMapWindow& map = *window->AnalysisWindows().MapWindow();
+    TParameterMapWindow& map = *window->Parts().Analysis->MapWindow();
     map.AcrossCount().setValue(3);
     map.UpCount().setValue(2);
     map.Transient().setText(QStringLiteral("2"));
@@ -157,7 +157,7 @@ TEST(ExplorationMap, AClosedMapOpensHiddenAndAnExplorationWithoutAMapHasNone)
     plain.close();
     EXPECT_FALSE(plainBytes.contains("\"map\"")) << plainBytes.toStdString();
     OpenDocument(*window, withoutMap);
-    EXPECT_EQ(window->AnalysisWindows().MapWindow(), nullptr);
+    EXPECT_EQ(window->Parts().Analysis->MapWindow(), nullptr);
     window->UpdateActions();
     EXPECT_FALSE(Marked(*window)) << window->windowTitle().toStdString();
     Trigger(*window, "aSaveExploration");  // to the file opened, without asking
@@ -165,9 +165,9 @@ TEST(ExplorationMap, AClosedMapOpensHiddenAndAnExplorationWithoutAMapHasNone)
     EXPECT_EQ(plain.readAll(), plainBytes);
 
     OpenDocument(*window, withMap);
-    ASSERT_NE(window->AnalysisWindows().MapWindow(), nullptr);
-    EXPECT_FALSE(window->AnalysisWindows().MapWindow()->isVisible());
-    EXPECT_EQ(window->AnalysisWindows().MapWindow()->Map().Settings.Across.Count, 3);
+    ASSERT_NE(window->Parts().Analysis->MapWindow(), nullptr);
+    EXPECT_FALSE(window->Parts().Analysis->MapWindow()->isVisible());
+    EXPECT_EQ(window->Parts().Analysis->MapWindow()->Map().Settings.Across.Count, 3);
     window->UpdateActions();
     EXPECT_FALSE(Marked(*window)) << window->windowTitle().toStdString();
     window->close();

@@ -73,7 +73,7 @@ TEST(Exploration, SavedClosedAndReopenedItShowsTheSameCurveAndView)
         window->UpdateActions();
         EXPECT_EQ(window->windowTitle(), QStringLiteral("Vortiq — Rössler - study.vortiq"));
         EXPECT_EQ(window->findChild<QMenu*>(QStringLiteral("menuRecentExplorations"))->actions().size(), 1);
-        pointsBefore = window->PointSet();
+        pointsBefore = window->Model().Points;
         before = window->View().RenderToBitmap(320, 240);
         // A change marks the caption; closing asks, Save first.
         Trigger(*window, "aThickLines");
@@ -99,10 +99,10 @@ TEST(Exploration, SavedClosedAndReopenedItShowsTheSameCurveAndView)
         Trigger(*window, "aOpenExploration");
         ASSERT_TRUE(answers.AllAnswered());
     }
-    EXPECT_TRUE(SamePoints(window->PointSet(), pointsBefore));
-    EXPECT_EQ(window->NearbyPointSets().size(), 1u);
-    EXPECT_TRUE(window->Scene().Light);
-    EXPECT_FALSE(window->Scene().ThickLines) << "the change after saving was discarded";
+    EXPECT_TRUE(SamePoints(window->Model().Points, pointsBefore));
+    EXPECT_EQ(window->Model().Nearby.size(), 1u);
+    EXPECT_TRUE(window->Model().Scene.Light);
+    EXPECT_FALSE(window->Model().Scene.ThickLines) << "the change after saving was discarded";
     EXPECT_EQ(window->View().RenderToBitmap(320, 240), before);
     window->UpdateActions();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Vortiq — Rössler - study.vortiq"));
@@ -113,7 +113,7 @@ TEST(Exploration, ADamagedFileIsNamedAndTheExplorationStaysAsItWas)
 {
     TempDir dir;
     auto window = StartedMainWindow();
-    const TNuSet points = window->PointSet();
+    const TNuSet points = window->Model().Points;
     const struct {
         const char* Name;
         std::string Content;
@@ -134,8 +134,8 @@ TEST(Exploration, ADamagedFileIsNamedAndTheExplorationStaysAsItWas)
         ASSERT_TRUE(answers.AllAnswered());
         EXPECT_TRUE(text.contains(QLatin1String(c.Name))) << text.toStdString();
         EXPECT_TRUE(text.contains(QLatin1String(c.Expected))) << text.toStdString();
-        EXPECT_TRUE(SamePoints(window->PointSet(), points));
-        EXPECT_FALSE(window->Document().HasName());
+        EXPECT_TRUE(SamePoints(window->Model().Points, points));
+        EXPECT_FALSE(window->Model().Document.HasName());
     }
     window->close();
 }
@@ -145,31 +145,31 @@ TEST(Exploration, ADamagedFileIsNamedAndTheExplorationStaysAsItWas)
 TEST(Exploration, UndoAndRedoThroughTheKeys)
 {
     auto window = StartedMainWindow();
-    const TNuSet start = window->PointSet();
+    const TNuSet start = window->Model().Points;
     {
         TModalAnswers answers({SetParameters(QStringLiteral("11"))});
         Trigger(*window, "aParameters");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->Trajectory().Parameter("sigma") == 11; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->Model().Trajectory.Parameter("sigma") == 11; }, 5000));
     }
-    const TNuSet eleven = window->PointSet();
+    const TNuSet eleven = window->Model().Points;
     Trigger(*window, "aSkipInitial");
-    const TNuSet skipped = window->PointSet();
+    const TNuSet skipped = window->Model().Points;
     ASSERT_FALSE(SamePoints(skipped, eleven));
 
     // No window manager gives the focus back after the dialog.
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QTest::keyClick(window.get(), Qt::Key_Backspace, Qt::AltModifier);
-    EXPECT_TRUE(SamePoints(window->PointSet(), eleven));
+    EXPECT_TRUE(SamePoints(window->Model().Points, eleven));
     QTest::keyClick(window.get(), Qt::Key_Backspace, Qt::AltModifier);
-    EXPECT_TRUE(SamePoints(window->PointSet(), start));
-    EXPECT_EQ(window->Trajectory().Parameter("sigma"), 10);
+    EXPECT_TRUE(SamePoints(window->Model().Points, start));
+    EXPECT_EQ(window->Model().Trajectory.Parameter("sigma"), 10);
     window->UpdateActions();
     EXPECT_FALSE(FindAction(*window, "aUndo")->isEnabled());
     QTest::keyClick(window.get(), Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_TRUE(SamePoints(window->PointSet(), eleven));
+    EXPECT_TRUE(SamePoints(window->Model().Points, eleven));
     QTest::keyClick(window.get(), Qt::Key_Backspace, Qt::AltModifier | Qt::ShiftModifier);
-    EXPECT_TRUE(SamePoints(window->PointSet(), skipped));
+    EXPECT_TRUE(SamePoints(window->Model().Points, skipped));
 
     // The design's Ctrl+Z asks for the ball's size and changes no curve.
     {
@@ -180,11 +180,11 @@ TEST(Exploration, UndoAndRedoThroughTheKeys)
     }
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    EXPECT_TRUE(SamePoints(window->PointSet(), skipped));
+    EXPECT_TRUE(SamePoints(window->Model().Points, skipped));
 
     // A drag of x0 in the panel: many recomputes, one step back.
     QTest::keyClick(window.get(), Qt::Key_F2);
-    TParameterPanel& panel = window->ParameterPanel();
+    TParameterPanel& panel = *window->Parts().ParameterPanel;
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel.isVisible(); }, 5000));
     QSlider& x0 = panel.Slider(3);
     const int y = x0.height() / 2;
@@ -195,10 +195,10 @@ TEST(Exploration, UndoAndRedoThroughTheKeys)
     }
     QTest::mouseRelease(&x0, Qt::LeftButton, {}, QPoint(x0.width() * 3 / 4, y));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !FindTimer(*window, "PanelRecomputeTimer")->isActive(); }, 5000));
-    ASSERT_NE(window->Trajectory().InitialPoint()[0], 1);
+    ASSERT_NE(window->Model().Trajectory.InitialPoint()[0], 1);
     QTest::keyClick(window.get(), Qt::Key_Backspace, Qt::AltModifier);
-    EXPECT_EQ(window->Trajectory().InitialPoint()[0], 1);
-    EXPECT_TRUE(SamePoints(window->PointSet(), skipped));
+    EXPECT_EQ(window->Model().Trajectory.InitialPoint()[0], 1);
+    EXPECT_TRUE(SamePoints(window->Model().Points, skipped));
     EXPECT_EQ(panel.Values()[3].second, 1) << "the panel shows the values restored";
     window->close();
 }

@@ -90,29 +90,29 @@ TEST(Explore, SystemDialogShowsRosslerNamedAndFramed)
 
     TTrajectoryRequest rossler;
     rossler.System = "rossler";
-    EXPECT_EQ(Points(window->PointSet()), SingleRun(rossler));
+    EXPECT_EQ(Points(window->Model().Points), SingleRun(rossler));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Vortiq — Rössler"));
     EXPECT_EQ(window->findChild<TMainStatusBar*>()->SystemPanel().text(), QStringLiteral("Rössler"));
     const TAttractorBox box = FindBuiltInSystem("rossler")->Box;
     EXPECT_EQ(window->View().View.ZMax, box.ZMax);
     EXPECT_EQ(window->View().View.XMin, box.XMin);
     // Coloured on its own speed scale, which the legend names.
-    ASSERT_TRUE(window->Legend().SpeedRange().has_value());
-    EXPECT_LT(window->Legend().SpeedRange()->first, window->Legend().SpeedRange()->second);
+    ASSERT_TRUE(window->Parts().Legend->SpeedRange().has_value());
+    EXPECT_LT(window->Parts().Legend->SpeedRange()->first, window->Parts().Legend->SpeedRange()->second);
 
     // Back to Lorenz: the start's caption, box and legend.
     TModalAnswers back({AnswerSystemDialog([](TSystemDialog& d) { ChooseSystem(d, QStringLiteral("Lorenz")); })});
     Trigger(*window, "aSystem");
     EXPECT_EQ(window->windowTitle(), "Vortiq");
     EXPECT_EQ(window->View().View.ZMax, 50);
-    EXPECT_FALSE(window->Legend().SpeedRange().has_value());
-    EXPECT_EQ(Points(window->PointSet()), SingleRun(LorenzFrom({1, 1, 1})));
+    EXPECT_FALSE(window->Parts().Legend->SpeedRange().has_value());
+    EXPECT_EQ(Points(window->Model().Points), SingleRun(LorenzFrom({1, 1, 1})));
 }
 
 TEST(Explore, SystemDialogRefusesABadExpressionAndChangesNothing)
 {
     const auto window = StartedMainWindow();
-    const auto before = Points(window->PointSet());
+    const auto before = Points(window->Model().Points);
     bool stillOpen = false;
     QString message;
     TModalAnswers answers({AnswerSystemDialog(
@@ -125,7 +125,7 @@ TEST(Explore, SystemDialogRefusesABadExpressionAndChangesNothing)
     ASSERT_TRUE(answers.AllAnswered());
     EXPECT_TRUE(stillOpen);
     EXPECT_TRUE(message.contains(QStringLiteral("dy/dt"))) << message.toStdString();
-    EXPECT_EQ(Points(window->PointSet()), before);
+    EXPECT_EQ(Points(window->Model().Points), before);
     EXPECT_EQ(window->windowTitle(), "Vortiq");
 
     // The same typed system, well formed, is taken: Lorenz through the expression library.
@@ -138,25 +138,25 @@ TEST(Explore, SystemDialogRefusesABadExpressionAndChangesNothing)
     custom.Equations = "dx = σ*(y - x); dy = x*(ρ - z) - y; dz = x*y - β*z";
     custom.Parameters = {{"σ", 10}, {"ρ", 30}, {"β", 8.0L / 3.0L}};
     custom.Integrator = TIntegrator::Euler;  // as the dialog showed it for Lorenz
-    EXPECT_EQ(Points(window->PointSet()), SingleRun(custom));
+    EXPECT_EQ(Points(window->Model().Points), SingleRun(custom));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Vortiq — Custom"));
 }
 
 TEST(Explore, SystemDialogKeepsExactValuesLeftAsShown)
 {
     const auto window = StartedMainWindow();
-    const auto before = Points(window->PointSet());
+    const auto before = Points(window->Model().Points);
     // β = 8/3 shows with 15 digits; OK without a change must not round it.
     TModalAnswers answers({AnswerSystemDialog([](TSystemDialog&) {})});
     Trigger(*window, "aSystem");
     ASSERT_TRUE(answers.AllAnswered());
-    EXPECT_EQ(Points(window->PointSet()), before);
+    EXPECT_EQ(Points(window->Model().Points), before);
 }
 
 TEST(Explore, PanelFieldsSliderAndBadValue)
 {
     const auto window = StartedMainWindow();
-    TParameterPanel& panel = window->ParameterPanel();
+    TParameterPanel& panel = *window->Parts().ParameterPanel;
     const TNuR distance = window->View().Distance;
     QTest::keyClick(window.get(), Qt::Key_F2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel.isVisible(); }, 5000));
@@ -176,11 +176,11 @@ TEST(Explore, PanelFieldsSliderAndBadValue)
     QTest::keyClick(&rho, Qt::Key_Return);
     TTrajectoryRequest expected = LorenzFrom({1, 1, 1});
     expected.Parameters = {{"sigma", 10}, {"rho", 99.5L}, {"beta", 8.0L / 3.0L}};
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Trajectory().Parameter("rho") == 99.5L; }, 10000));
-    EXPECT_EQ(Points(window->PointSet()), SingleRun(expected));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Model().Trajectory.Parameter("rho") == 99.5L; }, 10000));
+    EXPECT_EQ(Points(window->Model().Points), SingleRun(expected));
 
     // A bad value is marked and changes nothing.
-    const auto before = Points(window->PointSet());
+    const auto before = Points(window->Model().Points);
     for (const char* bad : {"abc", ""}) {
         rho.setFocus();
         rho.selectAll();
@@ -191,8 +191,8 @@ TEST(Explore, PanelFieldsSliderAndBadValue)
         EXPECT_FALSE(rho.styleSheet().isEmpty()) << bad;
         EXPECT_FALSE(rho.toolTip().isEmpty()) << bad;
         EXPECT_FALSE(FindTimer(*window, "PanelRecomputeTimer")->isActive());
-        EXPECT_EQ(window->Trajectory().Parameter("rho"), 99.5L);
-        EXPECT_EQ(Points(window->PointSet()), before);
+        EXPECT_EQ(window->Model().Trajectory.Parameter("rho"), 99.5L);
+        EXPECT_EQ(Points(window->Model().Points), before);
     }
 
     // x0 dragged with the mouse: the last position wins and is what is drawn.
@@ -204,10 +204,10 @@ TEST(Explore, PanelFieldsSliderAndBadValue)
     QTest::mouseRelease(&x0, Qt::LeftButton, {}, QPoint(x0.width() * 3 / 4, y));
     const TNuR moved = panel.Values()[3].second;
     EXPECT_GT(moved, 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Trajectory().InitialPoint()[0] == moved; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Model().Trajectory.InitialPoint()[0] == moved; }, 10000));
     EXPECT_FALSE(FindTimer(*window, "PanelRecomputeTimer")->isActive());
     expected.InitialPoint = TState{moved, 1, 1};
-    EXPECT_EQ(Points(window->PointSet()), SingleRun(expected));
+    EXPECT_EQ(Points(window->Model().Points), SingleRun(expected));
     EXPECT_EQ(window->View().Distance, distance);  // the camera stays
 
     QTest::keyClick(window.get(), Qt::Key_F2);
@@ -219,10 +219,10 @@ TEST(Explore, BallKeepsItsFrameClampedToTheNewCurve)
     const auto window = StartedMainWindow();
     TModalAnswers answers({TypeIntoBox(QStringLiteral("99990"))});
     Trigger(*window, "aGoto");
-    ASSERT_EQ(window->Scene().FrameIndex, 99990);
+    ASSERT_EQ(window->Model().Scene.FrameIndex, 99990);
     Trigger(*window, "aSkipInitial");  // 99 001 points now
-    EXPECT_EQ(window->Scene().FrameIndex, 99000);
-    const auto last = window->PointSet().Vectors[99000];
+    EXPECT_EQ(window->Model().Scene.FrameIndex, 99000);
+    const auto last = window->Model().Points.Vectors[99000];
     const TNuRArray ball = window->View().DrawJobs[kBallJob].Vector1;
     EXPECT_EQ(ball, (TNuRArray{last[0], last[1], last[2]}));
 }
@@ -230,29 +230,29 @@ TEST(Explore, BallKeepsItsFrameClampedToTheNewCurve)
 TEST(Explore, NearbyTrajectoriesAreExactSingleRuns)
 {
     const auto window = StartedMainWindow();
-    const auto first = Points(window->PointSet());
+    const auto first = Points(window->Model().Points);
     for (int k = 0; k < 3; ++k)
         QTest::keyClick(window.get(), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_EQ(window->NearbyPointSets().size(), 3u);
-    EXPECT_EQ(Points(window->PointSet()), first);
+    ASSERT_EQ(window->Model().Nearby.size(), 3u);
+    EXPECT_EQ(Points(window->Model().Points), first);
     for (int k = 1; k <= 3; ++k)
-        EXPECT_EQ(Points(window->NearbyPointSets()[static_cast<std::size_t>(k - 1)]),
+        EXPECT_EQ(Points(window->Model().Nearby[static_cast<std::size_t>(k - 1)]),
                   SingleRun(LorenzFrom({1 + k * 1e-6L, 1, 1})))
             << k;
     // Each has its own curve and ball; the legend lists all four.
     EXPECT_EQ(window->View().DrawJobs.size(), 3u + 2 * 3);
-    ASSERT_EQ(window->Legend().Trajectories().size(), 4u);
-    EXPECT_TRUE(window->Legend().Trajectories()[2].Start.startsWith(QStringLiteral("(1.000002")));
+    ASSERT_EQ(window->Parts().Legend->Trajectories().size(), 4u);
+    EXPECT_TRUE(window->Parts().Legend->Trajectories()[2].Start.startsWith(QStringLiteral("(1.000002")));
 
     // A new ε applies to all of them.
     TModalAnswers answers({TypeIntoBox(QStringLiteral("0.001"))});
     Trigger(*window, "aSetPerturbation");
-    EXPECT_EQ(Points(window->NearbyPointSets()[1]), SingleRun(LorenzFrom({1 + 2 * 0.001L, 1, 1})));
+    EXPECT_EQ(Points(window->Model().Nearby[1]), SingleRun(LorenzFrom({1 + 2 * 0.001L, 1, 1})));
 
     Trigger(*window, "aRemoveNearby");
-    EXPECT_TRUE(window->NearbyPointSets().empty());
+    EXPECT_TRUE(window->Model().Nearby.empty());
     EXPECT_EQ(window->View().DrawJobs.size(), 3u);
-    EXPECT_TRUE(window->Legend().Trajectories().empty());
+    EXPECT_TRUE(window->Parts().Legend->Trajectories().empty());
 }
 
 // Coloured by speed, each nearby curve keeps its own tint, darker where slow
@@ -264,12 +264,12 @@ TEST(Explore, NearbyCurvesColouredBySpeedKeepTheirTint)
     ASSERT_TRUE(FindAction(*window, "aColouredLines")->isChecked());
     Trigger(*window, "aAddNearby");
     Trigger(*window, "aAddNearby");
-    ASSERT_EQ(window->NearbyPointSets().size(), 2u);
+    ASSERT_EQ(window->Model().Nearby.size(), 2u);
     for (int k = 1; k <= 2; ++k) {
         SCOPED_TRACE(k);
         const TColor tint = NearbyColour(k);
         TColor darkest = 0xFFFFFF, brightest = 0;
-        for (const auto& p : window->NearbyPointSets()[static_cast<std::size_t>(k - 1)].Vectors) {
+        for (const auto& p : window->Model().Nearby[static_cast<std::size_t>(k - 1)].Vectors) {
             const TColor c = PointColor(p[3]);
             // A shade of the tint: each channel the tint's times one factor.
             const double f = static_cast<double>(GreenOf(c)) / GreenOf(tint);
@@ -288,13 +288,13 @@ TEST(Explore, AtMostSixteenTrajectories)
     const auto window = StartedMainWindow();
     for (int k = 0; k < kMaxTrajectories - 1; ++k)
         Trigger(*window, "aAddNearby");
-    ASSERT_EQ(window->NearbyPointSets().size(), std::size_t(kMaxTrajectories - 1));
+    ASSERT_EQ(window->Model().Nearby.size(), std::size_t(kMaxTrajectories - 1));
     QString text;
     TModalAnswers answers({Dismiss(nullptr, &text)});
     Trigger(*window, "aAddNearby");
     EXPECT_TRUE(answers.AllAnswered());
     EXPECT_TRUE(text.contains(QStringLiteral("16"))) << text.toStdString();
-    EXPECT_EQ(window->NearbyPointSets().size(), std::size_t(kMaxTrajectories - 1));
+    EXPECT_EQ(window->Model().Nearby.size(), std::size_t(kMaxTrajectories - 1));
 }
 
 TEST(Explore, SeparationPlotFitsTheGrowthAndShowsTheExponent)
@@ -302,7 +302,7 @@ TEST(Explore, SeparationPlotFitsTheGrowthAndShowsTheExponent)
     const auto window = StartedMainWindow();
     Trigger(*window, "aAddNearby");
     Trigger(*window, "aSeparationPlot");
-    TSeparationPlot& plot = window->SeparationPlot();
+    TSeparationPlot& plot = window->Parts().Separation->Plot();
     ASSERT_TRUE(plot.isVisible());
     // Lorenz is drawn with forward Euler: its runs are followed with RK4 in the background.
     ASSERT_TRUE(QTest::qWaitFor([&] { return plot.Series().size() == 1u; }, 30000));
@@ -327,17 +327,17 @@ TEST(Explore, SeparationOfAnEulerCurveFollowsTheFlow)
     const auto window = StartedMainWindow(request);
     Trigger(*window, "aAddNearby");
     Trigger(*window, "aSeparationPlot");
-    TSeparationPlot& plot = window->SeparationPlot();
+    TSeparationPlot& plot = window->Parts().Separation->Plot();
     // The RK4 runs are followed in the background.
     ASSERT_TRUE(QTest::qWaitFor([&] { return plot.Series().size() == 1u; }, 30000));
 
-    TTrajectoryRequest rk4 = window->Trajectory().Request;
+    TTrajectoryRequest rk4 = window->Model().Trajectory.Request;
     rk4.Integrator = TIntegrator::RungeKutta4;
     const TTrajectoryResult runs = ComputeTrajectories(rk4);
     const TNuVectorList &a = runs.Trajectories[0].Points.Vectors, &b = runs.Trajectories[1].Points.Vectors;
     const TSeparationSeries& series = plot.Series()[0];
     // The plot samples the run on a log scale of time; each sample's time names its step.
-    const TNuR step = window->ShownSystem().Step;
+    const TNuR step = window->Model().ShownSystem.Step;
     for (std::size_t j : {std::size_t{1}, series.Log10Distance.size() / 2, series.Log10Distance.size() - 1}) {
         const auto i = static_cast<std::size_t>(std::llround(series.Time[j] / static_cast<double>(step))) - 1;
         const TNuR dx = b[i][0] - a[i][0], dy = b[i][1] - a[i][1], dz = b[i][2] - a[i][2];
@@ -383,8 +383,8 @@ TEST(Explore, StartsWithTheCommandLinesTrajectory)
     request.Coloured = true;
     const auto started = StartedMainWindow(request);
     TmainFrm& window = *started;
-    ASSERT_FALSE(window.PointSet().Vectors.empty());
-    EXPECT_EQ(Points(window.PointSet()), SingleRun(request));
+    ASSERT_FALSE(window.Model().Points.Vectors.empty());
+    EXPECT_EQ(Points(window.Model().Points), SingleRun(request));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Vortiq — Rössler"));
     window.UpdateActions();
     EXPECT_TRUE(FindAction(window, "aColouredLines")->isChecked());
@@ -404,22 +404,22 @@ TEST(Explore, LongComputationsRunInTheBackground)
     e.Trajectory.Steps = 2'500'000;
     Trigger(*window, "aPlay");
     window->SetExploration(e);
-    ASSERT_TRUE(window->Computation().Computing());
-    EXPECT_EQ(window->PointSet().Vectors.size(), 100'000u);  // shown until the new points arrive
+    ASSERT_TRUE(window->Parts().Computation->Computing());
+    EXPECT_EQ(window->Model().Points.Vectors.size(), 100'000u);  // shown until the new points arrive
     auto& bar = *window->findChild<TMainStatusBar*>();
     EXPECT_TRUE(bar.CancelWorkButton().isVisible());
     int framesWhileComputing = 0;
     QElapsedTimer clock;
     clock.start();
-    while (window->Computation().Computing() && clock.elapsed() < 120'000) {
-        const int frame = window->Scene().FrameIndex;
+    while (window->Parts().Computation->Computing() && clock.elapsed() < 120'000) {
+        const int frame = window->Model().Scene.FrameIndex;
         QTest::qWait(20);
-        if (window->Computation().Computing() && window->Scene().FrameIndex != frame)
+        if (window->Parts().Computation->Computing() && window->Model().Scene.FrameIndex != frame)
             ++framesWhileComputing;
     }
-    ASSERT_FALSE(window->Computation().Computing());
+    ASSERT_FALSE(window->Parts().Computation->Computing());
     EXPECT_GE(framesWhileComputing, 1);
-    EXPECT_EQ(window->PointSet().Vectors.size(), 2'500'000u);
+    EXPECT_EQ(window->Model().Points.Vectors.size(), 2'500'000u);
     EXPECT_FALSE(bar.CancelWorkButton().isVisible());
 
     // Two requests in a row: only the second is shown, then and later.
@@ -429,20 +429,20 @@ TEST(Explore, LongComputationsRunInTheBackground)
     rho35.Trajectory.Steps = 2'000'000;
     window->SetExploration(rho30);
     window->SetExploration(rho35);
-    window->Computation().Wait();
+    window->Parts().Computation->Wait();
     QTest::qWait(300);
-    EXPECT_EQ(window->Trajectory().Parameter("rho"), 35);
-    EXPECT_EQ(window->PointSet().Vectors.size(), 2'000'000u);
+    EXPECT_EQ(window->Model().Trajectory.Parameter("rho"), 35);
+    EXPECT_EQ(window->Model().Points.Vectors.size(), 2'000'000u);
 
     // Cancelled: the curve and its values stay.
     TExploration longer = rho35;
     longer.Trajectory.Steps = 3'000'000;
     window->SetExploration(longer);
-    ASSERT_TRUE(window->Computation().Computing());
+    ASSERT_TRUE(window->Parts().Computation->Computing());
     QTest::mouseClick(&bar.CancelWorkButton(), Qt::LeftButton);
-    EXPECT_FALSE(window->Computation().Computing());
+    EXPECT_FALSE(window->Parts().Computation->Computing());
     QTest::qWait(300);
-    EXPECT_EQ(window->PointSet().Vectors.size(), 2'000'000u);
+    EXPECT_EQ(window->Model().Points.Vectors.size(), 2'000'000u);
     EXPECT_EQ(window->Exploration().Trajectory.Steps, 2'000'000);
-    EXPECT_TRUE(window->Notice().Text().startsWith(QStringLiteral("Cancelled"))) << window->Notice().Text().toStdString();
+    EXPECT_TRUE(window->Parts().Notice->Text().startsWith(QStringLiteral("Cancelled"))) << window->Parts().Notice->Text().toStdString();
 }

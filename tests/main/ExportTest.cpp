@@ -278,13 +278,13 @@ TEST_F(Export, AWriteThatFailsLeavesTheTargetAsItWasAndNoTemporaryFile)
     // The target is a folder: everything can be written except the final replacement.
     std::filesystem::create_directory(m_dir.Path() / "target");
     std::ofstream(m_dir.Path() / "target" / "inside") << "kept";
-    EXPECT_THROW(SaveNumiraFile(window().PointSet(), m_dir.File("target")), EInOutError);
+    EXPECT_THROW(SaveNumiraFile(window().Model().Points, m_dir.File("target")), EInOutError);
     EXPECT_THROW(SavePictureFile(QImage(4, 4, QImage::Format_RGB32), File("target"), TPictureFormat::Bitmap),
                  EInOutError);
     EXPECT_EQ(FilesInFolder(), 1u);
     EXPECT_EQ(ReadWholeFile(m_dir.File("target/inside")), "kept");
     // A folder that does not exist.
-    EXPECT_THROW(SaveNumiraFile(window().PointSet(), m_dir.File("missing/x.nrd")), EInOutError);
+    EXPECT_THROW(SaveNumiraFile(window().Model().Points, m_dir.File("missing/x.nrd")), EInOutError);
     EXPECT_THROW(SavePictureFile(QImage(4, 4, QImage::Format_RGB32), File("missing/x.png"), TPictureFormat::Png),
                  EInOutError);
     EXPECT_EQ(FilesInFolder(), 1u);
@@ -394,7 +394,7 @@ TEST(ExportOtherSystems, PictureWithoutADisplayFramesTheSystemAsTheWindowDoes)
         else
             request.Equations = typed;
         const auto window = StartedMainWindow(request);
-        ASSERT_FALSE(window->PointSet().Vectors.empty());
+        ASSERT_FALSE(window->Model().Points.Vectors.empty());
         Trigger(*window, "aShowBall");
         ExpectHeadlessExportEqualsWindows(*window, dir, c.Name, c.Options + QStringList{QStringLiteral("--ball")});
     }

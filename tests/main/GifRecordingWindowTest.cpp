@@ -95,11 +95,11 @@ TGIFSettings WindowContent(const TmainFrm& window)
     s.Scene.BallColour = view.DrawJobs[2].Style.Color;
     s.Scene.BallSize = static_cast<int>(view.DrawJobs[2].Radius);
     EXPECT_EQ(view.DrawJobs[2].Radius, s.Scene.BallSize);
-    s.Scene.BallSpeed = window.Scene().BallSpeed;
-    s.Scene.FrameIndex = window.Scene().FrameIndex;
+    s.Scene.BallSpeed = window.Model().Scene.BallSpeed;
+    s.Scene.FrameIndex = window.Model().Scene.FrameIndex;
     s.Scene.AutoRotate = FindAction(window, "aAutoRotate")->isChecked();
-    s.Scene.RotSpeed = window.Scene().RotSpeed;
-    s.Scene.ColouredLines = window.Scene().ColouredLines;
+    s.Scene.RotSpeed = window.Model().Scene.RotSpeed;
+    s.Scene.ColouredLines = window.Model().Scene.ColouredLines;
     s.Scene.ThickLines = view.DrawJobs[1].Style.Size == 2;
     s.Scene.Light = view.Light;
     s.Scene.Axes = view.DrawJobs[0].Kind == di3Axes;
@@ -157,18 +157,18 @@ protected:
         })});
         Trigger(window(), "aGIF");
         ASSERT_TRUE(answers.AllAnswered());
-        ASSERT_TRUE(window().Recording()) << "the settings were not taken";
+        ASSERT_TRUE(window().Parts().Recording->Recording()) << "the settings were not taken";
     }
     void WaitForFrames(int count)
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window().GIF() && window().GIF()->FrameCount() >= count; }, 60000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window().Parts().Recording->GIF() && window().Parts().Recording->GIF()->FrameCount() >= count; }, 60000))
             << "fewer than " << count << " frames";
     }
     // The state between recordings.
     void ExpectIdle()
     {
-        EXPECT_FALSE(window().Recording());
-        EXPECT_EQ(window().GIF(), nullptr);
+        EXPECT_FALSE(window().Parts().Recording->Recording());
+        EXPECT_EQ(window().Parts().Recording->GIF(), nullptr);
         EXPECT_EQ(window().windowTitle(), "Vortiq");
         EXPECT_EQ(Panel(window(), 1), "");
         EXPECT_EQ(Panel(window(), 3), "");
@@ -267,14 +267,14 @@ TEST_F(GifRecordingWindow, StartShowsTheWindowsStateAndTakesTheSettingsBack)
 
         // Taken over at once; the first tick has not run yet.
         EXPECT_EQ(Describe(WindowContent(window())), Describe(start.Taken));
-        ASSERT_TRUE(window().Recording());
-        ASSERT_NE(window().GIF(), nullptr);
-        EXPECT_EQ(window().GIF()->FrameTotal(), start.FrameTotal);
-        EXPECT_EQ(window().GIF()->Width(), start.Output.Width);
-        EXPECT_EQ(window().GIF()->Height(), start.Output.Height);
-        EXPECT_EQ(window().GIF()->Delay(), start.Output.Delay);
-        EXPECT_EQ(window().GIF()->FrameCount(), 0);
-        EXPECT_FALSE(window().Playback().Playing);
+        ASSERT_TRUE(window().Parts().Recording->Recording());
+        ASSERT_NE(window().Parts().Recording->GIF(), nullptr);
+        EXPECT_EQ(window().Parts().Recording->GIF()->FrameTotal(), start.FrameTotal);
+        EXPECT_EQ(window().Parts().Recording->GIF()->Width(), start.Output.Width);
+        EXPECT_EQ(window().Parts().Recording->GIF()->Height(), start.Output.Height);
+        EXPECT_EQ(window().Parts().Recording->GIF()->Delay(), start.Output.Delay);
+        EXPECT_EQ(window().Parts().Recording->GIF()->FrameCount(), 0);
+        EXPECT_FALSE(window().Model().Playback.Playing);
         EXPECT_EQ(window().windowTitle(), "Vortiq [Recording GIF]");
         EXPECT_EQ(Panel(window(), 1), "Recording GIF...");
         EXPECT_EQ(Panel(window(), 3), "Press Ctrl+Shift+A to abort.");
@@ -289,13 +289,13 @@ TEST_F(GifRecordingWindow, StartShowsTheWindowsStateAndTakesTheSettingsBack)
         EXPECT_FALSE(FindAction(window(), "aGIF")->isEnabled());
         EXPECT_TRUE(FindAction(window(), "aEndGIF")->isEnabled());
         // The colouring was recomputed for the recording.
-        const bool white = window().PointSet().Vectors[500][3] == 0xFFFFFF;
+        const bool white = window().Model().Points.Vectors[500][3] == 0xFFFFFF;
         EXPECT_EQ(white, !start.Taken.Scene.ColouredLines);
 
         // Stopped before the first frame: nothing to save, no dialog.
         Trigger(window(), "aEndGIF");
         ExpectIdle();
-        EXPECT_EQ(window().Scene().FrameIndex, 0) << "the animation is left stopped";
+        EXPECT_EQ(window().Model().Scene.FrameIndex, 0) << "the animation is left stopped";
         EXPECT_EQ(window().View().DrawJobs[2].Kind, start.Taken.Scene.Ball ? di3Sphere : di3None);
     }
 }
@@ -334,14 +334,14 @@ TEST_F(GifRecordingWindow, RefusedOrUnreadableSettingsStartNothingAndChangeNothi
         Trigger(window(), "aGIF");
         EXPECT_TRUE(boxText.contains(QString::fromLatin1(c.Message))) << boxText.toStdString();
         EXPECT_EQ(Describe(WithoutPlace(WindowContent(window()))), Describe(WithoutPlace(before)));
-        EXPECT_FALSE(window().Recording());
-        EXPECT_EQ(window().GIF(), nullptr);
+        EXPECT_FALSE(window().Parts().Recording->Recording());
+        EXPECT_EQ(window().Parts().Recording->GIF(), nullptr);
         EXPECT_FALSE(HourglassShown());
         EXPECT_EQ(window().windowTitle(), "Vortiq");
         EXPECT_EQ(FindTimer(window(), "AnimationTimer")->interval(), 30);
         // A refusal in the dialog ends in Cancel: the animation runs on. A
         // conversion fails after OK, when the animation was already stopped.
-        EXPECT_EQ(window().Playback().Playing, c.RefusedInDialog);
+        EXPECT_EQ(window().Model().Playback.Playing, c.RefusedInDialog);
         Trigger(window(), "aStop");
     }
 }
@@ -353,10 +353,10 @@ TEST_F(GifRecordingWindow, CancelledDialogChangesNothing)
     TModalAnswers answers({AnswerSettings([](TGIFfrm& form) { form.cbLight.setChecked(true); }, false),
                            Unexpected("after Cancel")});
     Trigger(window(), "aGIF");
-    EXPECT_TRUE(window().Playback().Playing);
+    EXPECT_TRUE(window().Model().Playback.Playing);
     EXPECT_TRUE(FindTimer(window(), "AnimationTimer")->isActive());
     EXPECT_EQ(Describe(WithoutPlace(WindowContent(window()))), Describe(WithoutPlace(before)));
-    EXPECT_FALSE(window().Recording());
+    EXPECT_FALSE(window().Parts().Recording->Recording());
     EXPECT_FALSE(HourglassShown());
     Trigger(window(), "aStop");
     ExpectIdle();
@@ -379,7 +379,7 @@ TEST_F(GifRecordingWindow, EightFramesWithCaptionsProgressAndTheFileReadByGiflib
     } ending;
     TModalAnswers answers({[&](QWidget* dialog) {
                                ending.Hourglass = HourglassShown();
-                               ending.Recording = window().Recording();
+                               ending.Recording = window().Parts().Recording->Recording();
                                ending.TimerActive = FindTimer(window(), "AnimationTimer")->isActive();
                                ending.Interval = FindTimer(window(), "AnimationTimer")->interval();
                                window().UpdateActions();
@@ -390,7 +390,7 @@ TEST_F(GifRecordingWindow, EightFramesWithCaptionsProgressAndTheFileReadByGiflib
                                SaveAs(File("movie"))(dialog);  // the suffix comes from the dialog
                            },
                            Unexpected("after the save")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window().Recording(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window().Parts().Recording->Recording(); }, 60000));
 
     // The recording's captions, the save's from 0 % (the frames done at each
     // look, rising), the recording's again, and the idle caption.
@@ -450,7 +450,7 @@ TEST_F(GifRecordingWindow, StopAfterAFewFramesSavesThoseFrames)
     Start({24, 24, 3, "1", 10});  // 360 frames
     WaitForFrames(3);
     // The stop command runs before any further tick.
-    const int taken = window().GIF()->FrameCount();
+    const int taken = window().Parts().Recording->GIF()->FrameCount();
     EXPECT_EQ(Panel(window(), 1), QStringLiteral("Recording frame %1 of 360...").arg(taken));
     const auto secondEnd = std::make_shared<bool>(false);
     const auto looked = std::make_shared<bool>(false);
@@ -466,7 +466,7 @@ TEST_F(GifRecordingWindow, StopAfterAFewFramesSavesThoseFrames)
                                    }
                                    *looked = true;
                                });
-                               EXPECT_TRUE(window().Recording());
+                               EXPECT_TRUE(window().Parts().Recording->Recording());
                                usage = 1401ull << 20;
                                window().MemTimerTimer();
                                usage = 0;
@@ -516,7 +516,7 @@ TEST_F(GifRecordingWindow, CancelledSaveAsksBeforeDroppingTheFrames)
         TModalAnswers answers({Dismiss(), AnswerDiscardQuestion(QMessageBox::Save, &question, &saveIsDefault),
                                Dismiss(), AnswerDiscardQuestion(QMessageBox::Discard),
                                Unexpected("after Discard")});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window().Recording(); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window().Parts().Recording->Recording(); }, 60000));
     }
     EXPECT_EQ(question, "Discard the recorded 2 frames?");
     EXPECT_TRUE(saveIsDefault);
@@ -526,7 +526,7 @@ TEST_F(GifRecordingWindow, CancelledSaveAsksBeforeDroppingTheFrames)
     Start({16, 16, 3, "0.5", 1000});
     TModalAnswers saved({Dismiss(), AnswerDiscardQuestion(QMessageBox::Save), SaveAs(File("kept.gif")),
                          Unexpected("after the save")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window().Recording(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window().Parts().Recording->Recording(); }, 60000));
     ExpectIdle();
     EXPECT_EQ(ReadWithGiflib(m_folder.File("kept.gif")).Frames.size(), 2u);
 }
@@ -572,12 +572,12 @@ TEST_F(GifRecordingWindow, FailedSaveOffersTheDialogAgainWithTheFramesKept)
                                },
                                [&](QWidget* box) {
                                    limitFileSize(false);
-                                   recordingKept = window().Recording() && window().GIF() &&
-                                                   window().GIF()->HasFrames() && HourglassShown();
+                                   recordingKept = window().Parts().Recording->Recording() && window().Parts().Recording->GIF() &&
+                                                   window().Parts().Recording->GIF()->HasFrames() && HourglassShown();
                                    Dismiss(nullptr, &error)(box);
                                },
                                SaveAs(File("saved.gif")), Unexpected("after the second save")});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window().Recording(); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window().Parts().Recording->Recording(); }, 60000));
         limitFileSize(false);
         EXPECT_TRUE(error.contains(QString::fromStdString(c.Target.string()))) << error.toStdString();
         EXPECT_TRUE(recordingKept);
@@ -611,7 +611,7 @@ TEST_F(GifRecordingWindow, MemoryWatchdogAbortsAbove1400MBAndTheFramesCanBeSaved
     WaitForFrames(2);
     usage = 1400ull << 20;  // at the limit, not above it
     window().MemTimerTimer();
-    EXPECT_TRUE(window().Recording());
+    EXPECT_TRUE(window().Parts().Recording->Recording());
     EXPECT_TRUE(FindTimer(window(), "AnimationTimer")->isActive());
 
     usage = 1401ull << 20;
@@ -619,11 +619,11 @@ TEST_F(GifRecordingWindow, MemoryWatchdogAbortsAbove1400MBAndTheFramesCanBeSaved
     bool stoppedFirst = false, errorState = false;
     int taken = -1;
     auto answers = std::make_unique<TModalAnswers>(std::vector<TModalAnswer>{[&](QWidget* box) {
-                               stoppedFirst = !window().Recording() &&
+                               stoppedFirst = !window().Parts().Recording->Recording() &&
                                               !FindTimer(window(), "AnimationTimer")->isActive();
                                errorState = !Progress(window()).isHidden() &&
                                             Progress(window()).palette().color(QPalette::Highlight) == QColor(Qt::red);
-                               taken = window().GIF()->FrameCount();
+                               taken = window().Parts().Recording->GIF()->FrameCount();
                                Dismiss(&title, &text)(box);
                            },
                            SaveAs(File("aborted.gif")), Unexpected("after the save")});
@@ -671,7 +671,7 @@ TEST_F(GifRecordingWindow, ClosingDuringARecordingEndsItAndAsksFirst)
         bool stoppedFirst = false;
         TModalAnswers answers({[&](QWidget* box) {
                                    stoppedFirst = !FindTimer(window(), "AnimationTimer")->isActive();
-                                   askedWith = window().GIF()->FrameCount();
+                                   askedWith = window().Parts().Recording->GIF()->FrameCount();
                                    AnswerDiscardQuestion(c.Answer)(box);
                                },
                                SaveAs(File("closing.gif")), Unexpected("after the save")});
@@ -708,9 +708,9 @@ void RecordAndSave(TmainFrm& window, const TOutput& output, bool rotate, bool ch
         Trigger(window, "aGIF");
         ASSERT_TRUE(answers.AllAnswered());
     }
-    ASSERT_TRUE(window.Recording());
+    ASSERT_TRUE(window.Parts().Recording->Recording());
     TModalAnswers answers(std::move(saveAnswers));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.Recording(); }, 120000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.Parts().Recording->Recording(); }, 120000));
     EXPECT_TRUE(answers.AllAnswered());
 }
 
@@ -859,7 +859,7 @@ TEST_F(GifRecordingWindow, SaveRunsBesideTheEventLoopAndShowsItsProgress)
     });
     ticker.start();
     TModalAnswers answers({SaveAs(File("movie.mp4")), Unexpected("after the save")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window().Recording(); }, 120000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window().Parts().Recording->Recording(); }, 120000));
     ticker.stop();
     ExpectIdle();
 

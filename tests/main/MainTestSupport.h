@@ -21,8 +21,12 @@
 
 #include "dialogs/GifSettingsDialog.h"
 #include "dialogs/ParametersDialog.h"
+#include "main/AnalysisWindows.h"
+#include "main/BallAnimation.h"
 #include "main/MainComputation.h"
+#include "main/MainSeparation.h"
 #include "main/MainWindow.h"
+#include "main/RecordingSession.h"
 
 // Qt's file dialog remembers its folders in the user's settings: the tests keep
 // theirs apart from the user's.
@@ -230,10 +234,10 @@ inline std::unique_ptr<TmainFrm> StartedMainWindow(const std::optional<TTrajecto
 {
     auto window = std::make_unique<TmainFrm>();
     if (request)
-        window->Computation().SetStartRequest(*request);
+        window->Parts().Computation->SetStartRequest(*request);
     window->show();
     window->activateWindow();
-    const bool computed = QTest::qWaitFor([&] { return window->PointSet().Vectors.size() > 0; }, 10000);
+    const bool computed = QTest::qWaitFor([&] { return window->Model().Points.Vectors.size() > 0; }, 10000);
     EXPECT_TRUE(computed) << "no computation after activation";
     return window;
 }

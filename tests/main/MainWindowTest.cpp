@@ -18,7 +18,7 @@ TEST(MainWindowStart, SceneCameraAndStateBeforeAndAfterTheFirstComputation)
     const TVisualizationControl3D& view = window.View();
 
     // Nothing is computed before the window is activated.
-    EXPECT_TRUE(window.PointSet().Vectors.empty());
+    EXPECT_TRUE(window.Model().Points.Vectors.empty());
     ASSERT_EQ(view.DrawJobs.size(), 3u);
     EXPECT_EQ(view.DrawJobs[0].Kind, di3Axes);
     EXPECT_EQ(view.DrawJobs[1].Kind, di3ColoredLineStrip);
@@ -46,19 +46,19 @@ TEST(MainWindowStart, SceneCameraAndStateBeforeAndAfterTheFirstComputation)
     EXPECT_EQ(view.Center, (TGLVector3f{0, 0, 20}));
     EXPECT_EQ(view.Up, (TGLVector3f{0, 0, 1}));
     EXPECT_EQ(view.MouseSensitivity, 0.2L);
-    EXPECT_EQ(window.Scene().FrameIndex, 0);
-    EXPECT_EQ(window.Scene().BallSpeed, 10);
-    EXPECT_EQ(window.Playback().Direction, 1);
-    EXPECT_EQ(window.Scene().RotSpeed, 10);
-    EXPECT_FALSE(window.Playback().Playing);
-    EXPECT_FALSE(window.Scene().ColouredLines);
+    EXPECT_EQ(window.Model().Scene.FrameIndex, 0);
+    EXPECT_EQ(window.Model().Scene.BallSpeed, 10);
+    EXPECT_EQ(window.Model().Playback.Direction, 1);
+    EXPECT_EQ(window.Model().Scene.RotSpeed, 10);
+    EXPECT_FALSE(window.Model().Playback.Playing);
+    EXPECT_FALSE(window.Model().Scene.ColouredLines);
     EXPECT_EQ(window.windowTitle(), "Vortiq");
 
     // Any set name is answered with the window's own point set.
     for (const char* name : {"lorenz", "", "something else"}) {
         PNuSet set = nullptr;
         view.OnPointSetRequest(name, set);
-        EXPECT_EQ(set, &window.PointSet()) << name;
+        EXPECT_EQ(set, &window.Model().Points) << name;
     }
 
     // Timers: name, interval, running at start.
@@ -79,14 +79,14 @@ TEST(MainWindowStart, SceneCameraAndStateBeforeAndAfterTheFirstComputation)
     window.activateWindow();
     // Activation starts the one-shot start-up timer; 100 ms later the curve is there.
     ASSERT_TRUE(QTest::qWaitFor([&] { return FindTimer(window, "InitTimer")->isActive(); }, 3000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.PointSet().Vectors.empty(); }, 3000));
-    EXPECT_EQ(window.PointSet().Vectors.size(), 100000u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.Model().Points.Vectors.empty(); }, 3000));
+    EXPECT_EQ(window.Model().Points.Vectors.size(), 100000u);
     EXPECT_FALSE(FindTimer(window, "InitTimer")->isActive());
     EXPECT_EQ(view.width(), 1008);
     EXPECT_EQ(view.height(), 710);
 
     // Every point white while the curve is not coloured; the picture shows the curve.
-    EXPECT_EQ(window.PointSet().Vectors[500][3], 0xFFFFFF);
+    EXPECT_EQ(window.Model().Points.Vectors[500][3], 0xFFFFFF);
     const QImage shown = window.View().GetClientBitmap();
     ASSERT_EQ(shown.size(), QSize(1008, 710));
     int white = 0;
@@ -99,7 +99,7 @@ TEST(MainWindowStart, SceneCameraAndStateBeforeAndAfterTheFirstComputation)
 TEST(MainWindowStart, ReactivationRecomputesTheSameCurve)
 {
     const auto window = StartedMainWindow();
-    const TNuRArray before(window->PointSet().Vectors[99999].begin(), window->PointSet().Vectors[99999].end());
+    const TNuRArray before(window->Model().Points.Vectors[99999].begin(), window->Model().Points.Vectors[99999].end());
     // Another window takes the activation and the user comes back (as after
     // a dialog, when the window manager hands the activation back).
     QWidget other;
@@ -109,7 +109,7 @@ TEST(MainWindowStart, ReactivationRecomputesTheSameCurve)
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return FindTimer(*window, "InitTimer")->isActive(); }, 3000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !FindTimer(*window, "InitTimer")->isActive(); }, 3000));
-    const TNuRArray after(window->PointSet().Vectors[99999].begin(), window->PointSet().Vectors[99999].end());
+    const TNuRArray after(window->Model().Points.Vectors[99999].begin(), window->Model().Points.Vectors[99999].end());
     EXPECT_EQ(before, after);
 }
 
@@ -234,7 +234,7 @@ TEST(MainWindowActions, ExitClosesTheWindowAlsoWhilePlaying)
 {
     const auto window = StartedMainWindow();
     Trigger(*window, "aPlay");
-    ASSERT_TRUE(window->Playback().Playing);
+    ASSERT_TRUE(window->Model().Playback.Playing);
     Trigger(*window, "aExit");
     EXPECT_FALSE(window->isVisible());
 }
@@ -276,7 +276,7 @@ TEST(MainWindowKeys, EscAfterAMenuClosedWithEscStopsAtOnce)
         QCoreApplication::processEvents();
         ASSERT_NE(QApplication::focusWidget(), nullptr);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        EXPECT_FALSE(window->Playback().Playing);
+        EXPECT_FALSE(window->Model().Playback.Playing);
         const TNuR azimuth = window->View().Azimuth;
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
         EXPECT_EQ(window->View().Azimuth, azimuth + 1);

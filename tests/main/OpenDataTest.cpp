@@ -84,15 +84,15 @@ TEST(OpenData, DataFileAndCsvReplaceTheCurveAndSurviveActivationUntilParametersA
 {
     TempDir dir;
     const auto window = StartedMainWindow();
-    const std::vector<TNuRArray> computed = Points(window->PointSet());
+    const std::vector<TNuRArray> computed = Points(window->Model().Points);
 
     const TNuSet small = SmallSet();
     SaveNumiraFile(small, dir.File("small.nrd"));
     Open(*window, dir.File("small.nrd"));
-    EXPECT_EQ(Points(window->PointSet()), Points(small));
+    EXPECT_EQ(Points(window->Model().Points), Points(small));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Vortiq - small.nrd"));
     Reactivate(*window);
-    EXPECT_EQ(Points(window->PointSet()), Points(small)) << "the start-up recompute replaced the opened set";
+    EXPECT_EQ(Points(window->Model().Points), Points(small)) << "the start-up recompute replaced the opened set";
 
     // Columns in another order; the speed column colours the points on the
     // file's own scale (on Lorenz's 0 … 500 both would be nearly the same blue),
@@ -100,18 +100,18 @@ TEST(OpenData, DataFileAndCsvReplaceTheCurveAndSurviveActivationUntilParametersA
     WriteText(dir.File("points.CSV"), "speed,z,y,x\r\n3,1,2,0.5\r\n\r\n40,-1,-2,-0.5\r\n21.5,0,0,0\n");
     Open(*window, dir.File("points.CSV"));
     const TNuR blue = 0xFF0000, red = 0x0000FF, green = 0x00FF00;  // $00BBGGRR
-    EXPECT_EQ(Points(window->PointSet()),
+    EXPECT_EQ(Points(window->Model().Points),
               (std::vector<TNuRArray>{{0.5L, 2, 1, blue}, {-0.5L, -2, -1, red}, {0, 0, 0, green}}));
-    EXPECT_EQ(window->Legend().SpeedRange(), (std::optional<std::pair<double, double>>{{3, 40}}));
+    EXPECT_EQ(window->Parts().Legend->SpeedRange(), (std::optional<std::pair<double, double>>{{3, 40}}));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Vortiq - points.CSV"));
     // Colouring the lines keeps the opened set (its colours are the file's).
     Trigger(*window, "aColouredLines");
-    EXPECT_EQ(window->PointSet().Vectors.size(), 3u);
+    EXPECT_EQ(window->Model().Points.Vectors.size(), 3u);
 
     // Several trajectories: the first is shown and the caption says so.
     WriteText(dir.File("three.csv"), "x,y,z,trajectory\n1,1,1,2\n2,2,2,0\n3,3,3,0\n4,4,4,1\n");
     Open(*window, dir.File("three.csv"));
-    EXPECT_EQ(Points(window->PointSet()), (std::vector<TNuRArray>{{2, 2, 2, 0xFFFFFF}, {3, 3, 3, 0xFFFFFF}}));
+    EXPECT_EQ(Points(window->Model().Points), (std::vector<TNuRArray>{{2, 2, 2, 0xFFFFFF}, {3, 3, 3, 0xFFFFFF}}));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Vortiq - three.csv (trajectory 0, the first of 3)"));
     Trigger(*window, "aColouredLines");
 
@@ -121,10 +121,10 @@ TEST(OpenData, DataFileAndCsvReplaceTheCurveAndSurviveActivationUntilParametersA
         ASSERT_TRUE(answers.AllAnswered());
     }
     // A computed trajectory again (beta went through the dialog's rounded text).
-    EXPECT_EQ(window->PointSet().Vectors.size(), computed.size());
-    EXPECT_EQ(window->PointSet().Vectors[0][0], computed.front()[0]);  // x of the first step: no beta in it
+    EXPECT_EQ(window->Model().Points.Vectors.size(), computed.size());
+    EXPECT_EQ(window->Model().Points.Vectors[0][0], computed.front()[0]);  // x of the first step: no beta in it
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Vortiq"));
-    EXPECT_TRUE(window->OpenedPointSetName().isEmpty());
+    EXPECT_TRUE(window->Model().OpenedSetName.isEmpty());
 }
 
 // An opened set takes the place of the nearby trajectories and of what was
@@ -136,28 +136,28 @@ TEST(OpenData, AnOpenedSetReplacesTheNearbyTrajectoriesAndTheirSeparation)
     Trigger(*window, "aAddNearby");
     Trigger(*window, "aAddNearby");
     Trigger(*window, "aSeparationPlot");
-    TSeparationPlot& plot = window->SeparationPlot();
+    TSeparationPlot& plot = window->Parts().Separation->Plot();
     // Lorenz is drawn with forward Euler: the plot follows its runs with RK4 in the background.
     ASSERT_TRUE(QTest::qWaitFor([&] { return plot.Series().size() == 2u; }, 30000));
 
     WriteText(dir.File("points.csv"), "x,y,z\n1,2,3\n4,5,6\n7,8,9\n");
     Open(*window, dir.File("points.csv"));
-    EXPECT_EQ(window->PointSet().Vectors.size(), 3u);
-    EXPECT_TRUE(window->NearbyPointSets().empty());
+    EXPECT_EQ(window->Model().Points.Vectors.size(), 3u);
+    EXPECT_TRUE(window->Model().Nearby.empty());
     EXPECT_EQ(window->View().DrawJobs.size(), 3u) << "the old neighbours are still drawn";
-    EXPECT_TRUE(window->Legend().Trajectories().empty());
+    EXPECT_TRUE(window->Parts().Legend->Trajectories().empty());
     EXPECT_TRUE(plot.Series().empty());
     EXPECT_TRUE(plot.Summary().contains(QStringLiteral("points.csv"))) << plot.Summary().toStdString();
     EXPECT_FALSE(FindTimer(*window, "LyapunovTimer")->isActive()) << "the old system's exponent would follow";
     EXPECT_FALSE(plot.Summary().contains(QStringLiteral("exponent"))) << plot.Summary().toStdString();
     window->UpdateActions();
     EXPECT_FALSE(FindAction(*window, "aRemoveNearby")->isEnabled());
-    EXPECT_EQ(window->OpenedPointSetName(), QStringLiteral("points.csv"));
+    EXPECT_EQ(window->Model().OpenedSetName, QStringLiteral("points.csv"));
 
     // Computing again replaces the opened set, and the window says so.
     Trigger(*window, "aAddNearby");
-    EXPECT_TRUE(window->OpenedPointSetName().isEmpty());
-    EXPECT_EQ(window->NearbyPointSets().size(), 1u);
+    EXPECT_TRUE(window->Model().OpenedSetName.isEmpty());
+    EXPECT_EQ(window->Model().Nearby.size(), 1u);
     EXPECT_TRUE(QTest::qWaitFor([&] { return plot.Series().size() == 1u; }, 30000));
     const QLabel* notice = window->findChild<QLabel*>(QStringLiteral("ViewNoticeText"));
     ASSERT_NE(notice, nullptr);
@@ -171,7 +171,7 @@ TEST(OpenData, ADamagedFileIsRefusedByNameAndLeavesTheSceneAsItWas)
     const auto window = StartedMainWindow();
     SaveNumiraFile(SmallSet(), dir.File("small.nrd"));
     Open(*window, dir.File("small.nrd"));
-    const std::vector<TNuRArray> shown = Points(window->PointSet());
+    const std::vector<TNuRArray> shown = Points(window->Model().Points);
 
     std::string bytes = ReadWholeFile(dir.File("small.nrd"));
     WriteText(dir.File("cut.nrd"), bytes.substr(0, bytes.size() - 3));
@@ -184,7 +184,7 @@ TEST(OpenData, ADamagedFileIsRefusedByNameAndLeavesTheSceneAsItWas)
         Open(*window, dir.File(name), &error);
         EXPECT_TRUE(error.contains(QStringLiteral("Cannot open"))) << error.toStdString();
         EXPECT_TRUE(error.contains(QString::fromLatin1(name))) << error.toStdString();
-        EXPECT_EQ(Points(window->PointSet()), shown);
+        EXPECT_EQ(Points(window->Model().Points), shown);
         EXPECT_EQ(window->windowTitle(), QStringLiteral("Vortiq - small.nrd"));
     }
 }
@@ -237,40 +237,40 @@ TEST(OpenData, ALargeFileIsReadInTheBackground)
     const std::string big = dir.File("big.csv"), bad = dir.File("bad.csv");
     WriteText(big, rows);
     WriteText(bad, rows + "1,two,3\n");
-    const std::vector<TNuRArray> computed = Points(window->PointSet());
+    const std::vector<TNuRArray> computed = Points(window->Model().Points);
     auto& cancel = window->findChild<TMainStatusBar*>()->CancelWorkButton();
 
     {
         TModalAnswers answers({SaveAs(QString::fromStdString(big))});
         Trigger(*window, "aOpenPointSet");
     }
-    ASSERT_TRUE(window->Computation().Computing());
+    ASSERT_TRUE(window->Parts().Computation->Computing());
     EXPECT_TRUE(cancel.isVisible());
     QTest::mouseClick(&cancel, Qt::LeftButton);
-    EXPECT_FALSE(window->Computation().Computing());
+    EXPECT_FALSE(window->Parts().Computation->Computing());
     QTest::qWait(300);
-    EXPECT_EQ(Points(window->PointSet()), computed);
+    EXPECT_EQ(Points(window->Model().Points), computed);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Vortiq"));
 
     {
         TModalAnswers answers({SaveAs(QString::fromStdString(big))});
         Trigger(*window, "aOpenPointSet");
     }
-    window->Computation().Wait();
-    ASSERT_EQ(window->PointSet().Vectors.size(), std::size_t(kRows));
-    EXPECT_EQ(window->PointSet().Vectors[kRows - 1][0], 39.123456789012345678L);
+    window->Parts().Computation->Wait();
+    ASSERT_EQ(window->Model().Points.Vectors.size(), std::size_t(kRows));
+    EXPECT_EQ(window->Model().Points.Vectors[kRows - 1][0], 39.123456789012345678L);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Vortiq - big.csv"));
 
     QString error;
     {
         TModalAnswers answers({SaveAs(QString::fromStdString(bad)), Dismiss(nullptr, &error)});
         Trigger(*window, "aOpenPointSet");
-        window->Computation().Wait();
+        window->Parts().Computation->Wait();
         EXPECT_TRUE(answers.AllAnswered());
     }
     EXPECT_TRUE(error.contains(QStringLiteral("bad.csv")) && error.contains(QStringLiteral("\"two\" is not a number")))
         << error.toStdString();
-    EXPECT_EQ(window->PointSet().Vectors.size(), std::size_t(kRows));
+    EXPECT_EQ(window->Model().Points.Vectors.size(), std::size_t(kRows));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Vortiq - big.csv"));
 }
 
@@ -296,14 +296,14 @@ TEST(OpenData, DroppedFilesOpen)
     };
     EXPECT_FALSE(drop(dir.File("notes.txt")));
     ASSERT_TRUE(drop(dir.File("points.csv")));
-    EXPECT_EQ(window->PointSet().Vectors.size(), 2u);
-    EXPECT_EQ(window->OpenedPointSetName(), QStringLiteral("points.csv"));
+    EXPECT_EQ(window->Model().Points.Vectors.size(), 2u);
+    EXPECT_EQ(window->Model().OpenedSetName, QStringLiteral("points.csv"));
 
     TExploration rossler;
     rossler.Trajectory.System = "rossler";
     SaveExplorationFile(rossler, QString::fromStdString(dir.File("study.vortiq")));
     ASSERT_TRUE(drop(dir.File("study.vortiq")));
-    EXPECT_EQ(window->Trajectory().Request.System, "rossler");
-    EXPECT_TRUE(window->OpenedPointSetName().isEmpty());
+    EXPECT_EQ(window->Model().Trajectory.Request.System, "rossler");
+    EXPECT_TRUE(window->Model().OpenedSetName.isEmpty());
     EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("study.vortiq"))) << window->windowTitle().toStdString();
 }

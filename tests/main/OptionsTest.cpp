@@ -15,7 +15,7 @@ namespace {
 
 TNuRArray LastPoint(const TmainFrm& window)
 {
-    const auto p = window.PointSet().Vectors[window.PointSet().Vectors.size() - 1];
+    const auto p = window.Model().Points.Vectors[window.Model().Points.Vectors.size() - 1];
     return {p.begin(), p.end()};
 }
 
@@ -25,11 +25,11 @@ TEST(Options, SkipInitialRegionTogglesBetween100000And99001Points)
     const TNuRArray last = LastPoint(*window);
     Trigger(*window, "aSkipInitial");
     EXPECT_TRUE(FindAction(*window, "aSkipInitial")->isChecked());
-    EXPECT_EQ(window->PointSet().Vectors.size(), 99001u);
+    EXPECT_EQ(window->Model().Points.Vectors.size(), 99001u);
     EXPECT_EQ(LastPoint(*window), last);  // the same motion, only its start left out
     Trigger(*window, "aSkipInitial");
     EXPECT_FALSE(FindAction(*window, "aSkipInitial")->isChecked());
-    EXPECT_EQ(window->PointSet().Vectors.size(), 100000u);
+    EXPECT_EQ(window->Model().Points.Vectors.size(), 100000u);
 }
 
 // Types into an input box and presses OK after this answer returns, so that
@@ -71,7 +71,7 @@ TEST(Options, InitialPointInputs)
     };
     const auto window = StartedMainWindow();
     for (const auto& c : cases) {
-        const TState before = window->Trajectory().InitialPoint();
+        const TState before = window->Model().Trajectory.InitialPoint();
         const TNuRArray lastBefore = LastPoint(*window);
         QString shown, errorText, keptText;
         // A refused point leaves the box open with the text as typed; it is cancelled then.
@@ -82,11 +82,11 @@ TEST(Options, InitialPointInputs)
         Trigger(*window, "aInitialPoint");
         EXPECT_TRUE(answers.AllAnswered()) << c.Typed;
         if (c.Accepted) {
-            const TState now = window->Trajectory().InitialPoint();
+            const TState now = window->Model().Trajectory.InitialPoint();
             EXPECT_EQ(TNuRArray(now.begin(), now.end()), c.Point) << c.Typed;
             EXPECT_NE(LastPoint(*window), lastBefore) << c.Typed << ": not recomputed";
         } else {
-            EXPECT_EQ(window->Trajectory().InitialPoint(), before) << c.Typed;
+            EXPECT_EQ(window->Model().Trajectory.InitialPoint(), before) << c.Typed;
             EXPECT_TRUE(errorText.contains(QStringLiteral("Invalid coordinates.\n"))) << c.Typed;
             EXPECT_EQ(keptText, QString::fromUtf8(c.Typed));
         }
@@ -112,8 +112,8 @@ TEST(Options, SystemParametersAreAppliedAllOrNothing)
         ASSERT_TRUE(answers.AllAnswered());
     }
     EXPECT_EQ(shown, (QStringList{"10", "28", "2.66666666666667"}));
-    EXPECT_EQ(window->Trajectory().Parameter("rho"), 29);
-    EXPECT_EQ(window->Trajectory().Parameter("beta"), 3);
+    EXPECT_EQ(window->Model().Trajectory.Parameter("rho"), 29);
+    EXPECT_EQ(window->Model().Trajectory.Parameter("beta"), 3);
     EXPECT_NE(LastPoint(*window), defaultLast);
 
     // A text that is not a number keeps the dialog open and changes none of the three.
@@ -130,9 +130,9 @@ TEST(Options, SystemParametersAreAppliedAllOrNothing)
     }
     EXPECT_TRUE(stillOpen);
     EXPECT_TRUE(errorText.contains(QStringLiteral("ρ: 'abc' is not a number."))) << errorText.toStdString();
-    EXPECT_EQ(window->Trajectory().Parameter("sigma"), 10);
-    EXPECT_EQ(window->Trajectory().Parameter("rho"), 29);
-    EXPECT_EQ(window->Trajectory().Parameter("beta"), 3);
+    EXPECT_EQ(window->Model().Trajectory.Parameter("sigma"), 10);
+    EXPECT_EQ(window->Model().Trajectory.Parameter("rho"), 29);
+    EXPECT_EQ(window->Model().Trajectory.Parameter("beta"), 3);
 }
 
 TEST(Options, ATrajectoryThatOverflowsIsNamedAndTheViewStaysUsable)
@@ -154,7 +154,7 @@ TEST(Options, ATrajectoryThatOverflowsIsNamedAndTheViewStaysUsable)
     const double time = hint->text().mid(prefix.size()).toDouble(&isNumber);
     ASSERT_TRUE(isNumber) << hint->text().toStdString();
     const auto finite = [&](long index) {
-        const auto p = window->PointSet().Vectors[static_cast<std::size_t>(index)];
+        const auto p = window->Model().Points.Vectors[static_cast<std::size_t>(index)];
         return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
     };
     const long first = std::lround(time / 0.001) - 1;  // point i lies at step i + 1
@@ -177,7 +177,7 @@ TEST(Options, ATrajectoryThatOverflowsIsNamedAndTheViewStaysUsable)
     }
     EXPECT_EQ(hint->text(), "");
     EXPECT_EQ(window->windowTitle(), "Vortiq");
-    EXPECT_TRUE(finite(static_cast<long>(window->PointSet().Vectors.size()) - 1));
+    EXPECT_TRUE(finite(static_cast<long>(window->Model().Points.Vectors.size()) - 1));
 }
 
 TEST(Options, BallColourComesFromTheColourDialog)

@@ -29,7 +29,7 @@ namespace {
 TOrbitDiagramWindow& OpenOrbitDiagram(TmainFrm& window)
 {
     Trigger(window, "aOrbitDiagram");
-    TOrbitDiagramWindow* orbit = window.AnalysisWindows().OrbitWindow();
+    TOrbitDiagramWindow* orbit = window.Parts().Analysis->OrbitWindow();
     EXPECT_NE(orbit, nullptr);
     EXPECT_TRUE(orbit->isVisible());
     return *orbit;
@@ -63,7 +63,7 @@ QPoint ValuePoint(const TOrbitDiagramWindow& orbit, int k)
 
 TNuR ShownParameter(const TmainFrm& window, const std::string& name)
 {
-    for (const TSystemParameter& p : window.ShownSystem().Parameters)
+    for (const TSystemParameter& p : window.Model().ShownSystem.Parameters)
         if (p.Name == name)
             return p.Value;
     ADD_FAILURE() << "no parameter " << name;
@@ -121,7 +121,7 @@ TEST(OrbitDiagramWindow, ComputesTheLibrarysDiagramAndExportsTheCommandLinesByte
     settings.Count = 7;
     settings.Transient = 100;
     settings.RecordTime = 60;
-    const TOrbitDiagram expected = ComputeOrbitDiagram(window->Trajectory().Request, settings);
+    const TOrbitDiagram expected = ComputeOrbitDiagram(window->Model().Trajectory.Request, settings);
     ASSERT_EQ(orbit.Diagram().Columns.size(), expected.Columns.size());
     for (std::size_t k = 0; k < expected.Columns.size(); ++k) {
         const std::vector<TNuR>& got = orbit.Diagram().Columns[k].Values;
@@ -174,7 +174,7 @@ TEST(OrbitDiagramWindow, ComputesTheLibrarysDiagramAndExportsTheCommandLinesByte
     orbit.WaitForDiagram();
     ASSERT_TRUE(orbit.Complete());
     settings.Continue = true;
-    const TOrbitDiagram continued = ComputeOrbitDiagram(window->Trajectory().Request, settings);
+    const TOrbitDiagram continued = ComputeOrbitDiagram(window->Model().Trajectory.Request, settings);
     ASSERT_EQ(orbit.Diagram().Columns.size(), continued.Columns.size());
     for (std::size_t k = 0; k < continued.Columns.size(); ++k)
         EXPECT_EQ(orbit.Diagram().Columns[k].Values, continued.Columns[k].Values) << k;
@@ -208,7 +208,7 @@ TEST(OrbitDiagramWindow, LargestExponentIsPlottedUnderTheDiagramAndExported)
     settings.RecordTime = 50;
     settings.LargestExponent = true;
     settings.ExponentTime = 1000;
-    const TOrbitDiagram expected = ComputeOrbitDiagram(window->Trajectory().Request, settings);
+    const TOrbitDiagram expected = ComputeOrbitDiagram(window->Model().Trajectory.Request, settings);
     ASSERT_EQ(orbit.Diagram().Columns.size(), 17u);
     for (std::size_t k = 0; k < 17; ++k)
         EXPECT_TRUE(SameBits(orbit.Diagram().Columns[k].LargestExponent, expected.Columns[k].LargestExponent)) << k;

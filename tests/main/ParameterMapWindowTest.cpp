@@ -26,7 +26,7 @@ namespace {
 TParameterMapWindow& OpenMap(TmainFrm& window)
 {
     Trigger(window, "aParameterMap");
-    TParameterMapWindow* map = window.AnalysisWindows().MapWindow();
+    TParameterMapWindow* map = window.Parts().Analysis->MapWindow();
     EXPECT_NE(map, nullptr);
     EXPECT_TRUE(map->isVisible());
     return *map;
@@ -69,7 +69,7 @@ QPoint CellCentre(const TParameterMapWindow& map, int i, int j)
 
 TNuR ShownParameter(const TmainFrm& window, const std::string& name)
 {
-    for (const TSystemParameter& p : window.ShownSystem().Parameters)
+    for (const TSystemParameter& p : window.Model().ShownSystem.Parameters)
         if (p.Name == name)
             return p.Value;
     ADD_FAILURE() << "no parameter " << name;
@@ -104,7 +104,7 @@ TEST(ParameterMapWindow, ComputesTheLibrarysValuesAndExportsTheCommandLinesBytes
         settings.Measure = measure;
         settings.Transient = 5;
         settings.RecordTime = 20;
-        TParameterMap expected = MakeParameterMap(window->Trajectory().Request, settings);
+        TParameterMap expected = MakeParameterMap(window->Model().Trajectory.Request, settings);
         ComputeParameterMap(expected);
         ASSERT_EQ(map.Map().Values.size(), expected.Values.size());
         int finite = 0;
@@ -151,8 +151,8 @@ TEST(ParameterMapWindow, AClickSetsTheCellsParametersAsOneUndoStepAndADragZooms)
     EXPECT_EQ(ShownParameter(*window, "sigma"), sigma);
     EXPECT_EQ(ShownParameter(*window, "rho"), rho);
     EXPECT_EQ(ShownParameter(*window, "beta"), 8.0L / 3.0L);
-    EXPECT_EQ(window->ParameterPanel().Values()[0].second, sigma);
-    EXPECT_EQ(window->ParameterPanel().Values()[1].second, rho);
+    EXPECT_EQ(window->Parts().ParameterPanel->Values()[0].second, sigma);
+    EXPECT_EQ(window->Parts().ParameterPanel->Values()[1].second, rho);
     // The map computed nothing new: a click only chooses.
     EXPECT_FALSE(map.Computing());
 

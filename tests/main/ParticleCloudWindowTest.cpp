@@ -67,13 +67,13 @@ TEST(ParticleCloudWindow, TheAnimationDrivesTheCloudAndANewParameterSeedsItAgain
     // The ball would move over the cloud: it stays hidden.
     Trigger(*window, "aPlay");
     Trigger(*window, "aStop");
-    if (window->Scene().Ball)
+    if (window->Model().Scene.Ball)
         Trigger(*window, "aShowBall");
     const QImage plain = ShownFrame(*window);
 
     Trigger(*window, "aParticleCloud");
     EXPECT_TRUE(FindAction(*window, "aParticleCloud")->isChecked());
-    const TParticleCloud* cloud = window->Particles().Cloud();
+    const TParticleCloud* cloud = window->Parts().Animation->Particles().Cloud();
     ASSERT_NE(cloud, nullptr);
     EXPECT_EQ(cloud->Count(), kDefaultParticleCount);
     bool statusShown = false;
@@ -86,7 +86,7 @@ TEST(ParticleCloudWindow, TheAnimationDrivesTheCloudAndANewParameterSeedsItAgain
     const std::vector<float> seeds = Positions(*cloud);
     const float seededExtent = Extent(*cloud);
     // A ball of 1/100 of the attractor box's largest side across.
-    const TAttractorBox& box = window->ShownSystem().Box;
+    const TAttractorBox& box = window->Model().ShownSystem.Box;
     const double radius = kSeedBallFraction * static_cast<double>(std::max({box.XMax - box.XMin, box.YMax - box.YMin, box.ZMax - box.ZMin}));
     EXPECT_LE(seededExtent, 2 * radius);
     EXPECT_GE(seededExtent, 1.8 * radius);
@@ -98,13 +98,13 @@ TEST(ParticleCloudWindow, TheAnimationDrivesTheCloudAndANewParameterSeedsItAgain
     Trigger(*window, "aSetSpeed");
     ASSERT_TRUE(speed.AllAnswered());
     Trigger(*window, "aPlay");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Particles().Cloud()->Time() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Parts().Animation->Particles().Cloud()->Time() > 0; }, 5000));
     Trigger(*window, "aPause");
-    if (window->Scene().Ball)
+    if (window->Model().Scene.Ball)
         Trigger(*window, "aShowBall");
     for (int tick = 0; tick < 200; ++tick)
         window->AnimationTimerTimer();
-    cloud = window->Particles().Cloud();
+    cloud = window->Parts().Animation->Particles().Cloud();
     EXPECT_GT(cloud->Time(), 20);
     EXPECT_EQ(cloud->TrailFilled(), kTrailLength);
     EXPECT_GT(Extent(*cloud), 15 * seededExtent);
@@ -116,26 +116,26 @@ TEST(ParticleCloudWindow, TheAnimationDrivesTheCloudAndANewParameterSeedsItAgain
 
     // Stop: back on the seeds.
     Trigger(*window, "aStop");
-    cloud = window->Particles().Cloud();
+    cloud = window->Parts().Animation->Particles().Cloud();
     EXPECT_EQ(cloud->Time(), 0);
     EXPECT_EQ(Positions(*cloud), seeds);
     window->AnimationTimerTimer();
-    const std::vector<float> oneTickAtSigma10 = Positions(*window->Particles().Cloud());
+    const std::vector<float> oneTickAtSigma10 = Positions(*window->Parts().Animation->Particles().Cloud());
 
     // σ = 11: a new cloud on the same seeds, carried by the new flow.
     TModalAnswers answers({SetParameters(QStringLiteral("11"))});
     Trigger(*window, "aParameters");
     ASSERT_TRUE(answers.AllAnswered());
-    ASSERT_EQ(window->Trajectory().Parameter("sigma"), 11);
-    cloud = window->Particles().Cloud();
+    ASSERT_EQ(window->Model().Trajectory.Parameter("sigma"), 11);
+    cloud = window->Parts().Animation->Particles().Cloud();
     EXPECT_EQ(cloud->Time(), 0);
     EXPECT_EQ(Positions(*cloud), seeds);
     window->AnimationTimerTimer();
-    EXPECT_NE(Positions(*window->Particles().Cloud()), oneTickAtSigma10);
+    EXPECT_NE(Positions(*window->Parts().Animation->Particles().Cloud()), oneTickAtSigma10);
 
     Trigger(*window, "aParticleCloud");
     EXPECT_FALSE(FindAction(*window, "aParticleCloud")->isChecked());
-    EXPECT_EQ(window->Particles().Cloud(), nullptr);
+    EXPECT_EQ(window->Parts().Animation->Particles().Cloud(), nullptr);
     EXPECT_EQ(window->View().Layers.count(kParticleLayer), 0u);
 }
 
@@ -151,15 +151,15 @@ TEST(ParticleCloudWindow, TheCountIsAskedForWithinItsRange)
                            TypeIntoBox(QStringLiteral("10000001"), false, nullptr, &tooManyAccepted),
                            TypeIntoBox(QStringLiteral("20000"), true, nullptr, &accepted)});
     Trigger(*window, "aParticleCount");
-    EXPECT_EQ(window->Particles().Cloud()->Count(), kDefaultParticleCount);
+    EXPECT_EQ(window->Parts().Animation->Particles().Cloud()->Count(), kDefaultParticleCount);
     Trigger(*window, "aParticleCount");
     Trigger(*window, "aParticleCount");
     ASSERT_TRUE(answers.AllAnswered());
     EXPECT_FALSE(zeroAccepted);
     EXPECT_FALSE(tooManyAccepted);
     EXPECT_TRUE(accepted);
-    EXPECT_EQ(window->Particles().Count(), 20000);
-    EXPECT_EQ(window->Particles().Cloud()->Count(), 20000);
+    EXPECT_EQ(window->Parts().Animation->Particles().Count(), 20000);
+    EXPECT_EQ(window->Parts().Animation->Particles().Cloud()->Count(), 20000);
 }
 
 }  // namespace

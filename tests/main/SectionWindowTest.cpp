@@ -135,7 +135,7 @@ TEST(SectionWindow, LorenzAtZ27CrossesOnThePlaneWhereAPlainLoopDoesAndAsTheComma
 
     // Up to t = 20 the plain loop's trajectory stays within rounding of the
     // window's (later, chaos parts them), so each crossing must match.
-    const TAnalysisSystem system = MakeAnalysisSystem(window->Trajectory().Request);
+    const TAnalysisSystem system = MakeAnalysisSystem(window->Model().Trajectory.Request);
     const TState start = system.Resolved.InitialPoint;
     const std::vector<TReferenceCrossing> reference =
         ReferenceCrossings({start[0], start[1], start[2]}, system.Resolved.Integration.Step, 27, 20);
@@ -288,8 +288,8 @@ TEST(SectionWindow, TheNewestOffsetWinsAndTheSectionFollowsTheExploration)
                                 60000));
     TSectionSettings settings;
     settings.Plane = ParsePlane("z=27");
-    const TAnalysisSystem system = MakeAnalysisSystem(window->Trajectory().Request);
-    settings.Time = static_cast<TNuR>(window->Trajectory().Request.Steps) * system.Resolved.Integration.Step;
+    const TAnalysisSystem system = MakeAnalysisSystem(window->Model().Trajectory.Request);
+    settings.Time = static_cast<TNuR>(window->Model().Trajectory.Request.Steps) * system.Resolved.Integration.Step;
     settings.Direction = static_cast<TCrossingDirection>(section.Direction().currentData().toInt());
     const TSectionResult expected = ComputeSection(system, system.Resolved.InitialPoint, settings);
     ASSERT_EQ(section.Crossings().size(), expected.Crossings.size());
@@ -331,7 +331,7 @@ TEST(SectionWindow, ThePlanesOffsetIsARowOfTheParameterPanel)
 {
     auto window = StartedMainWindow();
     Trigger(*window, "aParameterPanel");
-    TParameterPanel& panel = window->ParameterPanel();
+    TParameterPanel& panel = *window->Parts().ParameterPanel;
     const int rows = panel.RowCount();
     TSectionWindow& section = OpenSection(*window);
     ASSERT_TRUE(WaitForSection(section));
@@ -343,7 +343,7 @@ TEST(SectionWindow, ThePlanesOffsetIsARowOfTheParameterPanel)
     EXPECT_EQ(panel.MinEdit(plane).text().toDouble(), low);
     EXPECT_EQ(panel.MaxEdit(plane).text().toDouble(), high);
 
-    const TTrajectoryRequest request = window->Trajectory().Request;
+    const TTrajectoryRequest request = window->Model().Trajectory.Request;
     const auto* undo = window->findChild<QAction*>(QStringLiteral("aUndo"));
     ASSERT_NE(undo, nullptr);
     ASSERT_FALSE(undo->isEnabled());
@@ -354,7 +354,7 @@ TEST(SectionWindow, ThePlanesOffsetIsARowOfTheParameterPanel)
         60000));
     for (const TCrossing& c : section.Crossings())
         ASSERT_LE(std::fabs(static_cast<double>(c.Point[2]) - dragged), 0.01);
-    EXPECT_TRUE(SameRequest(window->Trajectory().Request, request));
+    EXPECT_TRUE(SameRequest(window->Model().Trajectory.Request, request));
     EXPECT_FALSE(undo->isEnabled()) << "moving the plane is not a change of the exploration";
 
     // The window's own offset shows in the panel.

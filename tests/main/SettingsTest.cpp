@@ -58,7 +58,7 @@ std::unique_ptr<TmainFrm> WindowKeepingSettings()
     window->KeepSettingsIn(UserSettingsFile());
     window->show();
     window->activateWindow();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->PointSet().Vectors.empty(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->Model().Points.Vectors.empty(); }, 10000));
     window->UpdateActions();
     return window;
 }
@@ -130,7 +130,7 @@ TEST(Settings, WhatOneWindowChangedTheNextOneStartsWith)
         {
             TModalAnswers answers({SetParameters(QStringLiteral("11"))});
             Trigger(*window, "aParameters");
-            ASSERT_TRUE(QTest::qWaitFor([&] { return window->Trajectory().Parameter("sigma") == 11; }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window->Model().Trajectory.Parameter("sigma") == 11; }, 5000));
         }
         {
             TModalAnswers answers({AnswerSettings([](TGIFfrm& form) {
@@ -148,12 +148,12 @@ TEST(Settings, WhatOneWindowChangedTheNextOneStartsWith)
                 form.cbAutoRotate.setChecked(true);
             })});
             Trigger(*window, "aGIF");
-            ASSERT_TRUE(QTest::qWaitFor([&] { return window->GIF() && window->GIF()->FrameCount() >= 1; }, 30000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window->Parts().Recording->GIF() && window->Parts().Recording->GIF()->FrameCount() >= 1; }, 30000));
         }
         {
             TModalAnswers answers({SaveAs(Q(files.Path() / "movies" / "turn.gif"))});
             Trigger(*window, "aEndGIF");
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Recording(); }, 30000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Parts().Recording->Recording(); }, 30000));
             ASSERT_TRUE(fs::exists(files.Path() / "movies" / "turn.gif"));
         }
         {
@@ -163,7 +163,7 @@ TEST(Settings, WhatOneWindowChangedTheNextOneStartsWith)
         }
         // The parameter panel shown, moved to the left and widened; the frame resized.
         Trigger(*window, "aParameterPanel");
-        TParameterPanel& panel = window->ParameterPanel();
+        TParameterPanel& panel = *window->Parts().ParameterPanel;
         window->addDockWidget(Qt::LeftDockWidgetArea, &panel);
         window->resize(900, 640);
         window->resizeDocks({&panel}, {333}, Qt::Horizontal);
@@ -184,7 +184,7 @@ TEST(Settings, WhatOneWindowChangedTheNextOneStartsWith)
     EXPECT_TRUE(window->View().LargeLabels());
     EXPECT_TRUE(window->statusBar()->isVisible());
 
-    const TSceneState& scene = window->Scene();
+    const TSceneState& scene = window->Model().Scene;
     EXPECT_EQ(scene.BallColour, 0x00FF00u);
     EXPECT_EQ(scene.BallSize, 3);
     EXPECT_EQ(scene.BallSpeed, 20);
@@ -192,7 +192,7 @@ TEST(Settings, WhatOneWindowChangedTheNextOneStartsWith)
     // The animation starts still, with the ball hidden, as always.
     EXPECT_FALSE(scene.Ball);
     EXPECT_FALSE(scene.AutoRotate);
-    EXPECT_EQ(window->Trajectory().Parameter("sigma"), 10);
+    EXPECT_EQ(window->Model().Trajectory.Parameter("sigma"), 10);
 
     const TGIFSettings shown = RecordingDialogShows(*window);
     EXPECT_EQ(shown.Width, 320);
@@ -211,7 +211,7 @@ TEST(Settings, WhatOneWindowChangedTheNextOneStartsWith)
               QDir(Q(files.Path() / "movies")).absolutePath());
 
     EXPECT_EQ(window->size(), size);
-    TParameterPanel& panel = window->ParameterPanel();
+    TParameterPanel& panel = *window->Parts().ParameterPanel;
     EXPECT_TRUE(panel.isVisible());
     EXPECT_EQ(window->dockWidgetArea(&panel), Qt::LeftDockWidgetArea);
     EXPECT_EQ(panel.width(), panelWidth);
@@ -249,8 +249,8 @@ TEST(Settings, ResetSettingsReturnsToTheStartAndEmptiesTheFile)
 
     window->UpdateActions();
     EXPECT_EQ(ViewChecks(*window), kStartChecks);
-    EXPECT_EQ(window->Scene(), kWindowStartScene);
-    EXPECT_FALSE(window->ParameterPanel().isVisible());
+    EXPECT_EQ(window->Model().Scene, kWindowStartScene);
+    EXPECT_FALSE(window->Parts().ParameterPanel->isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->size() == startSize; }, 5000));
     EXPECT_TRUE(QSettings(home.SettingsFile(), QSettings::IniFormat).allKeys().isEmpty());
     const TGIFSettings shown = RecordingDialogShows(*window);
@@ -258,7 +258,7 @@ TEST(Settings, ResetSettingsReturnsToTheStartAndEmptiesTheFile)
     EXPECT_EQ(shown.Delay, 3);
     EXPECT_EQ(StartFolderOf(*window, "aNRD"), QDir::currentPath());
     // The white curve again.
-    EXPECT_EQ(window->PointSet().Vectors[500][3], window->PointSet().Vectors[0][3]);
+    EXPECT_EQ(window->Model().Points.Vectors[500][3], window->Model().Points.Vectors[0][3]);
     window->close();
     window.reset();
 
@@ -335,8 +335,8 @@ TEST(Settings, AWindowStartsQuietlyWithDefaultsFromADamagedFile)
         QApplication::processEvents();
     }
     EXPECT_EQ(ViewChecks(*window), kStartChecks);
-    EXPECT_EQ(window->Scene(), kWindowStartScene);
-    EXPECT_FALSE(window->ParameterPanel().isVisible());
+    EXPECT_EQ(window->Model().Scene, kWindowStartScene);
+    EXPECT_FALSE(window->Parts().ParameterPanel->isVisible());
     const QRect screen = window->screen()->availableGeometry();
     EXPECT_TRUE(screen.intersects(window->geometry())) << "put back on the screen";
     EXPECT_EQ(RecordingDialogShows(*window).Width, 512);

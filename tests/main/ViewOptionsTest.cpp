@@ -31,7 +31,7 @@ protected:
 
 bool AllPointsWhite(const TmainFrm& window)
 {
-    for (const std::span<const TNuR> point : window.PointSet().Vectors)
+    for (const std::span<const TNuR> point : window.Model().Points.Vectors)
         if (point[3] != 0xFFFFFF)
             return false;
     return true;
@@ -49,8 +49,8 @@ TEST_F(ViewOptions, EachToggleFlipsItsStateAndTheCheckMarkFollows)
         {"aAntiAliasing", [] { return window().View().GetAntiAliasing(); }, false},
         {"aLargeLabels", [] { return window().View().LargeLabels(); }, false},
         {"aThickLines", [] { return window().View().DrawJobs[1].Style.Size == 2; }, false},
-        {"aColouredLines", [] { return window().Scene().ColouredLines; }, false},
-        {"aLegend", [] { return window().Legend().isVisible(); }, false},
+        {"aColouredLines", [] { return window().Model().Scene.ColouredLines; }, false},
+        {"aLegend", [] { return window().Parts().Legend->isVisible(); }, false},
         {"aStatusBar", [] { return window().statusBar()->isVisibleTo(&window()); }, false},
     };
     for (const auto& toggle : toggles) {
@@ -73,7 +73,7 @@ TEST_F(ViewOptions, ColouredLinesRecomputesTheCurveColouredBySpeed)
 {
     ASSERT_TRUE(AllPointsWhite(window()));
     Trigger(window(), "aColouredLines");
-    EXPECT_EQ(window().PointSet().Vectors.size(), 100000u);
+    EXPECT_EQ(window().Model().Points.Vectors.size(), 100000u);
     EXPECT_FALSE(AllPointsWhite(window()));
     Trigger(window(), "aColouredLines");
     EXPECT_TRUE(AllPointsWhite(window()));
@@ -88,14 +88,14 @@ TEST_F(ViewOptions, FittedSpeedScaleColoursFromTheSlowestToTheFastestPoint)
     const TNuR blue = 0xFF0000, red = 0x0000FF;  // $00BBGGRR
     const auto colours = [] {
         std::vector<TNuR> c;
-        for (const std::span<const TNuR> point : window().PointSet().Vectors)
+        for (const std::span<const TNuR> point : window().Model().Points.Vectors)
             c.push_back(point[3]);
         return c;
     };
     Trigger(window(), "aColouredLines");
     const std::vector<TNuR> fixed = colours();
     EXPECT_EQ(std::count(fixed.begin(), fixed.end(), red), 0) << "Lorenz reaches 500 on the fixed scale";
-    EXPECT_FALSE(window().Legend().SpeedRange().has_value());
+    EXPECT_FALSE(window().Parts().Legend->SpeedRange().has_value());
 
     Trigger(window(), "aFittedSpeedScale");
     window().UpdateActions();
@@ -113,29 +113,29 @@ TEST_F(ViewOptions, FittedSpeedScaleColoursFromTheSlowestToTheFastestPoint)
             low = speed, slowest = i;
         if (speed > high)
             high = speed, fastest = i;
-        const std::span<const TNuR> point = window().PointSet().Vectors[i];
+        const std::span<const TNuR> point = window().Model().Points.Vectors[i];
         from = {point[0], point[1], point[2]};
     }
     EXPECT_EQ(fitted[slowest], blue);
     EXPECT_EQ(fitted[fastest], red);
-    ASSERT_TRUE(window().Legend().SpeedRange().has_value());
-    EXPECT_NEAR(window().Legend().SpeedRange()->first, static_cast<double>(low), 1e-9 * static_cast<double>(high));
-    EXPECT_NEAR(window().Legend().SpeedRange()->second, static_cast<double>(high), 1e-9 * static_cast<double>(high));
+    ASSERT_TRUE(window().Parts().Legend->SpeedRange().has_value());
+    EXPECT_NEAR(window().Parts().Legend->SpeedRange()->first, static_cast<double>(low), 1e-9 * static_cast<double>(high));
+    EXPECT_NEAR(window().Parts().Legend->SpeedRange()->second, static_cast<double>(high), 1e-9 * static_cast<double>(high));
 
     Trigger(window(), "aFittedSpeedScale");
     EXPECT_EQ(colours(), fixed);
-    EXPECT_FALSE(window().Legend().SpeedRange().has_value());
+    EXPECT_FALSE(window().Parts().Legend->SpeedRange().has_value());
     Trigger(window(), "aColouredLines");
 }
 
 TEST_F(ViewOptions, LegendClosedWithItsFrameLosesItsCheckMark)
 {
     Trigger(window(), "aLegend");
-    ASSERT_TRUE(window().Legend().isVisible());
-    window().Legend().close();
+    ASSERT_TRUE(window().Parts().Legend->isVisible());
+    window().Parts().Legend->close();
     window().UpdateActions();
     EXPECT_FALSE(FindAction(window(), "aLegend")->isChecked());
-    EXPECT_FALSE(window().Legend().isVisible());
+    EXPECT_FALSE(window().Parts().Legend->isVisible());
 }
 
 TEST_F(ViewOptions, FullscreenAndBackRestoresTheWindowState)
