@@ -16,8 +16,6 @@ namespace {
 
 const QString kInvalidStyle = QStringLiteral("QLineEdit { border: 2px solid red; }");
 
-bool IsCoordinate(const std::string& name) { return name == "x0" || name == "y0" || name == "z0"; }
-
 }  // namespace
 
 std::pair<TNuR, TNuR> DefaultPanelRange(TNuR value, bool coordinate)
@@ -42,18 +40,18 @@ TParameterPanel::TParameterPanel(QWidget* parent) : QDockWidget(QStringLiteral("
     setWidget(m_body);
 }
 
-void TParameterPanel::SetValues(const std::vector<std::pair<std::string, TNuR>>& values)
+void TParameterPanel::SetValues(const std::vector<TPanelValue>& values)
 {
     bool sameNames = values.size() == m_values.size();
     for (std::size_t i = 0; sameNames && i < values.size(); ++i)
-        sameNames = values[i].first == m_values[i].first;
+        sameNames = values[i].Name == m_values[i].Name && values[i].Kind == m_values[i].Kind;
     if (!sameNames)
         Rebuild(values);
     m_values = values;
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         TRow& row = m_rows[i];
-        row.Low = std::min(row.Low, m_values[i].second);
-        row.High = std::max(row.High, m_values[i].second);
+        row.Low = std::min(row.Low, m_values[i].Value);
+        row.High = std::max(row.High, m_values[i].Value);
         ShowRow(i);
     }
 }
@@ -72,7 +70,7 @@ void TParameterPanel::DeleteRows()
     m_rows.clear();
 }
 
-void TParameterPanel::Rebuild(const std::vector<std::pair<std::string, TNuR>>& values)
+void TParameterPanel::Rebuild(const std::vector<TPanelValue>& values)
 {
     DeleteRows();
     for (QLabel* label : m_body->findChildren<QLabel*>(QStringLiteral("RowName")))
@@ -80,11 +78,11 @@ void TParameterPanel::Rebuild(const std::vector<std::pair<std::string, TNuR>>& v
     QWidget* previous = nullptr;
     for (std::size_t i = 0; i < values.size(); ++i) {
         const int line = static_cast<int>(i) + 1;
-        auto* name = new QLabel(QString::fromStdString(values[i].first), m_body);
+        auto* name = new QLabel(QString::fromStdString(values[i].Name), m_body);
         name->setObjectName(QStringLiteral("RowName"));
         m_grid->addWidget(name, line, 0);
         TRow row;
-        std::tie(row.Low, row.High) = DefaultPanelRange(values[i].second, IsCoordinate(values[i].first));
+        std::tie(row.Low, row.High) = DefaultPanelRange(values[i].Value, values[i].Kind == TPanelRowKind::Coordinate);
         row.Slider = new QSlider(Qt::Horizontal, m_body);
         row.Slider->setRange(0, kSliderSteps);
         row.Slider->setMinimumWidth(120);
@@ -100,7 +98,7 @@ void TParameterPanel::Rebuild(const std::vector<std::pair<std::string, TNuR>>& v
         row.Value = edit(2, 130);
         row.Min = edit(3, 70);
         row.Max = edit(4, 70);
-        const QString base = QString::fromStdString(values[i].first);
+        const QString base = QString::fromStdString(values[i].Name);
         row.Slider->setObjectName(base + QStringLiteral("Slider"));
         row.Value->setObjectName(base + QStringLiteral("Value"));
         row.Min->setObjectName(base + QStringLiteral("Min"));
@@ -133,7 +131,7 @@ void TParameterPanel::Rebuild(const std::vector<std::pair<std::string, TNuR>>& v
 void TParameterPanel::ShowRow(std::size_t i)
 {
     TRow& row = m_rows[i];
-    const TNuR value = m_values[i].second;
+    const TNuR value = m_values[i].Value;
     row.Value->setText(ParameterToText(value));
     row.Min->setText(ParameterToText(row.Low));
     row.Max->setText(ParameterToText(row.High));
@@ -149,7 +147,7 @@ void TParameterPanel::SliderMoved(std::size_t i, int position)
 {
     TRow& row = m_rows[i];
     const TNuR value = row.Low + (row.High - row.Low) * position / kSliderSteps;
-    m_values[i].second = value;
+    m_values[i].Value = value;
     row.Value->setText(ParameterToText(value));
     row.Value->setStyleSheet({});
     emit ValuesChanged();
@@ -174,9 +172,9 @@ void TParameterPanel::ValueEntered(std::size_t i)
 {
     TRow& row = m_rows[i];
     TNuR value = 0;
-    if (!ReadField(*row.Value, QString::fromStdString(m_values[i].first), value))
+    if (!ReadField(*row.Value, QString::fromStdString(m_values[i].Name), value))
         return;
-    m_values[i].second = value;
+    m_values[i].Value = value;
     row.Low = std::min(row.Low, value);
     row.High = std::max(row.High, value);
     ShowRow(i);
@@ -186,15 +184,15 @@ void TParameterPanel::ValueEntered(std::size_t i)
 void TParameterPanel::RangeEntered(std::size_t i, QLineEdit& edited)
 {
     TRow& row = m_rows[i];
-    const QString name = QString::fromStdString(m_values[i].first);
+    const QString name = QString::fromStdString(m_values[i].Name);
     TNuR low = 0, high = 0;
     if (!ReadField(*row.Min, name + QStringLiteral(" min"), low) ||
         !ReadField(*row.Max, name + QStringLiteral(" max"), high))
         return;
-    if (!(low < high) || m_values[i].second < low || m_values[i].second > high) {
+    if (!(low < high) || m_values[i].Value < low || m_values[i].Value > high) {
         edited.setStyleSheet(kInvalidStyle);
         edited.setToolTip(QStringLiteral("The range of %1 must have min < max and hold its value %2.")
-                           .arg(name, ParameterToText(m_values[i].second)));
+                           .arg(name, ParameterToText(m_values[i].Value)));
         return;
     }
     row.Low = low;
@@ -205,7 +203,7 @@ void TParameterPanel::RangeEntered(std::size_t i, QLineEdit& edited)
 void TParameterPanel::SetRange(int i, TNuR low, TNuR high)
 {
     TRow& row = m_rows[static_cast<std::size_t>(i)];
-    const TNuR value = m_values[static_cast<std::size_t>(i)].second;
+    const TNuR value = m_values[static_cast<std::size_t>(i)].Value;
     row.Low = std::min(low, value);
     row.High = std::max(high, value);
     ShowRow(static_cast<std::size_t>(i));

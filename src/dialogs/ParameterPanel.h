@@ -21,6 +21,16 @@ class QLineEdit;
 class QSlider;
 class QGridLayout;
 
+// What a row of the panel sets: a parameter of the system, a coordinate of
+// the initial point, or the offset of the section's plane.
+enum class TPanelRowKind { Parameter, Coordinate, Plane };
+
+struct TPanelValue {
+    std::string Name;  // as the row's label shows it
+    TNuR Value = 0;
+    TPanelRowKind Kind = TPanelRowKind::Parameter;
+};
+
 class TParameterPanel : public QDockWidget {
     Q_OBJECT
 
@@ -32,8 +42,8 @@ public:
 
     // One row per value, in order. Rows whose names stay keep their ranges
     // (widened to take the value); the signal is not sent.
-    void SetValues(const std::vector<std::pair<std::string, TNuR>>& values);
-    const std::vector<std::pair<std::string, TNuR>>& Values() const { return m_values; }
+    void SetValues(const std::vector<TPanelValue>& values);
+    const std::vector<TPanelValue>& Values() const { return m_values; }
 
     int RowCount() const { return static_cast<int>(m_rows.size()); }
     QSlider& Slider(int row) const { return *m_rows[static_cast<std::size_t>(row)].Slider; }
@@ -58,7 +68,7 @@ private:
         TNuR Low = 0;
         TNuR High = 1;
     };
-    void Rebuild(const std::vector<std::pair<std::string, TNuR>>& values);
+    void Rebuild(const std::vector<TPanelValue>& values);
     // Deletes the rows' widgets; a field that had the focus announces nothing as it goes.
     void DeleteRows();
     void ShowRow(std::size_t row);
@@ -71,7 +81,7 @@ private:
     QWidget* m_body = nullptr;
     QGridLayout* m_grid = nullptr;
     std::vector<TRow> m_rows;
-    std::vector<std::pair<std::string, TNuR>> m_values;
+    std::vector<TPanelValue> m_values;
 };
 
 // The range a row starts with: 0 to 3·v for a positive v, 3·v to 0 for a

@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <QUndoStack>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "controls/QtHelpers.h"
 #include "dialogs/MultiInputBox.h"
@@ -127,22 +129,31 @@ void TExplorationControl::ToggleParameterPanel()
 
 void TExplorationControl::RecomputeFromPanel()
 {
-    const auto& values = m_parts.ParameterPanel->Values();
+    std::vector<TNuR> parameterValues;
+    std::vector<TNuR> coordinates;
+    std::optional<TNuR> planeOffset;
+    for (const TPanelValue& row : m_parts.ParameterPanel->Values()) {
+        switch (row.Kind) {
+        case TPanelRowKind::Parameter: parameterValues.push_back(row.Value); break;
+        case TPanelRowKind::Coordinate: coordinates.push_back(row.Value); break;
+        case TPanelRowKind::Plane: planeOffset = row.Value; break;
+        }
+    }
     const std::vector<TSystemParameter>& parameters = m_model.ShownSystem.Parameters;
-    const bool planeRow = m_parts.Analysis->Section() && m_parts.Analysis->Section()->PanelRow();
-    if (values.size() != parameters.size() + 3 + (planeRow ? 1 : 0))
+    TMainSection* section = m_parts.Analysis->Section();
+    const bool planeRow = section && section->PanelRow();
+    if (parameterValues.size() != parameters.size() || coordinates.size() != 3 || planeOffset.has_value() != planeRow)
         return;  // the panel shows another system than the window: it is refilled with this one
     TTrajectoryInputs inputs = m_model.Trajectory;
     for (std::size_t i = 0; i < parameters.size(); ++i)
-        inputs.SetParameter(parameters[i].Name, values[i].second);
-    const std::size_t n = parameters.size();
-    inputs.Request.InitialPoint = TState{values[n].second, values[n + 1].second, values[n + 2].second};
-    if (planeRow) {
-        m_parts.Analysis->Section()->SetOffset(values[n + 3].second);
+        inputs.SetParameter(parameters[i].Name, parameterValues[i]);
+    inputs.Request.InitialPoint = TState{coordinates[0], coordinates[1], coordinates[2]};
+    if (planeOffset) {
+        section->SetOffset(*planeOffset);
         // Only the plane moved: the curve stays.
         bool same = inputs.Request.InitialPoint == m_model.Trajectory.InitialPoint();
-        for (std::size_t i = 0; i < n; ++i)
-            same = same && values[i].second == parameters[i].Value;
+        for (std::size_t i = 0; i < parameters.size(); ++i)
+            same = same && parameterValues[i] == parameters[i].Value;
         if (same)
             return;
     }
@@ -153,18 +164,19 @@ void TExplorationControl::ShowValuesInPanel()
 {
     if (!m_parts.ParameterPanel)
         return;
-    std::vector<std::pair<std::string, TNuR>> values;
+    std::vector<TPanelValue> values;
     for (const TSystemParameter& p : m_model.ShownSystem.Parameters)
-        values.emplace_back(p.DisplayName, p.Value);
+        values.push_back({p.DisplayName, p.Value, TPanelRowKind::Parameter});
     const TState start = m_model.Trajectory.InitialPoint();
-    values.emplace_back("x0", start[0]);
-    values.emplace_back("y0", start[1]);
-    values.emplace_back("z0", start[2]);
-    const std::optional<TMainSection::TPanelRow> plane = m_parts.Analysis->Section() ? m_parts.Analysis->Section()->PanelRow() : std::nullopt;
+    values.push_back({"x0", start[0], TPanelRowKind::Coordinate});
+    values.push_back({"y0", start[1], TPanelRowKind::Coordinate});
+    values.push_back({"z0", start[2], TPanelRowKind::Coordinate});
+    TMainSection* section = m_parts.Analysis->Section();
+    const std::optional<TMainSection::TPanelRow> plane = section ? section->PanelRow() : std::nullopt;
     const bool newPlaneRow = plane && (m_parts.ParameterPanel->RowCount() != static_cast<int>(values.size()) + 1 ||
-                                       m_parts.ParameterPanel->Values().back().first != plane->Name);
+                                       m_parts.ParameterPanel->Values().back().Name != plane->Name);
     if (plane)
-        values.emplace_back(plane->Name, plane->Value);
+        values.push_back({plane->Name, plane->Value, TPanelRowKind::Plane});
     m_parts.ParameterPanel->SetValues(values);
     // The plane's row spans the offsets that cut the view's box; a range the
     // user set stays while the row does.

@@ -1,9 +1,12 @@
 #pragma once
 
-// The main window: the 3-D view of the trajectory, its menu and commands, the
-// ball animation, the status bar and the exports. The recording session
-// (RecordingSession.h) and the demo label (MainDemo.h) are objects of their
-// own that it runs the commands of.
+// The main window: a shell around the exploration it shows (TExplorationModel)
+// and its parts (TMainParts). It makes the 3-D view, the menu, the status bar
+// and the classes that carry out its commands (the computation, the View,
+// Animate and Options commands, the files, the recording, the analysis
+// windows), connects every command to one of them and runs it: an error box
+// for a failure, an undo step for a change, the settings kept, the check
+// marks brought up to date.
 
 #include <QElapsedTimer>
 #include <QMainWindow>

@@ -33,7 +33,7 @@ TEST(ParameterPanel, NewRangeMovesTheHandleAndTheNextStepStartsThere)
     for (const auto& [how, leave] : leaving) {
         SCOPED_TRACE(how);
         TParameterPanel panel;
-        panel.SetValues({{"ρ", 28}, {"x0", 1}});
+        panel.SetValues({{"ρ", 28}, {"x0", 1, TPanelRowKind::Coordinate}});
         panel.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
         panel.activateWindow();
@@ -51,14 +51,14 @@ TEST(ParameterPanel, NewRangeMovesTheHandleAndTheNextStepStartsThere)
         EXPECT_EQ(max.text(), QStringLiteral("100"));
         if (std::string(how) != "click on the slider") {
             EXPECT_EQ(panel.Slider(0).value(), 280);
-            EXPECT_EQ(panel.Values()[0].second, 28);
+            EXPECT_EQ(panel.Values()[0].Value, 28);
             EXPECT_EQ(changes, 0);  // the value stays: nothing to recompute
             QTest::keyClick(&panel.Slider(0), Qt::Key_Right);
             EXPECT_EQ(panel.Slider(0).value(), 281);
         }
         // The slider maps 0 … 100 now: its position is the value, no jump.
         const int at = panel.Slider(0).value();
-        EXPECT_NEAR(static_cast<double>(panel.Values()[0].second), at / 10.0, 1e-9);
+        EXPECT_NEAR(static_cast<double>(panel.Values()[0].Value), at / 10.0, 1e-9);
     }
 }
 

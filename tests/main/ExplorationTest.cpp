@@ -199,7 +199,7 @@ TEST(Exploration, UndoAndRedoThroughTheKeys)
     QTest::keyClick(window.get(), Qt::Key_Backspace, Qt::AltModifier);
     EXPECT_EQ(window->Model().Trajectory.InitialPoint()[0], 1);
     EXPECT_TRUE(SamePoints(window->Model().Points, skipped));
-    EXPECT_EQ(panel.Values()[3].second, 1) << "the panel shows the values restored";
+    EXPECT_EQ(panel.Values()[3].Value, 1) << "the panel shows the values restored";
     window->close();
 }
 

@@ -202,7 +202,7 @@ TEST(Explore, PanelFieldsSliderAndBadValue)
     for (int x = x0.width() / 2; x < x0.width() * 3 / 4; x += 4)
         QTest::mouseMove(&x0, QPoint(x, y));
     QTest::mouseRelease(&x0, Qt::LeftButton, {}, QPoint(x0.width() * 3 / 4, y));
-    const TNuR moved = panel.Values()[3].second;
+    const TNuR moved = panel.Values()[3].Value;
     EXPECT_GT(moved, 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->Model().Trajectory.InitialPoint()[0] == moved; }, 10000));
     EXPECT_FALSE(FindTimer(*window, "PanelRecomputeTimer")->isActive());

@@ -151,8 +151,8 @@ TEST(ParameterMapWindow, AClickSetsTheCellsParametersAsOneUndoStepAndADragZooms)
     EXPECT_EQ(ShownParameter(*window, "sigma"), sigma);
     EXPECT_EQ(ShownParameter(*window, "rho"), rho);
     EXPECT_EQ(ShownParameter(*window, "beta"), 8.0L / 3.0L);
-    EXPECT_EQ(window->Parts().ParameterPanel->Values()[0].second, sigma);
-    EXPECT_EQ(window->Parts().ParameterPanel->Values()[1].second, rho);
+    EXPECT_EQ(window->Parts().ParameterPanel->Values()[0].Value, sigma);
+    EXPECT_EQ(window->Parts().ParameterPanel->Values()[1].Value, rho);
     // The map computed nothing new: a click only chooses.
     EXPECT_FALSE(map.Computing());
 

@@ -337,8 +337,8 @@ TEST(SectionWindow, ThePlanesOffsetIsARowOfTheParameterPanel)
     ASSERT_TRUE(WaitForSection(section));
     ASSERT_EQ(panel.RowCount(), rows + 1);
     const int plane = rows;
-    EXPECT_EQ(panel.Values().back().first, "plane z");
-    EXPECT_EQ(panel.Values().back().second, 27);
+    EXPECT_EQ(panel.Values().back().Name, "plane z");
+    EXPECT_EQ(panel.Values().back().Value, 27);
     const auto [low, high] = section.OffsetRange();
     EXPECT_EQ(panel.MinEdit(plane).text().toDouble(), low);
     EXPECT_EQ(panel.MaxEdit(plane).text().toDouble(), high);
@@ -360,7 +360,7 @@ TEST(SectionWindow, ThePlanesOffsetIsARowOfTheParameterPanel)
     // The window's own offset shows in the panel.
     section.Offset().setValue(20);
     ASSERT_TRUE(WaitForSection(section));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.Values().back().second == 20; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.Values().back().Value == 20; }, 5000));
 
     section.close();
     EXPECT_EQ(panel.RowCount(), rows);
