@@ -22,8 +22,11 @@
 //   centres surround it, with its fractional offsets ax, ay from the upper-left
 //   centre rounded to 1/256; the weights (256 − qx)(256 − qy), qx(256 − qy),
 //   (256 − qx)qy and qx·qy add up to exactly kDensityPointWeight. Bins are
-//   64-bit integers summed with atomic adds, so the histogram is the same
-//   bits whatever the number of threads and the order the units ran in.
+//   64-bit integers. One thread adds into them directly; several threads
+//   queue their splats and add them band by band of rows, each band under a
+//   lock of its own (DensitySplatQueue.h). Integer sums do not depend on
+//   their order, so the histogram is the same bits whatever the number of
+//   threads and the order the units ran and the queues were flushed in.
 // - A unit whose trajectory leaves the finite numbers (or goes beyond 1e15
 //   from the origin) ends there; its other points are not accumulated.
 
@@ -33,6 +36,7 @@
 #include <functional>
 #include <vector>
 
+#include "render/SplatFootprint.h"
 #include "simulation/Trajectory.h"
 
 // The weight one point adds to the histogram: 256 × 256.
@@ -74,23 +78,48 @@ public:
     static bool Project(const TDensityCamera& camera, int width, int height, const double point[3], double& px,
                         double& py);
     // Adds one point at pixel position (px, py) as the contract says; the
-    // parts of its footprint outside the picture are dropped. Safe to call
-    // from many threads at once. True when any of it landed.
-    bool Splat(double px, double py) { return SplatPoint<true>(px, py); }
-    // The same for a caller that is the only one writing: ordinary adds,
-    // the same sums.
-    bool SplatAlone(double px, double py) { return SplatPoint<false>(px, py); }
+    // parts of its footprint outside the picture are dropped. For the only
+    // writer: threads that share a histogram splat through a TSplatQueue.
+    // True when any of it landed.
+    bool Splat(double px, double py)
+    {
+        TSplatFootprint f;
+        if (!FootprintOf(px, py, m_width, m_height, f))
+            return false;
+        if (!f.WhollyInside(m_width, m_height))
+            return SplatCorners(f);
+        std::uint64_t* bin = &m_bins[static_cast<std::size_t>(f.Y0) * m_width + f.X0];
+        bin[0] += f.Weight(0);
+        bin[1] += f.Weight(1);
+        bin[m_width] += f.Weight(2);
+        bin[m_width + 1] += f.Weight(3);
+        return true;
+    }
 
     // Bytes the bins of a width × height histogram take.
     static std::uint64_t BytesFor(int width, int height) { return std::uint64_t(width) * std::uint64_t(height) * 8; }
 
 private:
-    template <bool Shared>
-    bool SplatPoint(double px, double py);
+    friend class TSplatQueue;
+    // A footprint over an edge: the corners inside the picture.
+    bool SplatCorners(const TSplatFootprint& footprint);
 
     int m_width, m_height;
     std::vector<std::uint64_t> m_bins;
 };
+
+inline bool TDensityHistogram::SplatCorners(const TSplatFootprint& f)
+{
+    bool landed = false;
+    for (int corner = 0; corner < 4; ++corner) {
+        const int x = f.X0 + (corner & 1), y = f.Y0 + (corner >> 1);
+        if (f.Weight(corner) == 0 || x < 0 || y < 0 || x >= m_width || y >= m_height)
+            continue;
+        m_bins[static_cast<std::size_t>(y) * m_width + x] += f.Weight(corner);
+        landed = true;
+    }
+    return landed;
+}
 
 struct TDensitySettings {
     std::int64_t Points = 10'000'000;

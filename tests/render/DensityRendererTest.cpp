@@ -1,6 +1,7 @@
 // Density histograms: accumulation against a plain loop of our own, the
 // camera against the perspective's definition, bilinear splatting at the
-// picture's edges, the same bins whatever the threads, cancel and progress.
+// picture's edges, the threads' queues against the histogram's own adds, the
+// same bins whatever the threads, cancel and progress.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <numeric>
 
 #include "render/DensityRenderer.h"
+#include "render/DensitySplatQueue.h"
 
 namespace {
 
@@ -143,26 +145,80 @@ TDensityCamera LorenzCamera(int W, int H)
 
 TEST(DensityRenderer, SameBinsWhateverTheThreadsAndADifferentSeedChangesThem)
 {
+    // One thread adds into the bins itself, several through their queues: the
+    // same bins prove that no queued splat was lost or added twice.
     const TResolvedSystem lorenz = ResolveSystem(TTrajectoryRequest{});
-    TDensitySettings settings;
-    settings.Points = 40'000;
-    settings.UnitPoints = 5'000;
-    settings.Transient = 2;
-    constexpr int W = 64, H = 48;
-    const auto bins = [&](int threads, std::uint64_t seed) {
-        TDensitySettings s = settings;
-        s.Threads = threads;
-        s.Seed = seed;
-        TDensityHistogram histogram(W, H);
-        const TDensityRun run = AccumulateDensity(lorenz, s, LorenzCamera(W, H), histogram, {});
-        EXPECT_EQ(run.Integrated, 40'000);
-        EXPECT_GT(run.Accumulated, 39'000);
-        return histogram.Bins();
+    struct TCase {
+        const char* Name;
+        int W, H;
+        std::int64_t Points, UnitPoints;
+        std::array<double, 3> Eye;
+        bool Cut;  // a good part of the points falls outside
     };
-    const std::vector<std::uint64_t> one = bins(1, 7);
-    EXPECT_EQ(bins(2, 7), one);
-    EXPECT_EQ(bins(3, 7), one);
-    EXPECT_NE(bins(2, 8), one);
+    const TCase cases[] = {
+        {"bands of one row: every footprint crosses a band", 64, 48, 40'000, 5'000, {50, -60, 40}, false},
+        {"bands of eight rows, each queue filled many times", 400, 300, 600'000, 50'000, {50, -60, 40}, false},
+        {"the attractor cut by the picture's edges", 120, 200, 200'000, 30'000, {20, -25, 30}, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TDensityCamera camera = PerspectiveLookAt({c.Eye, {0, 0, 25}, {0, 0, 1}, 0}, double(c.W) / c.H);
+        const auto bins = [&](int threads, std::uint64_t seed) {
+            TDensitySettings s;
+            s.Points = c.Points;
+            s.UnitPoints = c.UnitPoints;
+            s.Transient = 2;
+            s.Threads = threads;
+            s.Seed = seed;
+            TDensityHistogram histogram(c.W, c.H);
+            const TDensityRun run = AccumulateDensity(lorenz, s, camera, histogram, {});
+            EXPECT_EQ(run.Integrated, c.Points);
+            if (c.Cut) {
+                EXPECT_GT(run.Accumulated, c.Points / 4);
+                EXPECT_LT(run.Accumulated, c.Points * 9 / 10);
+            } else {
+                EXPECT_GT(run.Accumulated, c.Points * 97 / 100);
+            }
+            return histogram.Bins();
+        };
+        const std::vector<std::uint64_t> one = bins(1, 7);
+        EXPECT_EQ(bins(2, 7), one);
+        EXPECT_EQ(bins(3, 7), one);
+        EXPECT_NE(bins(2, 8), one);
+    }
+}
+
+TEST(DensitySplatQueue, AddsWhatTheHistogramAddsOnceWhateverTheFlushes)
+{
+    // 37 × 200: bands of four rows; points over the whole picture, its edges,
+    // beyond them and on the bands' seams, from two queues in turn.
+    constexpr int W = 37, H = 200;
+    TDensityHistogram direct(W, H), queued(W, H);
+    TDensityBands bands(queued);
+    TSplatQueue first(bands), second(bands);
+    std::uint64_t state = 12345;
+    const auto uniform = [&](double low, double high) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return low + (high - low) * static_cast<double>(state >> 11) * 0x1p-53;
+    };
+    std::vector<std::pair<double, double>> points;
+    for (int k = 0; k < 100'000; ++k)
+        points.emplace_back(uniform(-1.5, W + 1.5), uniform(-1.5, H + 1.5));
+    for (int seam = 4; seam < H; seam += 4)
+        points.emplace_back(uniform(0, W), seam);
+    int landed = 0;
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const auto [px, py] = points[k];
+        const bool was = direct.Splat(px, py);
+        EXPECT_EQ((k % 2 ? first : second).Splat(px, py), was);
+        landed += was ? 1 : 0;
+    }
+    EXPECT_GT(landed, 90'000);
+    first.Flush();
+    second.Flush();
+    EXPECT_EQ(queued.Bins(), direct.Bins());
+    first.Flush();  // nothing left to add
+    EXPECT_EQ(queued.Bins(), direct.Bins());
 }
 
 TEST(DensityRenderer, UnitsStartInTheCloudAroundTheInitialPoint)
