@@ -11,7 +11,9 @@
 #include <optional>
 
 #include "render/DensitySplatQueue.h"
+#include "simulation/CustomSystem.h"
 #include "simulation/Integrators.h"
+#include "simulation/LorenzSystem.h"
 
 namespace {
 
@@ -77,15 +79,17 @@ struct TUnitResult {
 };
 
 // Splatter: the histogram itself for its only writer, or a thread's TSplatQueue.
+// With a leveller, each point's speed goes with it.
 template <typename Splatter>
 TUnitResult RunUnit(const TResolvedSystem& system, const TState& start, std::int64_t transientSteps,
                     std::int64_t points, const TDensityCamera& camera, int width, int height, Splatter& splatter,
-                    const std::atomic<bool>* cancel)
+                    const TSpeedLeveller* leveller, const std::atomic<bool>* cancel)
 {
     TUnitResult result;
     TIntegration walk(*system.Function, system.Integration, start);
     std::array<TGridStep, kBatch> batch;
     std::array<std::array<double, 2>, kBatch> pixels;
+    std::array<std::uint32_t, kBatch> speedLevels;
     for (std::int64_t done = 0; done < transientSteps;) {
         if (cancel && cancel->load(std::memory_order_relaxed)) {
             result.Cancelled = true;
@@ -122,17 +126,44 @@ TUnitResult RunUnit(const TResolvedSystem& system, const TState& start, std::int
         for (std::size_t k = 0; k < usable; ++k) {
             const TState& s = batch[k].State;
             const double p[3] = {static_cast<double>(s[0]), static_cast<double>(s[1]), static_cast<double>(s[2])};
-            if (TDensityHistogram::Project(camera, width, height, p, pixels[shown][0], pixels[shown][1]))
-                ++shown;
+            if (!TDensityHistogram::Project(camera, width, height, p, pixels[shown][0], pixels[shown][1]))
+                continue;
+            if (leveller) {
+                // The speed the curve colours this point with: |f| where the
+                // step that reached it began (in double: the level is coarser).
+                const TState& d = batch[k].StartDerivative;
+                const double dx = static_cast<double>(d[0]), dy = static_cast<double>(d[1]),
+                             dz = static_cast<double>(d[2]);
+                speedLevels[shown] = leveller->Level(std::sqrt(dx * dx + dy * dy + dz * dz));
+            }
+            ++shown;
         }
         for (std::size_t k = 0; k < shown; ++k)
-            if (splatter.Splat(pixels[k][0], pixels[k][1]))
+            if (leveller ? splatter.Splat(pixels[k][0], pixels[k][1], speedLevels[k])
+                         : splatter.Splat(pixels[k][0], pixels[k][1]))
                 ++result.Accumulated;
         if (result.Escaped)
             return result;
         done += static_cast<std::int64_t>(count);
     }
     return result;
+}
+
+// Typed equations are evaluated by parsers that write the state into
+// variables of their own, so one such system cannot serve two threads at
+// once: each thread gets its own, compiled from the same text. The built-in
+// systems hold no state and are shared.
+std::vector<TResolvedSystem> SystemPerThread(const TResolvedSystem& system, int threads)
+{
+    std::vector<TResolvedSystem> systems(static_cast<std::size_t>(threads), system);
+    if (system.Descriptor.Kind != TSystemKind::Typed)
+        return systems;
+    std::vector<std::pair<std::string, TNuR>> parameters;
+    for (const TSystemParameter& p : system.Descriptor.Parameters)
+        parameters.emplace_back(p.Name, p.Value);
+    for (std::size_t t = 1; t < systems.size(); ++t)
+        systems[t].Function = std::make_shared<TCustomSystem>(system.Descriptor.TypedEquations, parameters);
+    return systems;
 }
 
 }  // namespace
@@ -161,12 +192,36 @@ TDensityCamera PerspectiveLookAt(const TLookAt& view, double aspect, double fovY
     return {Times(projection, Times(push, lookAt))};
 }
 
-TDensityHistogram::TDensityHistogram(int width, int height)
-    : m_width(width), m_height(height), m_bins(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0)
+TSpeedRange DensitySpeedScale(const TResolvedSystem& system)
+{
+    if (system.Descriptor.SpeedScale == TSpeedScale::Fixed)
+        return {0, Lorenz::kSpeedForRed};
+    return ComputeTrajectory(system, system.InitialPoint, kSpeedScaleSteps, true, false).SpeedRange;
+}
+
+TSpeedLeveller::TSpeedLeveller(const TSpeedRange& scale)
+    : m_atBlue(static_cast<double>(scale.AtBlue)),
+      // A scale of one speed: every speed at the blue end, as the curve colours it.
+      m_levelsPerSpeed(scale.AtRed > scale.AtBlue ? kSpeedLevels / static_cast<double>(scale.AtRed - scale.AtBlue)
+                                                  : 0)
 {
 }
 
-void TDensityHistogram::Clear() { std::fill(m_bins.begin(), m_bins.end(), 0); }
+TDensityHistogram::TDensityHistogram(int width, int height, std::optional<TSpeedRange> speedScale)
+    : m_width(width),
+      m_height(height),
+      m_bins(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0),
+      m_speedScale(speedScale)
+{
+    if (m_speedScale)
+        m_speedSums.assign(m_bins.size(), 0);
+}
+
+void TDensityHistogram::Clear()
+{
+    std::fill(m_bins.begin(), m_bins.end(), 0);
+    std::fill(m_speedSums.begin(), m_speedSums.end(), 0);
+}
 
 bool TDensityHistogram::Project(const TDensityCamera& camera, int width, int height, const double point[3],
                                 double& px, double& py)
@@ -226,12 +281,19 @@ TDensityRun AccumulateDensity(const TResolvedSystem& system, const TDensitySetti
             queues.push_back(std::make_unique<TSplatQueue>(*bands));
     }
 
+    const std::vector<TResolvedSystem> systems = SystemPerThread(system, shared ? threads : 1);
+    std::optional<TSpeedLeveller> leveller;
+    if (histogram.SpeedScale())
+        leveller.emplace(*histogram.SpeedScale());
+
     std::atomic<std::int64_t> accumulated{0}, integrated{0}, escaped{0};
     std::atomic<bool> cancelled{false};
     std::mutex progressLock;
 #pragma omp parallel num_threads(shared ? threads : 1)
     {
-        TSplatQueue* queue = shared ? queues[static_cast<std::size_t>(omp_get_thread_num())].get() : nullptr;
+        const auto thread = static_cast<std::size_t>(omp_get_thread_num());
+        TSplatQueue* queue = shared ? queues[thread].get() : nullptr;
+        const TResolvedSystem& own = systems[thread];
 #pragma omp for schedule(dynamic, 1)
         for (std::int64_t u = 0; u < units; ++u) {
             if (cancelled.load(std::memory_order_relaxed))
@@ -239,9 +301,10 @@ TDensityRun AccumulateDensity(const TResolvedSystem& system, const TDensitySetti
             const std::int64_t points = std::min(unitPoints, settings.Points - u * unitPoints);
             const TState start = DensityUnitStart(system.InitialPoint, settings.CloudRadius, settings.Seed, u);
             const int W = histogram.Width(), H = histogram.Height();
+            const TSpeedLeveller* speeds = leveller ? &*leveller : nullptr;
             const TUnitResult result =
-                queue ? RunUnit(system, start, transientSteps, points, camera, W, H, *queue, control.Cancel)
-                      : RunUnit(system, start, transientSteps, points, camera, W, H, histogram, control.Cancel);
+                queue ? RunUnit(own, start, transientSteps, points, camera, W, H, *queue, speeds, control.Cancel)
+                      : RunUnit(own, start, transientSteps, points, camera, W, H, histogram, speeds, control.Cancel);
             accumulated += result.Accumulated;
             escaped += result.Escaped ? 1 : 0;
             if (result.Cancelled) {

@@ -14,7 +14,8 @@
 //   queue.Flush();                     // before anyone reads the histogram
 //
 // Memory: a thread's queues hold at most kMaxBands × kQueueLength entries of
-// 8 bytes (256 KB), whatever the size of the picture.
+// 8 bytes (256 KB), and for a histogram with speed sums as many speed levels
+// of 2 bytes, whatever the size of the picture.
 
 #include <cstdint>
 #include <mutex>
@@ -51,19 +52,8 @@ public:
     explicit TSplatQueue(TDensityBands& bands);
 
     // What TDensityHistogram::Splat does, later; true when any of it lands.
-    bool Splat(double px, double py)
-    {
-        TSplatFootprint f;
-        if (!FootprintOf(px, py, m_width, m_height, f))
-            return false;
-        const int band = f.Y0 >> m_bands.m_rowShift;
-        // The common case, four pixels in one band: one entry.
-        if (f.WhollyInside(m_width, m_height) && ((f.Y0 + 1) >> m_bands.m_rowShift) == band) {
-            Push(band, {Index(f.X0, f.Y0), static_cast<std::uint16_t>(f.Qx), static_cast<std::uint16_t>(f.Qy)});
-            return true;
-        }
-        return SplatCorners(f);
-    }
+    bool Splat(double px, double py) { return Queue<false>(px, py, 0); }
+    bool Splat(double px, double py, std::uint32_t speedLevel) { return Queue<true>(px, py, speedLevel); }
     // Adds every queued splat to the histogram.
     void Flush();
 
@@ -80,19 +70,40 @@ private:
     {
         return static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(m_width) + static_cast<std::uint32_t>(x);
     }
-    void Push(int band, TEntry entry)
+    template <bool WithSpeed>
+    bool Queue(double px, double py, std::uint32_t speedLevel)
+    {
+        TSplatFootprint f;
+        if (!FootprintOf(px, py, m_width, m_height, f))
+            return false;
+        const int band = f.Y0 >> m_bands.m_rowShift;
+        // The common case, four pixels in one band: one entry.
+        if (f.WhollyInside(m_width, m_height) && ((f.Y0 + 1) >> m_bands.m_rowShift) == band) {
+            Push<WithSpeed>(band, {Index(f.X0, f.Y0), static_cast<std::uint16_t>(f.Qx), static_cast<std::uint16_t>(f.Qy)},
+                            speedLevel);
+            return true;
+        }
+        return QueueCorners<WithSpeed>(f, speedLevel);
+    }
+    template <bool WithSpeed>
+    void Push(int band, TEntry entry, std::uint32_t speedLevel)
     {
         std::uint32_t& count = m_counts[static_cast<std::size_t>(band)];
-        m_entries[static_cast<std::size_t>(band) * kQueueLength + count] = entry;
+        const std::size_t at = static_cast<std::size_t>(band) * kQueueLength + count;
+        m_entries[at] = entry;
+        if constexpr (WithSpeed)
+            m_speedLevels[at] = static_cast<std::uint16_t>(speedLevel);
         if (++count == kQueueLength)
             FlushBand(band);
     }
     // A footprint over an edge of the picture or of a band: pixel by pixel.
-    bool SplatCorners(const TSplatFootprint& footprint);
+    template <bool WithSpeed>
+    bool QueueCorners(const TSplatFootprint& footprint, std::uint32_t speedLevel);
     void FlushBand(int band);
 
     TDensityBands& m_bands;
     int m_width, m_height;
-    std::vector<TEntry> m_entries;  // kQueueLength for each band
+    std::vector<TEntry> m_entries;             // kQueueLength for each band
+    std::vector<std::uint16_t> m_speedLevels;  // beside the entries; empty without speed sums
     std::vector<std::uint32_t> m_counts;
 };
