@@ -9,7 +9,9 @@
 //   TDensitySettings settings;  settings.Points = 100'000'000;
 //   const TDensityCamera camera = PerspectiveLookAt({eye, centre, up}, 1920.0 / 1080);
 //   TDensityRun run = AccumulateDensity(system, settings, camera, histogram, {});
-//   // then ToneMapDensity(histogram, …) makes the picture
+//   // then ToneMapDensity(histogram, …) makes the picture; a histogram made
+//   // with DensitySpeedScale(system) also sums the points' speeds, for a
+//   // picture coloured by speed
 //
 // Contract:
 // - The work is cut into units fixed by the settings alone: unit u integrates
@@ -151,8 +153,8 @@ private:
         TSplatFootprint f;
         if (!FootprintOf(px, py, m_width, m_height, f))
             return false;
-        // The edge tests inside the unrolled loop, not in a call: a call would
-        // push the caller's 80-bit values out of their registers.
+        // Wholly inside: all four corners, a zero weight adding nothing; over
+        // an edge, the corners inside with a weight.
         const bool inside = f.WhollyInside(m_width, m_height);
         bool landed = false;
         for (int corner = 0; corner < 4; ++corner) {
