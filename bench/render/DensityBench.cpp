@@ -3,7 +3,9 @@
 //  - one thread against a plain loop doing the same integration, projection
 //    and bilinear integer splatting with ordinary adds into its own bins
 //    (target: at least 0.7 of its points per second);
-//  - two threads against one (target at least 1.8x as fast);
+//  - two threads against one (target at least 1.8x as fast), the threads
+//    adding through their queues, one thread straight into the bins;
+//  - colouring by speed (the speed sums beside the bins) against density alone, on two threads;
 //  - 10^8 points on every core, with the time.
 // Settings go to a folder of the benchmark's own; nothing is read from the user's.
 #include <cmath>
@@ -74,7 +76,7 @@ int main()
     const TDensityCamera camera = PerspectiveLookAt({{0, -150, 25}, {0, 0, 25}, {0, 0, 1}, 50}, double(W) / H);
 
     std::vector<std::uint64_t> plainBins(std::size_t(W) * H);
-    TDensityHistogram one(W, H), two(W, H);
+    TDensityHistogram one(W, H), two(W, H), withSpeeds(W, H, DensitySpeedScale(lorenz));
     TDensitySettings settings;
     settings.Points = kPoints;
     settings.Threads = 1;
@@ -82,11 +84,12 @@ int main()
     twoThreads.Threads = 2;
     std::uint64_t plainLanded = 0;
     TDensityRun oneRun, twoRun;
-    std::clock_t oneCpu = 0, twoCpu = 0;
+    std::clock_t oneCpu = 0, twoCpu = 0, speedCpu = 0;
     std::vector<Variant> variants = {
         {"plain loop, 1 thread", [&] { plainLanded = PlainLoop(camera, plainBins); }, {}},
         {"density, 1 thread", [&] { AddProcessorTime(oneCpu, [&] { oneRun = AccumulateDensity(lorenz, settings, camera, one, {}); }); }, {}},
         {"density, 2 threads", [&] { AddProcessorTime(twoCpu, [&] { twoRun = AccumulateDensity(lorenz, twoThreads, camera, two, {}); }); }, {}},
+        {"by speed, 2 threads", [&] { AddProcessorTime(speedCpu, [&] { AccumulateDensity(lorenz, twoThreads, camera, withSpeeds, {}); }); }, {}},
     };
     RunInterleaved(variants, 5);
     if (one.Bins() != two.Bins()) {
@@ -103,6 +106,8 @@ int main()
     std::printf("2 threads against 1: %.2fx as fast (target at least 1.8x)\n", variants[1].Median() / variants[2].Median());
     std::printf("processor time, 2 threads against 1: %.2fx (1x: no work added by splitting)\n",
                 static_cast<double>(twoCpu) / static_cast<double>(oneCpu));
+    std::printf("coloured by speed against density alone, 2 threads: %.2fx the time, %.2fx the processor time\n",
+                variants[3].Median() / variants[2].Median(), static_cast<double>(speedCpu) / static_cast<double>(twoCpu));
 
     TDensitySettings large;
     large.Points = 100'000'000;

@@ -26,10 +26,20 @@ QDoubleSpinBox* RangeBox(double low, double high, double value, QWidget* parent)
 TDensityLookDialog::TDensityLookDialog(const TDensityLook& look, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Density look"));
+    m_colourBy = new QComboBox(this);
+    m_colourBy->addItem(QStringLiteral("Density"), static_cast<int>(TDensityColouring::Density));
+    m_colourBy->addItem(QStringLiteral("Speed"), static_cast<int>(TDensityColouring::Speed));
+    m_colourBy->setCurrentIndex(m_colourBy->findData(static_cast<int>(look.Tone.ColourBy)));
     m_colorMap = new QComboBox(this);
     for (const char* name : kColorMaps)
         m_colorMap->addItem(QString::fromLatin1(name));
     m_colorMap->setCurrentText(QString::fromStdString(look.ColorMap));
+    // Speed has the curve's colours: the map applies to density alone.
+    const auto showMap = [this] {
+        m_colorMap->setEnabled(m_colourBy->currentData().toInt() == static_cast<int>(TDensityColouring::Density));
+    };
+    connect(m_colourBy, &QComboBox::currentIndexChanged, this, showMap);
+    showMap();
     m_curve = new QComboBox(this);
     m_curve->addItem(QStringLiteral("Logarithmic"), static_cast<int>(TToneCurve::Logarithmic));
     m_curve->addItem(QStringLiteral("Inverse hyperbolic sine"), static_cast<int>(TToneCurve::Asinh));
@@ -45,6 +55,7 @@ TDensityLookDialog::TDensityLookDialog(const TDensityLook& look, QWidget* parent
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* form = new QFormLayout(this);
+    form->addRow(QStringLiteral("Colour b&y:"), m_colourBy);
     form->addRow(QStringLiteral("&Colour map:"), m_colorMap);
     form->addRow(QStringLiteral("&Tone curve:"), m_curve);
     form->addRow(QStringLiteral("&Exposure:"), m_exposure);
@@ -56,6 +67,7 @@ TDensityLookDialog::TDensityLookDialog(const TDensityLook& look, QWidget* parent
 TDensityLook TDensityLookDialog::Look() const
 {
     TDensityLook look;
+    look.Tone.ColourBy = static_cast<TDensityColouring>(m_colourBy->currentData().toInt());
     look.ColorMap = m_colorMap->currentText().toStdString();
     look.Tone.Curve = static_cast<TToneCurve>(m_curve->currentData().toInt());
     look.Tone.Exposure = m_exposure->value();

@@ -1,7 +1,8 @@
 #pragma once
 
-// How the density view turns its counts into colours: the colour map, the
-// tone curve, exposure, gamma and the background. The fields hold only
+// How the density view turns its counts into colours: by density through a
+// colour map or by speed through the curve's speed colours, the tone curve,
+// exposure, gamma and the background. The fields hold only
 // accepted values (the command line's ranges), so OK always applies.
 //
 //   TDensityLookDialog dialog(view->Look(), this);
@@ -23,6 +24,7 @@ public:
 
     TDensityLook Look() const;
 
+    QComboBox& ColourBy() const { return *m_colourBy; }
     QComboBox& ColorMap() const { return *m_colorMap; }
     QComboBox& Curve() const { return *m_curve; }
     QDoubleSpinBox& Exposure() const { return *m_exposure; }
@@ -30,6 +32,7 @@ public:
     QComboBox& Background() const { return *m_background; }
 
 private:
+    QComboBox* m_colourBy = nullptr;
     QComboBox* m_colorMap = nullptr;
     QComboBox* m_curve = nullptr;
     QDoubleSpinBox* m_exposure = nullptr;

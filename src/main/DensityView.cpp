@@ -100,13 +100,16 @@ void TDensityView::Poll()
 
 void TDensityView::SetLook(const TDensityLook& look)
 {
+    TDensityColouring before;
     {
         const std::lock_guard lock(m_lookMutex);
+        before = m_look.Tone.ColourBy;
         m_look = look;
     }
     ++m_lookVersion;
-    // A worker that has stopped at its last point cannot re-colour: start again.
-    if (m_job && !m_accumulating.load())
+    // A worker that has stopped at its last point cannot re-colour, and one
+    // that kept no speeds cannot colour by them: start again.
+    if (m_job && (!m_accumulating.load() || look.Tone.ColourBy != before))
         Restart(*m_job);
 }
 
@@ -156,7 +159,11 @@ void TDensityView::Accumulate(TDensityJob job, int generation)
         table = ColorTableOf(look.ColorMap);
     };
     readLook();
-    TDensityHistogram histogram(job.Width, job.Height);
+    // The speed sums double the histogram: only when colouring by speed.
+    std::optional<TSpeedRange> speedScale;
+    if (look.Tone.ColourBy == TDensityColouring::Speed)
+        speedScale = DensitySpeedScale(system);
+    TDensityHistogram histogram(job.Width, job.Height, speedScale);
     TDensitySettings settings;
     settings.Points = kChunkPoints;
     settings.UnitPoints = kChunkPoints;

@@ -26,7 +26,8 @@
 #include "simulation/Trajectory.h"
 
 // How counts become colours; changing it re-colours the points accumulated
-// so far, it does not start again.
+// so far, it does not start again, except between colouring by density and
+// by speed: the points' speeds are kept only while colouring by speed.
 struct TDensityLook {
     std::string ColorMap = "inferno";
     TToneSettings Tone;

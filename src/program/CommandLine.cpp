@@ -32,7 +32,7 @@ const QString kPictureOptions[] = {
 // Options of the density picture alone.
 const QString kDensityOptions[] = {QStringLiteral("points"),     QStringLiteral("colormap"), QStringLiteral("exposure"),
                                    QStringLiteral("gamma"),      QStringLiteral("depth"),    QStringLiteral("seed"),
-                                   QStringLiteral("tone"),       QStringLiteral("background")};
+                                   QStringLiteral("tone"),       QStringLiteral("background"), QStringLiteral("colour-by")};
 
 std::string SystemNames()
 {
@@ -77,6 +77,9 @@ QList<QCommandLineOption> Options()
         {"points", "N", "The points of --render density, 1 to 1e11 (default 2e7); with --record the points of "
                         "each frame (default 1e6)."},
         {"colormap", "NAME", colormapHelp.c_str()},
+        {"colour-by", "WHAT", "What colours --render density: density (the default, through --colormap) or speed "
+                              "(each pixel the curve's speed colour of its points' mean speed, as bright as its "
+                              "density)."},
         {"tone", "CURVE", "How --render density brightens with density: log (the default) or asinh (faint parts "
                           "fainter)."},
         {"exposure", "E", "Brightness of --render density, 0.01 to 100 (default 1)."},
@@ -480,6 +483,12 @@ void ReadDensity(const QCommandLineParser& parser, TCommandLine& line)
         if (!FindColorMap(name))
             Fail("colormap", "unknown colour map " + Quoted(value("colormap")) + "; expected one of " + ColorMapNames());
         d.ColorMap = name;
+    }
+    if (isSet("colour-by")) {
+        const std::string what = Lower(value("colour-by"));
+        if (what != "density" && what != "speed")
+            Fail("colour-by", "unknown colouring " + Quoted(value("colour-by")) + "; expected density or speed");
+        d.Tone.ColourBy = what == "speed" ? TDensityColouring::Speed : TDensityColouring::Density;
     }
     if (isSet("tone")) {
         const std::string curve = Lower(value("tone"));

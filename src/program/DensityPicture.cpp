@@ -61,7 +61,8 @@ std::optional<std::string> DensityMemoryRefusal(const TCommandLine& line)
 {
     const std::optional<std::uint64_t> available = AvailableMemory();
     const auto [w, h] = DensitySize(line);
-    const std::uint64_t needed = TDensityHistogram::BytesFor(w, h) + PictureBytes(line);
+    const bool speeds = line.Density.Tone.ColourBy == TDensityColouring::Speed;
+    const std::uint64_t needed = TDensityHistogram::BytesFor(w, h, speeds) + PictureBytes(line);
     if (!available || needed <= *available)
         return std::nullopt;
     const std::string option = line.RecordingFile.empty() ? "--size " : "--width and --height of ";

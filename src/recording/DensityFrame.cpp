@@ -14,9 +14,13 @@ TDensityFrame MakeDensityFrame(const TResolvedSystem& system, const TDensityFram
         throw EInvalidArgument("unknown colour map \"" + settings.ColorMap + "\"");
     const TDensityCamera camera = DensityCameraOf(scene, W, H);
 
+    // Speed sums only when the picture is coloured by speed: they double the histogram.
+    std::optional<TSpeedRange> speedScale;
+    if (settings.Tone.ColourBy == TDensityColouring::Speed)
+        speedScale = DensitySpeedScale(system);
     std::optional<TDensityHistogram> made;
     try {
-        made.emplace(W, H);
+        made.emplace(W, H, speedScale);
     } catch (const std::bad_alloc&) {
         throw Exception("not enough memory for the density histogram of " + std::to_string(W) + "x" +
                         std::to_string(H) + " pixels; give a smaller size");

@@ -5,10 +5,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <numbers>
+#include <optional>
 
+#include "render/DensitySplatQueue.h"
+#include "simulation/CustomSystem.h"
 #include "simulation/Integrators.h"
+#include "simulation/LorenzSystem.h"
 
 namespace {
 
@@ -73,13 +78,18 @@ struct TUnitResult {
     bool Cancelled = false;
 };
 
+// Splatter: the histogram itself for its only writer, or a thread's TSplatQueue.
+// With a leveller, each point's speed goes with it.
+template <typename Splatter>
 TUnitResult RunUnit(const TResolvedSystem& system, const TState& start, std::int64_t transientSteps,
-                    std::int64_t points, const TDensityCamera& camera, TDensityHistogram& histogram, bool alone,
-                    const std::atomic<bool>* cancel)
+                    std::int64_t points, const TDensityCamera& camera, int width, int height, Splatter& splatter,
+                    const TSpeedLeveller* leveller, const std::atomic<bool>* cancel)
 {
     TUnitResult result;
     TIntegration walk(*system.Function, system.Integration, start);
     std::array<TGridStep, kBatch> batch;
+    std::array<std::array<double, 2>, kBatch> pixels;
+    std::array<std::uint32_t, kBatch> speedLevels;
     for (std::int64_t done = 0; done < transientSteps;) {
         if (cancel && cancel->load(std::memory_order_relaxed)) {
             result.Cancelled = true;
@@ -93,7 +103,6 @@ TUnitResult RunUnit(const TResolvedSystem& system, const TState& start, std::int
         }
         done += static_cast<std::int64_t>(count);
     }
-    const int width = histogram.Width(), height = histogram.Height();
     for (std::int64_t done = 0; done < points;) {
         if (cancel && cancel->load(std::memory_order_relaxed)) {
             result.Cancelled = true;
@@ -110,19 +119,51 @@ TUnitResult RunUnit(const TResolvedSystem& system, const TState& start, std::int
                 ++usable;
             result.Escaped = true;
         }
+        // Projected first, splatted after: the splatting's rare calls (a full
+        // queue, an edge) then sit in a loop without the 80-bit states, which
+        // a call would push out of the registers.
+        std::size_t shown = 0;
         for (std::size_t k = 0; k < usable; ++k) {
             const TState& s = batch[k].State;
             const double p[3] = {static_cast<double>(s[0]), static_cast<double>(s[1]), static_cast<double>(s[2])};
-            double px, py;
-            if (TDensityHistogram::Project(camera, width, height, p, px, py) &&
-                (alone ? histogram.SplatAlone(px, py) : histogram.Splat(px, py)))
-                ++result.Accumulated;
+            if (!TDensityHistogram::Project(camera, width, height, p, pixels[shown][0], pixels[shown][1]))
+                continue;
+            if (leveller) {
+                // The speed the curve colours this point with: |f| where the
+                // step that reached it began (in double: the level is coarser).
+                const TState& d = batch[k].StartDerivative;
+                const double dx = static_cast<double>(d[0]), dy = static_cast<double>(d[1]),
+                             dz = static_cast<double>(d[2]);
+                speedLevels[shown] = leveller->Level(std::sqrt(dx * dx + dy * dy + dz * dz));
+            }
+            ++shown;
         }
+        for (std::size_t k = 0; k < shown; ++k)
+            if (leveller ? splatter.Splat(pixels[k][0], pixels[k][1], speedLevels[k])
+                         : splatter.Splat(pixels[k][0], pixels[k][1]))
+                ++result.Accumulated;
         if (result.Escaped)
             return result;
         done += static_cast<std::int64_t>(count);
     }
     return result;
+}
+
+// Typed equations are evaluated by parsers that write the state into
+// variables of their own, so one such system cannot serve two threads at
+// once: each thread gets its own, compiled from the same text. The built-in
+// systems hold no state and are shared.
+std::vector<TResolvedSystem> SystemPerThread(const TResolvedSystem& system, int threads)
+{
+    std::vector<TResolvedSystem> systems(static_cast<std::size_t>(threads), system);
+    if (system.Descriptor.Kind != TSystemKind::Typed)
+        return systems;
+    std::vector<std::pair<std::string, TNuR>> parameters;
+    for (const TSystemParameter& p : system.Descriptor.Parameters)
+        parameters.emplace_back(p.Name, p.Value);
+    for (std::size_t t = 1; t < systems.size(); ++t)
+        systems[t].Function = std::make_shared<TCustomSystem>(system.Descriptor.TypedEquations, parameters);
+    return systems;
 }
 
 }  // namespace
@@ -151,12 +192,36 @@ TDensityCamera PerspectiveLookAt(const TLookAt& view, double aspect, double fovY
     return {Times(projection, Times(push, lookAt))};
 }
 
-TDensityHistogram::TDensityHistogram(int width, int height)
-    : m_width(width), m_height(height), m_bins(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0)
+TSpeedRange DensitySpeedScale(const TResolvedSystem& system)
+{
+    if (system.Descriptor.SpeedScale == TSpeedScale::Fixed)
+        return {0, Lorenz::kSpeedForRed};
+    return ComputeTrajectory(system, system.InitialPoint, kSpeedScaleSteps, true, false).SpeedRange;
+}
+
+TSpeedLeveller::TSpeedLeveller(const TSpeedRange& scale)
+    : m_atBlue(static_cast<double>(scale.AtBlue)),
+      // A scale of one speed: every speed at the blue end, as the curve colours it.
+      m_levelsPerSpeed(scale.AtRed > scale.AtBlue ? kSpeedLevels / static_cast<double>(scale.AtRed - scale.AtBlue)
+                                                  : 0)
 {
 }
 
-void TDensityHistogram::Clear() { std::fill(m_bins.begin(), m_bins.end(), 0); }
+TDensityHistogram::TDensityHistogram(int width, int height, std::optional<TSpeedRange> speedScale)
+    : m_width(width),
+      m_height(height),
+      m_bins(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0),
+      m_speedScale(speedScale)
+{
+    if (m_speedScale)
+        m_speedSums.assign(m_bins.size(), 0);
+}
+
+void TDensityHistogram::Clear()
+{
+    std::fill(m_bins.begin(), m_bins.end(), 0);
+    std::fill(m_speedSums.begin(), m_speedSums.end(), 0);
+}
 
 bool TDensityHistogram::Project(const TDensityCamera& camera, int width, int height, const double point[3],
                                 double& px, double& py)
@@ -174,58 +239,6 @@ bool TDensityHistogram::Project(const TDensityCamera& camera, int width, int hei
     return true;
 }
 
-template <bool Shared>
-bool TDensityHistogram::SplatPoint(double px, double py)
-{
-    // Centres of pixel i lie at i + 0.5: offsets from the upper-left centre.
-    const double fx = px - 0.5, fy = py - 0.5;
-    if (!(fx > -1 && fy > -1 && fx < m_width && fy < m_height))
-        return false;
-    // ⌊f⌋ as ⌊f + 1⌋ − 1 by truncation (f + 1 > 0), and the offsets rounded to
-    // the nearest 1/256 by truncating after adding a half (they are ≥ 0 but
-    // for a rounding of f + 1 up to a whole number, which truncates to 0):
-    // the library's floor and lround are calls on this target, twice a point each.
-    auto x0 = static_cast<int>(fx + 1) - 1, y0 = static_cast<int>(fy + 1) - 1;
-    const double ax = fx - x0, ay = fy - y0;
-    auto qx = static_cast<std::uint64_t>(std::max(0.0, ax * 256 + 0.5));
-    auto qy = static_cast<std::uint64_t>(std::max(0.0, ay * 256 + 0.5));
-    if (qx == 256) {
-        ++x0;
-        qx = 0;
-    }
-    if (qy == 256) {
-        ++y0;
-        qy = 0;
-    }
-    const std::uint64_t weights[4] = {(256 - qx) * (256 - qy), qx * (256 - qy), (256 - qx) * qy, qx * qy};
-    const auto add = [](std::uint64_t& bin, std::uint64_t weight) {
-        if constexpr (Shared)
-            std::atomic_ref<std::uint64_t>(bin).fetch_add(weight, std::memory_order_relaxed);
-        else
-            bin += weight;
-    };
-    if (x0 >= 0 && y0 >= 0 && x0 + 1 < m_width && y0 + 1 < m_height) {
-        // Inside: all four corners, a zero weight adding nothing.
-        std::uint64_t* bin = &m_bins[static_cast<std::size_t>(y0) * m_width + x0];
-        add(bin[0], weights[0]);
-        add(bin[1], weights[1]);
-        add(bin[m_width], weights[2]);
-        add(bin[m_width + 1], weights[3]);
-        return true;
-    }
-    bool landed = false;
-    for (int corner = 0; corner < 4; ++corner) {
-        const int x = x0 + (corner & 1), y = y0 + (corner >> 1);
-        if (weights[corner] == 0 || x < 0 || y < 0 || x >= m_width || y >= m_height)
-            continue;
-        add(m_bins[static_cast<std::size_t>(y) * m_width + x], weights[corner]);
-        landed = true;
-    }
-    return landed;
-}
-
-template bool TDensityHistogram::SplatPoint<true>(double, double);
-template bool TDensityHistogram::SplatPoint<false>(double, double);
 
 TState DensityUnitStart(const TState& initial, TNuR radius, std::uint64_t seed, std::int64_t unit)
 {
@@ -256,28 +269,57 @@ TDensityRun AccumulateDensity(const TResolvedSystem& system, const TDensitySetti
         settings.Transient > 0 ? static_cast<std::int64_t>(std::ceil(settings.Transient / step)) : std::int64_t{0};
     const int threads = settings.Threads > 0 ? settings.Threads : omp_get_num_procs();
 
+    // Several threads share the bins through queues of their own; a picture
+    // too large for the queues' indices (2³² pixels, a 32 GB histogram) is
+    // filled by one thread.
+    const bool shared = threads > 1 && TDensityBands::Fits(histogram);
+    std::optional<TDensityBands> bands;
+    std::vector<std::unique_ptr<TSplatQueue>> queues;
+    if (shared) {
+        bands.emplace(histogram);
+        for (int t = 0; t < threads; ++t)
+            queues.push_back(std::make_unique<TSplatQueue>(*bands));
+    }
+
+    const std::vector<TResolvedSystem> systems = SystemPerThread(system, shared ? threads : 1);
+    std::optional<TSpeedLeveller> leveller;
+    if (histogram.SpeedScale())
+        leveller.emplace(*histogram.SpeedScale());
+
     std::atomic<std::int64_t> accumulated{0}, integrated{0}, escaped{0};
     std::atomic<bool> cancelled{false};
     std::mutex progressLock;
-#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
-    for (std::int64_t u = 0; u < units; ++u) {
-        if (cancelled.load(std::memory_order_relaxed))
-            continue;
-        const std::int64_t points = std::min(unitPoints, settings.Points - u * unitPoints);
-        const TUnitResult result =
-            RunUnit(system, DensityUnitStart(system.InitialPoint, settings.CloudRadius, settings.Seed, u),
-                    transientSteps, points, camera, histogram, threads == 1, control.Cancel);
-        accumulated += result.Accumulated;
-        escaped += result.Escaped ? 1 : 0;
-        if (result.Cancelled) {
-            cancelled = true;
-            continue;
+#pragma omp parallel num_threads(shared ? threads : 1)
+    {
+        const auto thread = static_cast<std::size_t>(omp_get_thread_num());
+        TSplatQueue* queue = shared ? queues[thread].get() : nullptr;
+        const TResolvedSystem& own = systems[thread];
+#pragma omp for schedule(dynamic, 1)
+        for (std::int64_t u = 0; u < units; ++u) {
+            if (cancelled.load(std::memory_order_relaxed))
+                continue;
+            const std::int64_t points = std::min(unitPoints, settings.Points - u * unitPoints);
+            const TState start = DensityUnitStart(system.InitialPoint, settings.CloudRadius, settings.Seed, u);
+            const int W = histogram.Width(), H = histogram.Height();
+            const TSpeedLeveller* speeds = leveller ? &*leveller : nullptr;
+            const TUnitResult result =
+                queue ? RunUnit(own, start, transientSteps, points, camera, W, H, *queue, speeds, control.Cancel)
+                      : RunUnit(own, start, transientSteps, points, camera, W, H, histogram, speeds, control.Cancel);
+            accumulated += result.Accumulated;
+            escaped += result.Escaped ? 1 : 0;
+            if (result.Cancelled) {
+                cancelled = true;
+                continue;
+            }
+            const std::int64_t done = integrated += points;
+            if (control.Progress) {
+                const std::lock_guard lock(progressLock);
+                control.Progress(done, settings.Points);
+            }
         }
-        const std::int64_t done = integrated += points;
-        if (control.Progress) {
-            const std::lock_guard lock(progressLock);
-            control.Progress(done, settings.Points);
-        }
+        // Also after a cancel: the points queued so far are in the picture.
+        if (queue)
+            queue->Flush();
     }
     run.Cancelled = cancelled.load();
     run.Integrated = integrated.load();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "common/ColorMaps.h"
+#include "common/Colors.h"
 
 namespace {
 
@@ -61,14 +62,15 @@ TDensityScale DensityScaleOf(const TDensityHistogram& histogram)
 void ToneMapDensity(const TDensityHistogram& histogram, const TToneSettings& settings, const TColorTable& table,
                     const TRowSink& sink)
 {
-    assert(table.size() >= 2);
+    const bool bySpeed = settings.ColourBy == TDensityColouring::Speed && histogram.HasSpeeds();
+    assert(bySpeed || table.size() >= 2);
     const TDensityScale scale = DensityScaleOf(histogram);
     const double top = settings.Depth == 16 ? 65535 : 255;
     const bool white = settings.Background == TDensityBackground::White;
     const double background = white ? 1 : 0;
     // A lone lit value (all pixels alike) has r = s: it shows fully.
     const double reference = scale.Median > 0 ? Curve(settings.Curve, scale.Reference / scale.Median) : 1;
-    const double last = static_cast<double>(table.size() - 1);
+    const double last = bySpeed ? 0 : static_cast<double>(table.size() - 1);
     const int W = histogram.Width();
     std::vector<std::uint16_t> row(static_cast<std::size_t>(W) * 3);
     for (int y = 0; y < histogram.Height(); ++y) {
@@ -79,13 +81,22 @@ void ToneMapDensity(const TDensityHistogram& histogram, const TToneSettings& set
                 v = settings.Exposure * Curve(settings.Curve, static_cast<double>(d) / scale.Median) / reference;
                 v = std::pow(std::clamp(v, 0.0, 1.0), 1 / settings.Gamma);
             }
-            const double t = (white ? 1 - v : v) * last;
-            const auto i = std::min(static_cast<std::size_t>(t), table.size() - 2);
-            const double f = t - static_cast<double>(i);
-            const double cover = std::min(1.0, 4 * v);
+            double colours[3] = {background, background, background}, cover = 0;
+            if (bySpeed && d > 0) {
+                const double level = static_cast<double>(histogram.SpeedSum(x, y)) / static_cast<double>(d);
+                const TRGB rgb = HSVToRGB(MakeHSV(240 * (1 - level / kSpeedLevels), 1, 1));
+                colours[0] = rgb.R, colours[1] = rgb.G, colours[2] = rgb.B;
+                cover = v;
+            } else if (!bySpeed) {
+                const double t = (white ? 1 - v : v) * last;
+                const auto i = std::min(static_cast<std::size_t>(t), table.size() - 2);
+                const double f = t - static_cast<double>(i);
+                for (int c = 0; c < 3; ++c)
+                    colours[c] = table[i][c] + (table[i + 1][c] - table[i][c]) * f;
+                cover = std::min(1.0, 4 * v);
+            }
             for (int c = 0; c < 3; ++c) {
-                const double colour = table[i][c] + (table[i + 1][c] - table[i][c]) * f;
-                const double shown = background + (colour - background) * cover;
+                const double shown = background + (colours[c] - background) * cover;
                 row[static_cast<std::size_t>(x) * 3 + c] =
                     static_cast<std::uint16_t>(std::lround(std::clamp(shown, 0.0, 1.0) * top));
             }

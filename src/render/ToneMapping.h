@@ -18,6 +18,12 @@
 // white, so the densest parts are the table's dark end), laid over the
 // background with coverage min(1, 4v): an empty pixel is exactly the
 // background and faint ones fade into it.
+//
+// Coloured by speed (a histogram with speed sums), a pixel takes the curve's
+// speed colour of its points' mean speed level ℓ̄ (DensityRenderer.h), the
+// hue 240 · (1 − ℓ̄/kSpeedLevels) at full saturation and value, laid over the
+// background with coverage v: its brightness is its density's. The table is
+// not used then.
 
 #include <array>
 #include <cstdint>
@@ -30,6 +36,9 @@
 
 enum class TToneCurve { Logarithmic, Asinh };
 enum class TDensityBackground { Black, White };
+// What sets a pixel's colour: its density through a colour table, or the
+// mean speed of its points through the curve's speed colours.
+enum class TDensityColouring { Density, Speed };
 
 struct TToneSettings {
     TToneCurve Curve = TToneCurve::Logarithmic;
@@ -37,6 +46,8 @@ struct TToneSettings {
     double Gamma = 1;
     TDensityBackground Background = TDensityBackground::Black;
     int Depth = 8;  // bits per channel: 8 or 16
+    // Speed needs a histogram with speed sums; one without is coloured by density.
+    TDensityColouring ColourBy = TDensityColouring::Density;
 };
 
 // The accepted ranges, for the command line and the window.

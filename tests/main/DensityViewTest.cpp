@@ -1,12 +1,14 @@
 // View → Density view: the density picture refines over the curve view,
 // counts its points in the status bar, starts again when the camera turns,
-// and goes away with its panel when chosen again.
+// takes a new look or colours by speed, and goes away with its panel when
+// chosen again.
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -106,6 +108,46 @@ TEST(DensityView, ANewLookRecoloursThePointsSoFar)
     EXPECT_GT(grey, 0);
     for (const QList<QVariant>& points : shown)
         EXPECT_GE(points.front().toLongLong(), pointsBefore) << "the accumulation did not start again";
+}
+
+// Colour by: speed starts again keeping the points' speeds, and every lit
+// pixel then has a speed colour: a full hue, one channel at 0 over black.
+TEST(DensityView, ColouringBySpeedStartsAgainWithTheCurvesSpeedColours)
+{
+    const auto window = StartedMainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    Trigger(*window, "aDensityView");
+    TDensityView* density = window->DensityView();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return density->PointsShown() >= 2 << 18; }, 60000));
+
+    QSignalSpy shown(density, &TDensityView::PointsChanged);
+    QTimer::singleShot(0, [&] {
+        auto* dialog = window->findChild<TDensityLookDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->ColorMap().isEnabled());
+        dialog->ColourBy().setCurrentIndex(dialog->ColourBy().findText(QStringLiteral("Speed")));
+        EXPECT_FALSE(dialog->ColorMap().isEnabled());
+        dialog->accept();
+    });
+    Trigger(*window, "aDensityLook");
+    EXPECT_EQ(density->Look().Tone.ColourBy, TDensityColouring::Speed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty() && shown.front().front().toLongLong() == 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return density->PointsShown() > 0; }, 60000));
+    const QImage picture = density->Picture();
+    int lit = 0, blueMost = 0;
+    for (int y = 0; y < picture.height(); y += 2)
+        for (int x = 0; x < picture.width(); x += 2) {
+            const QRgb p = picture.pixel(x, y);
+            EXPECT_LE(std::min({qRed(p), qGreen(p), qBlue(p)}), 1) << x << "," << y;
+            if (std::max({qRed(p), qGreen(p), qBlue(p)}) < 32)
+                continue;
+            ++lit;
+            blueMost += qBlue(p) > qRed(p) && qBlue(p) > qGreen(p) ? 1 : 0;
+        }
+    EXPECT_GT(lit, 200);
+    EXPECT_GT(blueMost, lit / 10);  // Lorenz's slow points, on its scale 0 … 500
+    if (const char* folder = std::getenv("VORTIQ_SCREENSHOTS"))
+        window->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/density-view-speed.png"));
 }
 
 }  // namespace

@@ -66,12 +66,44 @@ TEST(DensityCommands, SixteenBitPictureIsReadBackWithItsDepthAndFinerThanTheEigh
 TEST(DensityCommands, SameBytesWhateverTheThreadsAndTheSeedMatters)
 {
     const TempDir dir;
-    for (const char* run : {"--threads 1 --export t1.png", "--threads 2 --export t2.png", "--threads 2 --seed 9 --export s9.png"})
+    for (const char* run : {"--threads 1 --export t1.png", "--threads 2 --export t2.png", "--threads 2 --seed 9 --export s9.png",
+                            "--colour-by speed --threads 1 --export v1.png", "--colour-by speed --threads 2 --export v2.png"})
         ASSERT_EQ(RunProgram(dir, kSmall + run).Status, 0) << run;
     const std::string one = ReadWholeFile(dir.File("t1.png"));
     EXPECT_FALSE(one.empty());
     EXPECT_EQ(ReadWholeFile(dir.File("t2.png")), one);
     EXPECT_NE(ReadWholeFile(dir.File("s9.png")), one);
+    const std::string speed = ReadWholeFile(dir.File("v1.png"));
+    EXPECT_FALSE(speed.empty());
+    EXPECT_EQ(ReadWholeFile(dir.File("v2.png")), speed);
+    EXPECT_NE(speed, one);
+}
+
+TEST(DensityCommands, ColouredBySpeedEveryPixelIsASpeedColourOverBlack)
+{
+    // The curve's speed colours are hues at full saturation: over black, a
+    // pixel keeps one channel at 0. Lorenz's points run from slow (blue, hue
+    // 240) to fast (towards green at its 0 … 500 scale).
+    const TempDir dir;
+    const TRun run = RunProgram(dir, kSmall + "--colour-by speed --export v.png");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const QImage picture(QString::fromStdString(dir.File("v.png")));
+    ASSERT_FALSE(picture.isNull());
+    int lit = 0, blueMost = 0, greenMost = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb c = picture.pixel(x, y);
+            const int r = qRed(c), g = qGreen(c), b = qBlue(c);
+            EXPECT_LE(std::min({r, g, b}), 1) << x << "," << y;
+            if (std::max({r, g, b}) < 32)
+                continue;
+            ++lit;
+            blueMost += b > g && b > r ? 1 : 0;
+            greenMost += g > b && g > r ? 1 : 0;
+        }
+    EXPECT_GT(lit, 1000);
+    EXPECT_GT(blueMost, lit / 20);
+    EXPECT_GT(greenMost, lit / 20);
 }
 
 // The box of the pixels brighter than the background's black.
@@ -155,6 +187,8 @@ TEST(DensityCommands, BadInputIsRefusedBeforeAnyWorkAndWritesNothing)
         {"--render density --depth 12 --export x.png", 2, "--depth: expected 8 or 16"},
         {"--render density --depth 16 --export x.bmp", 2, "--depth: 16 bits per channel need a PNG picture"},
         {"--render density --tone linear --export x.png", 2, "--tone: unknown curve \"linear\"; expected log or asinh"},
+        {"--render density --colour-by hue --export x.png", 2,
+         "--colour-by: unknown colouring \"hue\"; expected density or speed"},
         {"--render density --background grey --export x.png", 2, "expected black or white"},
         {"--render density --seed -1 --export x.png", 2, "--seed: expected a whole number from 0"},
         {"--render density --threads 0 --export x.png", 2, "--threads: expected a whole number from 1 to 1024"},
@@ -165,6 +199,7 @@ TEST(DensityCommands, BadInputIsRefusedBeforeAnyWorkAndWritesNothing)
          "--render density makes either the picture of --export or the frames of --record"},
         {"--points 100 --export x.png", 2, "--points: applies only with --render density"},
         {"--colormap magma", 2, "--colormap: applies only with --render density"},
+        {"--colour-by speed --export x.png", 2, "--colour-by: applies only with --render density"},
         {many + "--export no-such-folder/x.png", 1, "no-such-folder/x.png"},
     };
     // A size whose histogram and picture cannot be held, where they cannot.

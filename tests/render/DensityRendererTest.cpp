@@ -1,6 +1,7 @@
 // Density histograms: accumulation against a plain loop of our own, the
 // camera against the perspective's definition, bilinear splatting at the
-// picture's edges, the same bins whatever the threads, cancel and progress.
+// picture's edges, the threads' queues against the histogram's own adds, the
+// same bins and speed sums whatever the threads, cancel and progress.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <numeric>
 
 #include "render/DensityRenderer.h"
+#include "render/DensitySplatQueue.h"
 
 namespace {
 
@@ -143,26 +145,154 @@ TDensityCamera LorenzCamera(int W, int H)
 
 TEST(DensityRenderer, SameBinsWhateverTheThreadsAndADifferentSeedChangesThem)
 {
+    // One thread adds into the bins itself, several through their queues: the
+    // same bins prove that no queued splat was lost or added twice.
     const TResolvedSystem lorenz = ResolveSystem(TTrajectoryRequest{});
-    TDensitySettings settings;
-    settings.Points = 40'000;
-    settings.UnitPoints = 5'000;
-    settings.Transient = 2;
-    constexpr int W = 64, H = 48;
-    const auto bins = [&](int threads, std::uint64_t seed) {
-        TDensitySettings s = settings;
-        s.Threads = threads;
-        s.Seed = seed;
-        TDensityHistogram histogram(W, H);
-        const TDensityRun run = AccumulateDensity(lorenz, s, LorenzCamera(W, H), histogram, {});
-        EXPECT_EQ(run.Integrated, 40'000);
-        EXPECT_GT(run.Accumulated, 39'000);
-        return histogram.Bins();
+    struct TCase {
+        const char* Name;
+        int W, H;
+        std::int64_t Points, UnitPoints;
+        std::array<double, 3> Eye;
+        bool Cut;  // a good part of the points falls outside
     };
-    const std::vector<std::uint64_t> one = bins(1, 7);
-    EXPECT_EQ(bins(2, 7), one);
-    EXPECT_EQ(bins(3, 7), one);
-    EXPECT_NE(bins(2, 8), one);
+    const TCase cases[] = {
+        {"bands of one row: every footprint crosses a band", 64, 48, 40'000, 5'000, {50, -60, 40}, false},
+        {"bands of eight rows, each queue filled many times", 400, 300, 600'000, 50'000, {50, -60, 40}, false},
+        {"the attractor cut by the picture's edges", 120, 200, 200'000, 30'000, {20, -25, 30}, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TDensityCamera camera = PerspectiveLookAt({c.Eye, {0, 0, 25}, {0, 0, 1}, 0}, double(c.W) / c.H);
+        const auto bins = [&](int threads, std::uint64_t seed, bool speeds = false) {
+            TDensitySettings s;
+            s.Points = c.Points;
+            s.UnitPoints = c.UnitPoints;
+            s.Transient = 2;
+            s.Threads = threads;
+            s.Seed = seed;
+            TDensityHistogram histogram(c.W, c.H, speeds ? std::optional(TSpeedRange{0, 500}) : std::nullopt);
+            const TDensityRun run = AccumulateDensity(lorenz, s, camera, histogram, {});
+            EXPECT_EQ(run.Integrated, c.Points);
+            if (c.Cut) {
+                EXPECT_GT(run.Accumulated, c.Points / 4);
+                EXPECT_LT(run.Accumulated, c.Points * 9 / 10);
+            } else {
+                EXPECT_GT(run.Accumulated, c.Points * 97 / 100);
+            }
+            std::vector<std::uint64_t> all = histogram.Bins();
+            all.insert(all.end(), histogram.SpeedSums().begin(), histogram.SpeedSums().end());
+            return all;
+        };
+        const std::vector<std::uint64_t> one = bins(1, 7);
+        EXPECT_EQ(bins(2, 7), one);
+        EXPECT_EQ(bins(3, 7), one);
+        EXPECT_NE(bins(2, 8), one);
+        // The speed sums too; the bins are the same as without them.
+        const std::vector<std::uint64_t> withSpeeds = bins(1, 7, true);
+        EXPECT_TRUE(std::equal(one.begin(), one.end(), withSpeeds.begin()));
+        EXPECT_EQ(bins(2, 7, true), withSpeeds);
+        EXPECT_EQ(bins(3, 7, true), withSpeeds);
+    }
+}
+
+TEST(DensitySplatQueue, AddsWhatTheHistogramAddsOnceWhateverTheFlushes)
+{
+    // 37 × 200: bands of four rows; points over the whole picture, its edges,
+    // beyond them and on the bands' seams, from two queues in turn.
+    constexpr int W = 37, H = 200;
+    std::uint64_t state = 12345;
+    const auto uniform = [&](double low, double high) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return low + (high - low) * static_cast<double>(state >> 11) * 0x1p-53;
+    };
+    struct TPoint {
+        double Px, Py;
+        std::uint32_t SpeedLevel;
+    };
+    std::vector<TPoint> points;
+    for (int k = 0; k < 100'000; ++k)
+        points.push_back({uniform(-1.5, W + 1.5), uniform(-1.5, H + 1.5), static_cast<std::uint32_t>(uniform(0, 1024))});
+    for (int seam = 4; seam < H; seam += 4)
+        points.push_back({uniform(0, W), static_cast<double>(seam), kSpeedLevels});
+    for (const bool speeds : {false, true}) {
+        SCOPED_TRACE(speeds ? "with speed sums" : "density alone");
+        const std::optional<TSpeedRange> scale = speeds ? std::optional<TSpeedRange>(TSpeedRange{0, 1}) : std::nullopt;
+        TDensityHistogram direct(W, H, scale), queued(W, H, scale);
+        TDensityBands bands(queued);
+        TSplatQueue first(bands), second(bands);
+        int landed = 0;
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            const TPoint& p = points[k];
+            TSplatQueue& queue = k % 2 ? first : second;
+            const bool was = speeds ? direct.Splat(p.Px, p.Py, p.SpeedLevel) : direct.Splat(p.Px, p.Py);
+            EXPECT_EQ(speeds ? queue.Splat(p.Px, p.Py, p.SpeedLevel) : queue.Splat(p.Px, p.Py), was);
+            landed += was ? 1 : 0;
+        }
+        EXPECT_GT(landed, 90'000);
+        first.Flush();
+        second.Flush();
+        EXPECT_EQ(queued.Bins(), direct.Bins());
+        EXPECT_EQ(queued.SpeedSums(), direct.SpeedSums());
+        EXPECT_EQ(queued.SpeedSums().size(), speeds ? queued.Bins().size() : 0u);
+        first.Flush();  // nothing left to add
+        EXPECT_EQ(queued.Bins(), direct.Bins());
+    }
+}
+
+TEST(DensityRenderer, SpeedSumsCarryEachPointsSpeedLevelWithItsWeights)
+{
+    // The circle x' = −y, y' = x at radius 1 has speed 1 everywhere: on a
+    // scale 0 … 4 every point is at level round(1023 / 4) = 256, so each lit
+    // pixel's sum is 256 times its bin, on one thread or three.
+    const TResolvedSystem circle = Resolve("dx = -y; dy = x; dz = 0", TIntegrator::RungeKutta4, 0.01L, {1, 0, 0});
+    // Typed equations: each thread needs its own parser, or the threads
+    // overwrite each other's state and both the bins and the sums go wrong.
+    TDensityCamera camera;
+    camera.ClipFromWorld = {0.8, 0, 0, 0, 0, 0.8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    std::vector<std::uint64_t> oneThread;
+    for (const int threads : {1, 2, 3}) {
+        SCOPED_TRACE(threads);
+        TDensitySettings settings;
+        settings.Points = 30'000;
+        settings.UnitPoints = 1'000;
+        settings.Transient = 0;
+        settings.CloudRadius = 0;
+        settings.Threads = threads;
+        TDensityHistogram histogram(200, 150, TSpeedRange{0, 4});
+        AccumulateDensity(circle, settings, camera, histogram, {});
+        int lit = 0;
+        for (std::size_t i = 0; i < histogram.Bins().size(); ++i) {
+            EXPECT_EQ(histogram.SpeedSums()[i], 256 * histogram.Bins()[i]);
+            lit += histogram.Bins()[i] > 0 ? 1 : 0;
+        }
+        EXPECT_GT(lit, 500);
+        if (threads == 1)
+            oneThread = histogram.Bins();
+        EXPECT_EQ(histogram.Bins(), oneThread);
+    }
+    // Its speed scale, from the curve's own range: 1 … 1.
+    const TSpeedRange scale = DensitySpeedScale(circle);
+    EXPECT_NEAR(static_cast<double>(scale.AtBlue), 1, 1e-6);
+    EXPECT_NEAR(static_cast<double>(scale.AtRed), 1, 1e-6);
+    const TSpeedRange lorenz = DensitySpeedScale(ResolveSystem(TTrajectoryRequest{}));
+    EXPECT_EQ(lorenz.AtBlue, 0);
+    EXPECT_EQ(lorenz.AtRed, 500);
+}
+
+TEST(DensityRenderer, SpeedLevelsSpanTheScaleAndClampBeyondIt)
+{
+    const TSpeedLeveller leveller(TSpeedRange{100, 600});
+    struct TCase {
+        double Speed;
+        std::uint32_t Level;
+    };
+    for (const TCase c : {TCase{100, 0}, TCase{600, 1023}, TCase{351, 514}, TCase{150, 102}, TCase{50, 0},
+                          TCase{1e9, 1023}, TCase{std::nan(""), 1023}}) {
+        SCOPED_TRACE(c.Speed);
+        EXPECT_EQ(leveller.Level(c.Speed), c.Level);
+    }
+    // A scale of one speed puts every speed at the blue end, as the curve does.
+    EXPECT_EQ(TSpeedLeveller(TSpeedRange{3, 3}).Level(7), 0u);
 }
 
 TEST(DensityRenderer, UnitsStartInTheCloudAroundTheInitialPoint)

@@ -1,7 +1,7 @@
 // Tone mapping: the scale against sorted densities, empty pixels exactly the
 // background, brighter for more points, the same picture for twice the
 // points, exposure, gamma and the curves in the directions they promise,
-// white backgrounds and 16-bit values.
+// white backgrounds, 16-bit values and colours by speed against the curve's.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,8 @@
 #include <cmath>
 
 #include "render/ToneMapping.h"
+#include "common/Colors.h"
+#include "simulation/LorenzSystem.h"
 
 namespace {
 
@@ -140,6 +142,63 @@ TEST(ToneMapping, SixteenBitsAreTheEightBitValuesFinerDivided)
         finer = finer || sixteen[i] % 257 != 0;
     }
     EXPECT_TRUE(finer);
+}
+
+TEST(ToneMapping, ColouredBySpeedAPixelTakesTheCurvesColourOfItsMeanSpeedAsBrightAsItsDensity)
+{
+    // On Lorenz's scale 0 … 500. Pixel 3, the densest, shows fully: half its
+    // points at speed 100, half at 300, so the curve's colour of speed 200.
+    // The others hold points of one speed each; pixel 4 is empty.
+    const TSpeedRange scale{0, 500};
+    const TSpeedLeveller leveller(scale);
+    struct TPixel {
+        int Points;
+        double Speeds[2];  // the points alternate between these
+    };
+    const TPixel pixels[] = {{2, {450, 450}}, {8, {50, 50}}, {30, {250, 250}}, {400, {100, 300}}, {0, {0, 0}}};
+    TDensityHistogram histogram(5, 1, scale);
+    for (int x = 0; x < 5; ++x)
+        for (int k = 0; k < pixels[x].Points; ++k)
+            histogram.Splat(x + 0.5, 0.5, leveller.Level(pixels[x].Speeds[k % 2]));
+    for (const TDensityBackground background : {TDensityBackground::Black, TDensityBackground::White}) {
+        SCOPED_TRACE(background == TDensityBackground::White ? "white" : "black");
+        const double paper = background == TDensityBackground::White ? 255 : 0;
+        TToneSettings settings;
+        settings.ColourBy = TDensityColouring::Speed;
+        settings.Background = background;
+        const std::vector<std::uint16_t> picture = Picture(histogram, settings, {});
+        double lastCover = 0;
+        for (int x = 0; x < 5; ++x) {
+            SCOPED_TRACE(x);
+            const double speed = (pixels[x].Speeds[0] + pixels[x].Speeds[1]) / 2;
+            const TColor expected = Lorenz::SpeedColour(speed);
+            const double colour[3] = {double(RedOf(expected)), double(GreenOf(expected)), double(BlueOf(expected))};
+            const double got[3] = {double(picture[x * 3]), double(picture[x * 3 + 1]), double(picture[x * 3 + 2])};
+            if (pixels[x].Points == 0) {
+                for (const double channel : got)
+                    EXPECT_EQ(channel, paper);
+                continue;
+            }
+            // got = paper + (colour − paper)·cover with one cover for all
+            // three channels: found from the channel farthest from the paper.
+            int far = 0;
+            for (int c = 1; c < 3; ++c)
+                if (std::fabs(colour[c] - paper) > std::fabs(colour[far] - paper))
+                    far = c;
+            const double cover = (got[far] - paper) / (colour[far] - paper);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(got[c], paper + (colour[c] - paper) * cover, 1.5);
+            EXPECT_GT(cover, lastCover);  // denser, brighter
+            lastCover = cover;
+            if (x == 3) {
+                EXPECT_NEAR(cover, 1, 1e-9);
+            }
+        }
+    }
+    // A histogram without speed sums falls back to the colour table.
+    TToneSettings settings;
+    settings.ColourBy = TDensityColouring::Speed;
+    EXPECT_EQ(Picture(Row({1, 5, 100}), settings), Picture(Row({1, 5, 100}), TToneSettings{}));
 }
 
 }  // namespace
