@@ -117,7 +117,7 @@ TEST(DensityView, ColouringBySpeedStartsAgainWithTheCurvesSpeedColours)
     const auto window = StartedMainWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     Trigger(*window, "aDensityView");
-    TDensityView* density = window->DensityView();
+    TDensityView* density = window->Parts().DensityView;
     ASSERT_TRUE(QTest::qWaitFor([&] { return density->PointsShown() >= 2 << 18; }, 60000));
 
     QSignalSpy shown(density, &TDensityView::PointsChanged);
