@@ -225,9 +225,14 @@ TEST(OrbitDiagramWindow, LargestExponentIsPlottedUnderTheDiagramAndExported)
     const QColor lineColour = OrbitExponentLine(orbit.Diagram()).Colour;
     EXPECT_GT(PixelsNear(orbit.Canvas().grab().toImage(), exponentArea, lineColour), 20);
     // Hovering over it tells the nearest value's exponent: here the last, c = 5.7.
+    // (The move reaches the canvas once its window is on screen, and through
+    // the event queue: a loaded machine takes a while.)
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&orbit));
     QTest::mouseMove(&orbit.Canvas(), QPoint(exponentArea.right(), exponentArea.center().y()));
-    EXPECT_EQ(orbit.ReadOut(), QStringLiteral("c = 5.7, λ1 = %1")
-                                   .arg(QLocale::system().toString(static_cast<double>(expected.Columns[16].LargestExponent), 'g', 6)));
+    const QString lastValue = QStringLiteral("c = 5.7, λ1 = %1")
+                                  .arg(QLocale::system().toString(
+                                      static_cast<double>(expected.Columns[16].LargestExponent), 'g', 6));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return orbit.ReadOut() == lastValue; }, 5000)) << orbit.ReadOut().toStdString();
 
     // The exports: the picture with the line under the diagram, λ₁ as a third CSV column.
     QTemporaryDir folder;
