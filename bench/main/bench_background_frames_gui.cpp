@@ -1,8 +1,10 @@
 // The window while it computes a long trajectory in the background: frames
-// shown per second with the ball playing during a computation of 10 000 000
-// forward Euler steps, against the same animation while nothing is computed,
-// in the same run, and the longest wait between two frames meanwhile. A ratio
-// near 1 means the computation does not hold the window up.
+// shown per second with the ball playing while 10 000 000 forward Euler steps
+// are computed, against the same animation while nothing is computed, in the
+// same run, and the longest wait between two frames meanwhile. A ratio near 1
+// means the computation does not hold the window up. The wait from the last
+// of those frames to the first showing the new curve (taking over 10 000 000
+// points and drawing them once) is printed on its own.
 // Run it on a display (scripts/run-benchmarks.sh gives it its own Xvfb).
 
 #include <QAction>
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 #include "common/FloatingPoint.h"
 #include "main/MainComputation.h"
@@ -28,30 +31,37 @@ void WaitUntil(const std::function<bool()>& done)
         QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
 }
 
-// Frames shown and the longest gap between two of them while `running` holds.
 struct TFrames {
     double PerSecond = 0;
     double LongestGapMs = 0;
-    double Seconds = 0;
+    double LastMs = 0;  // when the last frame counted was shown
 };
 
-TFrames CountFrames(TmainFrm& window, const std::function<bool(const QElapsedTimer&)>& running)
+// Frames shown with the curve of `points` points, from the first to the last
+// one, until `done` holds; the frame times (ms) after those go to `later`.
+TFrames CountFrames(TmainFrm& window, std::size_t points, const std::function<bool()>& done,
+                    std::vector<double>* later = nullptr)
 {
-    int frames = 0;
-    qint64 last = 0;
-    qint64 longest = 0;
+    std::vector<double> times;
     QElapsedTimer clock;
     clock.start();
     const auto connection = QObject::connect(&window.View(), &TVisualizationControl3D::frameSwapped, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-        ++frames;
+        const double now = clock.nsecsElapsed() / 1e6;
+        if (window.Model().Points.Vectors.size() == points)
+            times.push_back(now);
+        else if (later)
+            later->push_back(now);
     });
-    WaitUntil([&] { return !running(clock); });
-    const double seconds = clock.nsecsElapsed() / 1e9;
+    WaitUntil(done);
     QObject::disconnect(connection);
-    return {frames / seconds, longest / 1e6, seconds};
+    TFrames frames;
+    if (times.size() < 2)
+        return frames;
+    for (std::size_t i = 1; i < times.size(); ++i)
+        frames.LongestGapMs = std::max(frames.LongestGapMs, times[i] - times[i - 1]);
+    frames.PerSecond = (times.size() - 1) / ((times.back() - times.front()) / 1e3);
+    frames.LastMs = times.back();
+    return frames;
 }
 
 }  // namespace
@@ -65,9 +75,11 @@ int main(int argc, char** argv)
     window.activateWindow();
     WaitUntil([&] { return !window.Model().Points.Vectors.empty(); });
     window.findChild<QAction*>(QStringLiteral("aPlay"))->trigger();
+    const std::size_t shortCurve = window.Model().Points.Vectors.size();
 
-    const TFrames idle =
-        CountFrames(window, [](const QElapsedTimer& clock) { return clock.elapsed() < kIdleSeconds * 1000; });
+    QElapsedTimer idleClock;
+    idleClock.start();
+    const TFrames idle = CountFrames(window, shortCurve, [&] { return idleClock.elapsed() >= kIdleSeconds * 1000; });
 
     TExploration longer = window.Exploration();
     longer.Trajectory.Steps = kLongSteps;
@@ -76,12 +88,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the long computation did not run in the background\n");
         return 1;
     }
-    const TFrames busy = CountFrames(window, [&](const QElapsedTimer&) { return window.Parts().Computation->Computing(); });
+    std::vector<double> newCurveFrames;
+    const TFrames busy = CountFrames(
+        window, shortCurve, [&] { return !window.Parts().Computation->Computing() && !newCurveFrames.empty(); },
+        &newCurveFrames);
 
     std::printf("frames per second, ball playing, nothing computed: %.1f (longest gap %.0f ms)\n", idle.PerSecond,
                 idle.LongestGapMs);
     std::printf("frames per second while %lld steps are computed (%.1f s): %.1f (longest gap %.0f ms)\n",
-                static_cast<long long>(kLongSteps), busy.Seconds, busy.PerSecond, busy.LongestGapMs);
+                static_cast<long long>(kLongSteps), busy.LastMs / 1e3, busy.PerSecond, busy.LongestGapMs);
     std::printf("ratio computing/idle: %.2f\n", busy.PerSecond / idle.PerSecond);
+    std::printf("from the last of those frames to the first with the new curve: %.0f ms\n",
+                newCurveFrames.front() - busy.LastMs);
     return 0;
 }
