@@ -24,6 +24,7 @@
 #include "GiflibReader.h"
 #include "MediaReaders.h"
 #include "MainTestSupport.h"
+#include "main/MainParticles.h"
 #include "TempDir.h"
 #include "dialogs/GifSettingsDialog.h"
 #include "recording/GifRecording.h"
@@ -736,6 +737,35 @@ TEST_F(GifRecordingWindow, ChangedAreasOnlyShowsTheSameFramesInAFifthOfTheFile)
         EXPECT_TRUE(plainPictures[i] == changedPictures[i]) << "frame " << i << " differs";
     EXPECT_NE(plainPictures.front(), plainPictures.back()) << "the ball did not move";
     EXPECT_EQ(PillowCompareGifs(File("plain.gif"), File("changed.gif")), QStringLiteral("frames 18 18 differing 0"));
+}
+
+// The particle cloud is drawn into the recording's frames as into the view,
+// and it flows from frame to frame: against the same recording without it,
+// every frame has pixels of its own, and not the same ones first and last.
+TEST_F(GifRecordingWindow, TheParticleCloudIsRecordedFlowing)
+{
+    const TOutput output{160, 120, 4, "0.05", 10};  // 18 frames, the camera still
+    RecordAndSave(window(), output, false, false, {SaveAs(File("curve.gif"))});
+    Trigger(window(), "aParticleCloud");
+    ASSERT_TRUE(window().Parts().Particles && window().Parts().Particles->On());
+    RecordAndSave(window(), output, false, false, {SaveAs(File("cloud.gif"))});
+
+    const auto curve = CompositedFrames(ReadWithGiflib(m_folder.File("curve.gif")));
+    const auto cloud = CompositedFrames(ReadWithGiflib(m_folder.File("cloud.gif")));
+    ASSERT_EQ(curve.size(), 18u);
+    ASSERT_EQ(cloud.size(), 18u);
+    // The pixels where a frame with the cloud differs from the frame without it.
+    const auto cloudPixels = [&](std::size_t frame) {
+        std::vector<bool> differs(curve[frame].size() / 3);
+        for (std::size_t p = 0; p < differs.size(); ++p)
+            differs[p] = !std::equal(&curve[frame][3 * p], &curve[frame][3 * p + 3], &cloud[frame][3 * p]);
+        return differs;
+    };
+    for (std::size_t frame = 0; frame < cloud.size(); ++frame) {
+        const std::vector<bool> differs = cloudPixels(frame);
+        EXPECT_GT(std::count(differs.begin(), differs.end(), true), 10) << "frame " << frame;
+    }
+    EXPECT_NE(cloudPixels(0), cloudPixels(17)) << "the cloud did not move";
 }
 
 // While recording, the window is drawn only now and then; the road of
