@@ -32,7 +32,7 @@ check_data_files() {
     "man/man1/vortiq.1.gz"
   )
   local guide=(index.html guide.css lorenz.png lorenz-coloured.png lorenz-light.png rossler.png lorenz-density.png
-    aizawa-density.png parameter-map-window.png orbit-diagram-window.png)
+    aizawa-density.png aizawa-speed.png parameter-map-window.png orbit-diagram-window.png particle-cloud.png)
   for f in "${guide[@]}"; do
     expected+=("vortiq/guide/$f")
   done
