@@ -15,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+#include "BenchEvents.h"
 #include "common/FloatingPoint.h"
 #include "main/MainComputation.h"
 #include "main/MainWindow.h"
@@ -24,12 +25,6 @@ namespace {
 
 constexpr std::int64_t kLongSteps = 10'000'000;
 constexpr int kIdleSeconds = 5;
-
-void WaitUntil(const std::function<bool()>& done)
-{
-    while (!done())
-        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-}
 
 struct TFrames {
     double PerSecond = 0;

@@ -16,18 +16,13 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "BenchEvents.h"
 #include "common/FloatingPoint.h"
 #include "main/MainWindow.h"
 
 namespace {
 
 constexpr int kPlaySeconds = 10;
-
-void WaitUntil(const std::function<bool()>& done)
-{
-    while (!done())
-        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-}
 
 // Milliseconds from creating the main window to the end of its first redraw
 // with the computed curve.

@@ -11,20 +11,11 @@
 #include <cstdio>
 
 #include "BenchTiming.h"
+#include "BenchEvents.h"
 #include "common/FloatingPoint.h"
 #include "dialogs/ParameterPanel.h"
 #include "main/MainWindow.h"
 #include "view3d/VisualizationControl3D.h"
-
-namespace {
-
-void WaitUntil(const std::function<bool()>& done)
-{
-    while (!done())
-        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {

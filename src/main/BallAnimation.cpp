@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "common/Vectors.h"
-#include "dialogs/MultiInputBox.h"
 #include "main/ExplorationModel.h"
 #include "main/MainParticles.h"
 #include "main/MainParts.h"
@@ -26,12 +25,6 @@ void TBallAnimation::ShowSceneChange()
 {
     m_main.ShowScene();
     m_main.Redraw();
-}
-
-bool TBallAnimation::AskInteger(const QString& prompt, int minimum, int maximum, int& value)
-{
-    return TMultiInputBox::IntegerInputBox(&m_main, QApplication::applicationDisplayName(), prompt, minimum, maximum,
-                                           value);
 }
 
 void TBallAnimation::PlaceBallAtFrame()
@@ -124,18 +117,18 @@ void TBallAnimation::ToggleAutoRotate()
 
 void TBallAnimation::SetSpeed()
 {
-    AskInteger(QStringLiteral("Please set the speed of the ball:"), 1, 10000, m_model.Scene.BallSpeed);
+    m_main.AskInteger(QStringLiteral("Please set the speed of the ball:"), 1, 10000, m_model.Scene.BallSpeed);
 }
 
 void TBallAnimation::SetRotationSpeed()
 {
-    AskInteger(QStringLiteral("Please enter the speed of rotation:"), 1, 1000, m_model.Scene.RotSpeed);
+    m_main.AskInteger(QStringLiteral("Please enter the speed of rotation:"), 1, 1000, m_model.Scene.RotSpeed);
 }
 
 void TBallAnimation::GoTo()
 {
     const int n = static_cast<int>(m_model.Points.Vectors.size());
-    if (!AskInteger(QStringLiteral("Please enter the frame to go to:"), 0, n - 1, m_model.Scene.FrameIndex))
+    if (!m_main.AskInteger(QStringLiteral("Please enter the frame to go to:"), 0, n - 1, m_model.Scene.FrameIndex))
         return;
     m_model.Scene.Ball = true;
     m_main.ShowScene();
@@ -153,7 +146,7 @@ void TBallAnimation::GoTo()
 
 void TBallAnimation::SetBallSize()
 {
-    if (!AskInteger(QStringLiteral("Please enter the radius of the ball:"), 1, 100, m_model.Scene.BallSize))
+    if (!m_main.AskInteger(QStringLiteral("Please enter the radius of the ball:"), 1, 100, m_model.Scene.BallSize))
         return;
     ShowSceneChange();
 }
@@ -177,7 +170,7 @@ void TBallAnimation::ToggleParticles()
 void TBallAnimation::SetParticleCount()
 {
     int count = static_cast<int>(Particles().Count());
-    if (!AskInteger(QStringLiteral("Please enter the number of particles (1 to %L1):").arg(kMaxParticles), 1,
+    if (!m_main.AskInteger(QStringLiteral("Please enter the number of particles (1 to %L1):").arg(kMaxParticles), 1,
                     static_cast<int>(kMaxParticles), count))
         return;
     Particles().SetCount(count);

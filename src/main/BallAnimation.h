@@ -48,7 +48,6 @@ public:
     int BeepCount() const { return m_beepCount; }
 
 private:
-    bool AskInteger(const QString& prompt, int minimum, int maximum, int& value);
     // The scene's switches handed to the view, and the view drawn.
     void ShowSceneChange();
 

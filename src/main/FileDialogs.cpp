@@ -7,6 +7,22 @@
 
 #include "main/SafeFileDialog.h"
 
+namespace {
+
+// Qt's own dialog, never reading the files it lists.
+void SetUp(QFileDialog& dialog, const QString& name, QFileDialog::AcceptMode accept, QFileDialog::FileMode mode,
+           const QStringList& filters)
+{
+    dialog.setObjectName(name);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    NeverReadFiles(dialog);
+    dialog.setAcceptMode(accept);
+    dialog.setFileMode(mode);
+    dialog.setNameFilters(filters);
+}
+
+}  // namespace
+
 TFileDialogs::TFileDialogs(QWidget& parent) : m_parent(parent) {}
 
 QString TFileDialogs::AskSaveFileName(TFolderKind kind, const QString& defaultSuffix, const QStringList& filters,
@@ -16,12 +32,7 @@ QString TFileDialogs::AskSaveFileName(TFolderKind kind, const QString& defaultSu
     // opens in our own choice of folder, never in one that Qt remembered, nor
     // in one where a save just failed or that holds the kernel's pseudo-files.
     QFileDialog dialog(&m_parent, QString(), StartFolder(kind));
-    dialog.setObjectName(QStringLiteral("SaveDialog"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    NeverReadFiles(dialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(filters);
+    SetUp(dialog, QStringLiteral("SaveDialog"), QFileDialog::AcceptSave, QFileDialog::AnyFile, filters);
     dialog.setDefaultSuffix(defaultSuffix);
     // A name typed without an extension gets the one of the chosen filter
     // ("PNG images (*.png)" gives png), none for a filter without one.
@@ -44,12 +55,7 @@ QString TFileDialogs::AskSaveFileName(TFolderKind kind, const QString& defaultSu
 QString TFileDialogs::AskOpenFileName(TFolderKind kind, const QStringList& filters)
 {
     QFileDialog dialog(&m_parent, QString(), StartFolder(kind));
-    dialog.setObjectName(QStringLiteral("OpenDialog"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    NeverReadFiles(dialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(filters);
+    SetUp(dialog, QStringLiteral("OpenDialog"), QFileDialog::AcceptOpen, QFileDialog::ExistingFile, filters);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();

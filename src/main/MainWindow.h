@@ -8,45 +8,21 @@
 // for a failure, an undo step for a change, the settings kept, the check
 // marks brought up to date.
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "common/NuTypes.h"
-#include "recording/AnimationStep.h"
-#include "main/ExplorationDocument.h"
 #include "main/ExplorationModel.h"
-#include "main/MainParts.h"
 #include "main/MainActions.h"
+#include "main/MainParts.h"
 #include "main/OpenedPointSet.h"
-#include "main/StoredSettings.h"
-#include "recording/MainScene.h"
-#include "main/TrajectoryInputs.h"
-#include "recording/SceneState.h"
 
-class QMenu;
-class QTimer;
-class TBackgroundExecutor;
-class QUndoStack;
-class TfrmLegend;
-class TDensityView;
-class TGIFRecording;
-class TMainSection;
-class TMainParticles;
-class TAnalysisWindows;
-class TMainComputation;
-class TMainDemo;
-class TRecordingSession;
-class TParameterPanel;
-class TSeparationPlot;
-class TMainStatusBar;
 class TVisualizationControl3D;
-class TViewNotice;
-class TViewCommands;
 struct TDrawJob3D;
 
 class TmainFrm : public QMainWindow {
