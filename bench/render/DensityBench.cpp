@@ -4,7 +4,10 @@
 //    and bilinear integer splatting with ordinary adds into its own bins
 //    (target: at least 0.7 of its points per second);
 //  - two threads against one (target at least 1.8x as fast), the threads
-//    adding through their queues, one thread straight into the bins;
+//    adding through their queues, one thread straight into the bins; beside
+//    it what the machine gives two threads on work that shares nothing (the
+//    plain loop's two halves, each into bins of its own), and the processor
+//    time of both (the second thread's extra work, if any);
 //  - colouring by speed (the speed sums beside the bins) against density alone, on two threads;
 //  - 10^8 points on every core, with the time.
 // Settings go to a folder of the benchmark's own; nothing is read from the user's.
@@ -13,6 +16,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <numeric>
+#include <thread>
 #include <vector>
 
 #include "BenchTiming.h"
@@ -27,14 +31,14 @@ constexpr TNuR kStep = 0.001L;
 
 // One trajectory: the renderer's transient of 20 time units once, then the
 // points, each projected and spread over four bins with weights in 1/256².
-std::uint64_t PlainLoop(const TDensityCamera& camera, std::vector<std::uint64_t>& bins)
+std::uint64_t PlainLoop(const TDensityCamera& camera, std::vector<std::uint64_t>& bins, std::int64_t points = kPoints)
 {
     const TNuR sigma = 10, rho = 28, beta = 8.0L / 3;
     TNuR x = 1, y = 1, z = 1;
     const auto transient = static_cast<std::int64_t>(std::ceil(static_cast<double>(20 / kStep)));
     const auto& m = camera.ClipFromWorld;
     std::uint64_t landed = 0;
-    for (std::int64_t n = 0; n < transient + kPoints; ++n) {
+    for (std::int64_t n = 0; n < transient + points; ++n) {
         const TNuR dx = (y - x) * sigma, dy = (rho - z) * x - y, dz = x * y - beta * z;
         x = x + dx * kStep;
         y = y + dy * kStep;
@@ -64,6 +68,16 @@ std::uint64_t PlainLoop(const TDensityCamera& camera, std::vector<std::uint64_t>
     return landed;
 }
 
+// The machine's own ceiling for two threads: the plain loop split in two
+// halves, each thread into bins of its own (nothing shared, no locks).
+void PlainLoopOnTwoThreads(const TDensityCamera& camera, std::vector<std::uint64_t>& first,
+                           std::vector<std::uint64_t>& second)
+{
+    std::thread other([&] { PlainLoop(camera, second, kPoints / 2); });
+    PlainLoop(camera, first, kPoints / 2);
+    other.join();
+}
+
 }  // namespace
 
 int main()
@@ -75,7 +89,7 @@ int main()
     // 50 as the view pushes its box: the attractor fills a third of the picture.
     const TDensityCamera camera = PerspectiveLookAt({{0, -150, 25}, {0, 0, 25}, {0, 0, 1}, 50}, double(W) / H);
 
-    std::vector<std::uint64_t> plainBins(std::size_t(W) * H);
+    std::vector<std::uint64_t> plainBins(std::size_t(W) * H), firstHalf(plainBins.size()), secondHalf(plainBins.size());
     TDensityHistogram one(W, H), two(W, H), withSpeeds(W, H, DensitySpeedScale(lorenz));
     TDensitySettings settings;
     settings.Points = kPoints;
@@ -84,14 +98,16 @@ int main()
     twoThreads.Threads = 2;
     std::uint64_t plainLanded = 0;
     TDensityRun oneRun, twoRun;
-    std::clock_t oneCpu = 0, twoCpu = 0, speedCpu = 0;
+    std::clock_t plainOneCpu = 0, plainTwoCpu = 0, oneCpu = 0, twoCpu = 0, speedCpu = 0;
     std::vector<Variant> variants = {
-        {"plain loop, 1 thread", [&] { plainLanded = PlainLoop(camera, plainBins); }, {}},
+        {"plain loop, 1 thread", [&] { AddProcessorTime(plainOneCpu, [&] { plainLanded = PlainLoop(camera, plainBins); }); }, {}},
+        {"plain loop, 2 threads",
+         [&] { AddProcessorTime(plainTwoCpu, [&] { PlainLoopOnTwoThreads(camera, firstHalf, secondHalf); }); }, {}},
         {"density, 1 thread", [&] { AddProcessorTime(oneCpu, [&] { oneRun = AccumulateDensity(lorenz, settings, camera, one, {}); }); }, {}},
         {"density, 2 threads", [&] { AddProcessorTime(twoCpu, [&] { twoRun = AccumulateDensity(lorenz, twoThreads, camera, two, {}); }); }, {}},
         {"by speed, 2 threads", [&] { AddProcessorTime(speedCpu, [&] { AccumulateDensity(lorenz, twoThreads, camera, withSpeeds, {}); }); }, {}},
     };
-    RunInterleaved(variants, 5);
+    RunInterleaved(variants, 11);
     if (one.Bins() != two.Bins()) {
         std::printf("FAIL: 1 and 2 threads accumulated different histograms\n");
         return 1;
@@ -102,12 +118,15 @@ int main()
                 static_cast<unsigned long long>(plainLanded), static_cast<long long>(oneRun.Accumulated),
                 static_cast<long long>(kPoints));
     std::printf("density (1 thread) / plain loop, points per second per core: %.2f (target at least 0.7)\n",
-                variants[0].Median() / variants[1].Median());
-    std::printf("2 threads against 1: %.2fx as fast (target at least 1.8x)\n", variants[1].Median() / variants[2].Median());
-    std::printf("processor time, 2 threads against 1: %.2fx (1x: no work added by splitting)\n",
-                static_cast<double>(twoCpu) / static_cast<double>(oneCpu));
+                variants[0].Median() / variants[2].Median());
+    std::printf("2 threads against 1: %.2fx as fast (target at least 1.8x); the plain loop split over 2 threads "
+                "with bins of their own: %.2fx (what this machine gives two threads)\n",
+                variants[2].Median() / variants[3].Median(), variants[0].Median() / variants[1].Median());
+    std::printf("processor time, 2 threads against 1: %.2fx (1x: no work added by splitting); the plain loop's: %.2fx\n",
+                static_cast<double>(twoCpu) / static_cast<double>(oneCpu),
+                static_cast<double>(plainTwoCpu) / static_cast<double>(plainOneCpu));
     std::printf("coloured by speed against density alone, 2 threads: %.2fx the time, %.2fx the processor time\n",
-                variants[3].Median() / variants[2].Median(), static_cast<double>(speedCpu) / static_cast<double>(twoCpu));
+                variants[4].Median() / variants[3].Median(), static_cast<double>(speedCpu) / static_cast<double>(twoCpu));
 
     TDensitySettings large;
     large.Points = 100'000'000;
