@@ -36,7 +36,7 @@ struct Scene {
         // The main window's scene with the ball shown, as the recording's
         // settings below show it.
         view.DrawJobs = MainSceneJobs();
-        view.DrawJobs[kBallJob].Kind = di3Sphere;
+        TMainSceneJobs(view.DrawJobs).Ball().Kind = di3Sphere;
         view.View = kMainSceneBox;
         LookAtMainScene(view);
         view.Distance = kStartDistance;
@@ -55,7 +55,7 @@ struct Scene {
         }
         frameIndex = (kBallSpeed + frameIndex) % static_cast<int>(points.Vectors.size());
         const std::span<const TNuR> at = points.Vectors[static_cast<std::size_t>(frameIndex)];
-        view.DrawJobs[kBallJob].Vector1 = MakeVector3(at[0], at[1], at[2]);
+        TMainSceneJobs(view.DrawJobs).Ball().Vector1 = MakeVector3(at[0], at[1], at[2]);
         if (drawView) {
             view.DrawScene();
             view.SwapFrame();

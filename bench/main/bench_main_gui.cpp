@@ -19,6 +19,7 @@
 #include "BenchEvents.h"
 #include "common/FloatingPoint.h"
 #include "main/MainWindow.h"
+#include "main/WindowScene.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ int main(int argc, char** argv)
     redrawClock.start();
     constexpr int kRedraws = 20;
     for (int i = 0; i < kRedraws; ++i)
-        window.Redraw();
+        window.Parts().Scene->Redraw();
     std::printf("one Redraw (DrawScene + SwapFrame) of the %zu-point curve: %.1f ms; the tick's budget is 30 ms\n",
                 window.Model().Points.Vectors.size(), redrawClock.nsecsElapsed() / 1e6 / kRedraws);
     std::printf("animation with automatic rotation, %zu points, %dx%d view: %.1f ticks/s over %d s "

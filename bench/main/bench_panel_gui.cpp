@@ -15,6 +15,7 @@
 #include "common/FloatingPoint.h"
 #include "dialogs/ParameterPanel.h"
 #include "main/MainWindow.h"
+#include "main/WindowScene.h"
 #include "view3d/VisualizationControl3D.h"
 
 int main(int argc, char** argv)
@@ -54,7 +55,7 @@ int main(int argc, char** argv)
         {"one paint of the same scene shown",
          [&] {
              const int swapped = swaps;
-             window.Redraw();
+             window.Parts().Scene->Redraw();
              WaitUntil([&] { return swaps > swapped; });
          },
          {}},

@@ -48,7 +48,7 @@ void RenderShare(const TNuSet& points, int first, int step, int frames, std::bar
     for (int i = first; i < frames; i += step) {
         scene.Eye = EyeFromAngles(kStartDistance, kStartPolar, kStartAzimuth + i);
         const auto at = points.Vectors[static_cast<std::size_t>(i * 10) % points.Vectors.size()];
-        scene.DrawJobs[kBallJob].Vector1 = MakeVector3(at[0], at[1], at[2]);
+        TMainSceneJobs(scene.DrawJobs).Ball().Vector1 = MakeVector3(at[0], at[1], at[2]);
         const QImage picture = renderer.Render(scene, 512, 512, false);
         if (picture.isNull())
             std::abort();

@@ -9,6 +9,7 @@
 #include "main/MainParts.h"
 #include "main/MainSection.h"
 #include "main/MainWindow.h"
+#include "main/WindowScene.h"
 #include "view3d/VisualizationControl3D.h"
 
 namespace {
@@ -173,5 +174,5 @@ void TAnalysisWindows::ShowFixedPointMarkers()
         return;
     }
     if (view.IsGLReady())
-        m_main.Redraw();
+        m_parts.Scene->Redraw();
 }

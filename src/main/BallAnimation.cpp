@@ -12,6 +12,7 @@
 #include "main/MainStatusBar.h"
 #include "main/MainWindow.h"
 #include "main/RecordingSession.h"
+#include "main/WindowScene.h"
 #include "recording/AnimationStep.h"
 #include "simulation/ParticleCloud.h"
 #include "view3d/VisualizationControl3D.h"
@@ -23,15 +24,15 @@ TBallAnimation::TBallAnimation(TmainFrm& main, TMainParts& parts, TExplorationMo
 
 void TBallAnimation::ShowSceneChange()
 {
-    m_main.ShowScene();
-    m_main.Redraw();
+    m_parts.Scene->Show();
+    m_parts.Scene->Redraw();
 }
 
 void TBallAnimation::PlaceBallAtFrame()
 {
     const std::span<const TNuR> point = m_model.Points.Vectors[static_cast<std::size_t>(m_model.Scene.FrameIndex)];
-    m_main.BallJob().Vector1 = MakeVector3(point[0], point[1], point[2]);
-    m_main.PlaceNearbyBalls();
+    m_parts.Scene->Ball().Vector1 = MakeVector3(point[0], point[1], point[2]);
+    m_parts.Scene->PlaceNearbyBalls();
 }
 
 void TBallAnimation::KeepBallOnCurve()
@@ -65,7 +66,7 @@ void TBallAnimation::Tick()
         m_parts.Particles->Advance(m_model.Scene.BallSpeed);
     const bool drawn = m_parts.Recording->TickDrawsView();
     if (drawn)
-        m_main.Redraw();
+        m_parts.Scene->Redraw();
     if (m_parts.Recording->Recording())
         m_parts.Recording->RecordGIFFrame(drawn);
 }
@@ -75,7 +76,7 @@ void TBallAnimation::Play()
     m_model.Playback.Playing = true;
     if (m_model.Playback.FirstPlay) {
         m_model.Scene.Ball = true;
-        m_main.ShowScene();
+        m_parts.Scene->Show();
     }
     m_parts.AnimationTimer->start();
     m_model.Playback.FirstPlay = false;
@@ -96,7 +97,7 @@ void TBallAnimation::Stop()
     m_model.Scene.FrameIndex = 0;
     if (m_parts.Particles)
         m_parts.Particles->Restart();
-    m_main.Redraw();
+    m_parts.Scene->Redraw();
 }
 
 void TBallAnimation::Reverse()
@@ -131,7 +132,7 @@ void TBallAnimation::GoTo()
     if (!m_main.AskInteger(QStringLiteral("Please enter the frame to go to:"), 0, n - 1, m_model.Scene.FrameIndex))
         return;
     m_model.Scene.Ball = true;
-    m_main.ShowScene();
+    m_parts.Scene->Show();
     m_parts.AnimationTimer->stop();
     // The box lets an unchanged index through even when the curve has become
     // shorter since it was set; it then counts on from the start of the curve.
@@ -141,7 +142,7 @@ void TBallAnimation::GoTo()
     } else {
         m_model.Scene.FrameIndex = 0;
     }
-    m_main.Redraw();
+    m_parts.Scene->Redraw();
 }
 
 void TBallAnimation::SetBallSize()

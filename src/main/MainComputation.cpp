@@ -19,6 +19,7 @@
 #include "main/ViewCommands.h"
 #include "main/ViewNotice.h"
 #include "main/VortiqApplication.h"
+#include "main/WindowScene.h"
 #include "recording/MainScene.h"
 #include "session/BackgroundExecutor.h"
 #include "view3d/VisualizationControl3D.h"
@@ -124,7 +125,7 @@ void TMainComputation::Apply(const TTrajectoryInputs& inputs, const std::functio
                              : QStringLiteral("The computed trajectory replaced the opened point set %1.").arg(opened));
         if (then)
             then();
-        m_main.Redraw();
+        m_parts.Scene->Redraw();
     };
     try {
         Recompute(shown);
@@ -160,7 +161,7 @@ void TMainComputation::Show(TTrajectoryResult result, const TTrajectoryInputs& i
     m_model.SkippedSteps = result.SkippedSteps;
     ShowSystem(result);
     m_model.ResolvedSystem = std::move(result.System);
-    m_main.ShowNearby();
+    m_parts.Scene->ShowNearby();
     m_parts.Separation->Show();
     m_parts.View->PointSetChanged();
     m_parts.Animation->KeepBallOnCurve();
@@ -178,7 +179,7 @@ void TMainComputation::ShowSystem(const TTrajectoryResult& result)
         // A new system is framed afresh; the same system keeps the camera where the user put it.
         m_model.Framing = SystemFraming(system, m_model.Points);
         FrameScene(*m_parts.View, m_model.Framing);
-        m_main.ShowScene();
+        m_parts.Scene->Show();
         TVisualizationControl3D& view = *m_parts.View;
         view.Distance = m_model.Framing.Distance;
         view.Polar = kStartPolar;

@@ -14,6 +14,7 @@
 #include "main/MainParts.h"
 #include "main/MainWindow.h"
 #include "main/VortiqApplication.h"
+#include "main/WindowScene.h"
 #include "view3d/VisualizationControl3D.h"
 
 namespace {
@@ -78,7 +79,7 @@ bool TMainDemo::eventFilter(QObject* watched, QEvent* event)
 void TMainDemo::HideDemoLabel()
 {
     m_parts.Demo->hide();
-    m_main.Redraw();
+    m_parts.Scene->Redraw();
 }
 
 void TMainDemo::ActionList1Execute()

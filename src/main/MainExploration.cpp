@@ -21,6 +21,7 @@
 #include "dialogs/LegendWindow.h"
 #include "dialogs/ParameterPanel.h"
 #include "dialogs/SeparationPlot.h"
+#include "main/WindowScene.h"
 #include "view3d/VisualizationControl3D.h"
 
 TExploration TmainFrm::Exploration() const
@@ -60,7 +61,7 @@ void TmainFrm::SetExploration(const TExploration& e)
     // stays framed as it was shown.
     const auto placeCamera = [this, camera = e.Camera] {
         if (camera)
-            SetCameraAngles(camera->Distance, camera->Polar, camera->Azimuth);
+            m_parts.Scene->SetCameraAngles(camera->Distance, camera->Polar, camera->Azimuth);
     };
     try {
         m_model.OpenedSetName.clear();
@@ -81,7 +82,7 @@ void TmainFrm::SetExploration(const TExploration& e)
         m_parts.Separation->Show();
     m_parts.Legend->setVisible(e.Panels.Legend);
     m_parts.Analysis->ShowExplorationMap(e.Map);
-    ShowScene();
+    m_parts.Scene->Show();
     m_parts.Animation->PlaceBallAtFrame();
-    Redraw();
+    m_parts.Scene->Redraw();
 }

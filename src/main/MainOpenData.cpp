@@ -14,6 +14,7 @@
 #include "main/RecordingSession.h"
 #include "main/ViewCommands.h"
 #include "main/OpenedPointSet.h"
+#include "main/WindowScene.h"
 #include "view3d/VisualizationControl3D.h"
 
 QString TmainFrm::IdleCaption() const
@@ -37,7 +38,7 @@ void TmainFrm::ShowOpenedPointSet(TOpenedPointSet opened)
     // replaces. The next computation starts from one trajectory.
     m_model.Nearby.clear();
     m_model.Trajectory.Request.Trajectories = 1;
-    ShowNearby();
+    m_parts.Scene->ShowNearby();
     if (opened.SpeedRange)
         m_parts.Legend->SetSpeedRange(opened.SpeedRange);
     m_parts.Separation->Show();
@@ -45,5 +46,5 @@ void TmainFrm::ShowOpenedPointSet(TOpenedPointSet opened)
         ShowIdleCaption();
     m_parts.Animation->KeepBallOnCurve();
     m_parts.ViewCommands->CheckCurveInView();
-    Redraw();
+    m_parts.Scene->Redraw();
 }

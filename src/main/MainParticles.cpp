@@ -6,6 +6,7 @@
 
 #include "main/MainStatusBar.h"
 #include "main/MainWindow.h"
+#include "main/WindowScene.h"
 #include "simulation/ParticleCloud.h"
 #include "view3d/VisualizationControl3D.h"
 
@@ -79,5 +80,5 @@ void TMainParticles::ShowLayer(bool redraw)
         return;
     }
     if (redraw && view.IsGLReady())
-        m_main.Redraw();
+        m_main.Parts().Scene->Redraw();
 }

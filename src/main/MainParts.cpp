@@ -3,6 +3,7 @@
 #include "main/ExplorationFiles.h"
 #include "main/FileDialogs.h"
 #include "main/ImageCommands.h"
+#include "main/WindowScene.h"
 #include "main/MainActions.h"
 #include "main/RecordingSession.h"
 #include "main/WindowSettings.h"

@@ -30,6 +30,7 @@ class TRecordingSession;
 class TParameterPanel;
 class TViewNotice;
 class TViewCommands;
+class TWindowScene;
 class TVisualizationControl3D;
 class TfrmLegend;
 
@@ -40,6 +41,7 @@ struct TMainParts {
     std::unique_ptr<TMainActions> Actions;  // the commands and their menu
     QWidget* ClientArea = nullptr;
     TVisualizationControl3D* View = nullptr;
+    std::unique_ptr<TWindowScene> Scene;  // what the view draws, kept in line with the exploration
     TDemoLabel* Demo = nullptr;
     TMainStatusBar* StatusBar = nullptr;
     TViewNotice* Notice = nullptr;

@@ -42,6 +42,7 @@
 #include "main/ViewNotice.h"
 #include "main/TrajectoryBounds.h"
 #include "main/VortiqApplication.h"
+#include "main/WindowScene.h"
 #include "main/WindowSettings.h"
 #include "view3d/VisualizationControl3D.h"
 
@@ -108,6 +109,7 @@ void TmainFrm::CreateComponents()
         VisualizationControl3D1PointSetRequest(SetName, PointSet);
     };
     m_parts.View->installEventFilter(this);
+    m_parts.Scene = std::make_unique<TWindowScene>(m_parts, m_model);
     connect(m_parts.View, &TVisualizationControl3D::frameSwapped, this, [this] { m_parts.Recording->ViewShown(); });
 
     m_parts.DemoMode = new TMainDemo(*this, m_parts);
@@ -145,6 +147,19 @@ void TmainFrm::CreateComponents()
     m_parts.UpdateTimer->start();
 }
 
+// The parameter panel, the separation plot and the analysis windows' classes.
+void TmainFrm::CreateExplorePanels()
+{
+    m_parts.Control = new TExplorationControl(*this, m_parts, m_model);
+    m_parts.Separation = new TMainSeparation(*this, m_model);
+    m_parts.Analysis = new TAnalysisWindows(*this, m_parts, m_model);
+}
+
+void TmainFrm::ShowValuesInPanel()
+{
+    m_parts.Control->ShowValuesInPanel();
+}
+
 void TmainFrm::ConnectActions()
 {
     using A = TMainAction;
@@ -165,7 +180,7 @@ void TmainFrm::ConnectActions()
         {A::Goto, [this] { m_parts.Animation->GoTo(); }},
         {A::Light, [this] { m_parts.ViewCommands->ToggleLight(); }},
         {A::BallSize, [this] { m_parts.Animation->SetBallSize(); }},
-        {A::Repaint, [this] { Redraw(); }},
+        {A::Repaint, [this] { m_parts.Scene->Redraw(); }},
         {A::AutoRotate, [this] { m_parts.Animation->ToggleAutoRotate(); }},
         {A::ShowBall, [this] { m_parts.Animation->ToggleBall(); }},
         {A::SetRotSpeed, [this] { m_parts.Animation->SetRotationSpeed(); }},
@@ -266,10 +281,10 @@ void TmainFrm::FormCreate()
 
     for (const TDrawJob3D& job : MainSceneJobs())
         view.AddDrawJob(job, 2);
-    ShowScene();
+    m_parts.Scene->Show();
     view.View = kMainSceneBox;
     LookAtMainScene(view);
-    SetCameraAngles(kStartDistance, kStartPolar, kStartAzimuth);
+    m_parts.Scene->SetCameraAngles(kStartDistance, kStartPolar, kStartAzimuth);
 }
 
 bool TmainFrm::event(QEvent* event)
@@ -297,7 +312,7 @@ bool TmainFrm::eventFilter(QObject* watched, QEvent* event)
         // The view fills the client area: a new window size, or the status
         // bar appearing, reaches it here.
         if (m_parts.View->IsGLReady())
-            Redraw();
+            m_parts.Scene->Redraw();
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -317,29 +332,13 @@ void TmainFrm::ShowIdleCaption()
     m_parts.StatusBar->HintPanel().setText(m_model.BoundsText);
 }
 
-void TmainFrm::Redraw()
-{
-    m_parts.View->DrawScene();
-    m_parts.View->SwapFrame();
-}
-
-void TmainFrm::SetCameraAngles(TNuR Distance, TNuR Polar, TNuR Azimuth)
-{
-    TVisualizationControl3D& view = *m_parts.View;
-    view.Distance = Distance;
-    view.Polar = Polar;
-    view.Azimuth = Azimuth;
-    view.UpdateEye();
-    Redraw();
-}
-
 void TmainFrm::InitTimerTimer()
 {
     m_parts.InitTimer->stop();
     // A long first computation (from the command line) runs in the background.
     if (m_model.OpenedSetName.isEmpty())
-        m_parts.Computation->Recompute([this] { Redraw(); });
-    Redraw();
+        m_parts.Computation->Recompute([this] { m_parts.Scene->Redraw(); });
+    m_parts.Scene->Redraw();
 }
 
 bool TmainFrm::AskInteger(const QString& prompt, int minimum, int maximum, int& value)
@@ -356,7 +355,7 @@ void TmainFrm::AnimationTimerTimer()
 void TmainFrm::RepaintTimerTimer()
 {
     m_parts.RepaintTimer->stop();
-    Redraw();
+    m_parts.Scene->Redraw();
 }
 
 void TmainFrm::MemTimerTimer()
@@ -372,14 +371,6 @@ void TmainFrm::VisualizationControl3D1PointSetRequest(const std::string& SetName
     for (std::size_t k = 1; k <= m_model.Nearby.size(); ++k)
         if (SetName == NearbySetName(static_cast<int>(k)))
             PointSet = &m_model.Nearby[k - 1];
-}
-
-TDrawJob3D& TmainFrm::BallJob() const { return m_parts.View->DrawJobs[kBallJob]; }
-
-void TmainFrm::ShowScene()
-{
-    ShowSceneState(m_model.Scene, m_model.Framing, *m_parts.View);
-    ShowNearby();
 }
 
 void TmainFrm::UpdateActions()

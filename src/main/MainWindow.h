@@ -23,7 +23,6 @@
 #include "main/OpenedPointSet.h"
 
 class TVisualizationControl3D;
-struct TDrawJob3D;
 
 class TmainFrm : public QMainWindow {
     Q_OBJECT
@@ -39,10 +38,6 @@ public:
     // menu's and the animation's commands, the computation, the recording,
     // the analysis windows, the files).
     const TMainParts& Parts() const { return m_parts; }
-    // Paints the scene into the back frame and shows it.
-    void Redraw();
-    // Places the camera on its sphere and redraws.
-    void SetCameraAngles(TNuR Distance, TNuR Polar, TNuR Azimuth);
     // The exploration shown, as one value, and taking one over: recomputes,
     // or raises ETrajectoryRequestError and keeps everything as it was.
     TExploration Exploration() const;
@@ -72,19 +67,11 @@ public:
     // the command, then the update handlers. An error ends the command in an
     // error box; the program goes on.
     void RunAction(TMainAction id);
-    // Hands what the scene shows to the view's draw jobs (the ball's place
-    // aside); does not redraw or recompute the colours.
-    void ShowScene();
     // Where the memory timer reads the resident size from (bytes); the
     // process's own by default.
     void SetMemoryUsageQuery(std::function<std::uint64_t()> query);
 
     // The window's operations that the classes it delegates to call.
-    TDrawJob3D& BallJob() const;
-    // The nearby trajectories' curves, balls and legend entries brought in
-    // line with the nearby trajectories and the scene.
-    void ShowNearby();
-    void PlaceNearbyBalls();
     // The caption and hint panel between recordings: the title, and a word
     // when the trajectory overflows.
     void ShowIdleCaption();
@@ -117,7 +104,6 @@ private:
 
     void VisualizationControl3D1PointSetRequest(const std::string& SetName, PNuSet& PointSet);
 
-    // View
     // The parameter panel, the separation plot and the analysis windows' classes.
     void CreateExplorePanels();
 

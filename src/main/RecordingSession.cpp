@@ -11,6 +11,7 @@
 #include "main/BackgroundWork.h"
 #include "dialogs/GifSettingsDialog.h"
 #include "main/DiscardQuestion.h"
+#include "main/WindowScene.h"
 #include "recording/GifRecording.h"
 #include "recording/RecordingOutputs.h"
 #include "recording/RecordingViewPace.h"
@@ -59,7 +60,7 @@ void TRecordingSession::aGIFExecute()
 
     m_model.Scene = plan.Settings.Scene;
     m_recordingOutput = plan.Settings;
-    m_main.ShowScene();
+    m_parts.Scene->Show();
     // The colouring may have changed. The first point is taken as given,
     // also beyond the curve's end (it counts on modulo the point count).
     const int firstFrame = m_model.Scene.FrameIndex;

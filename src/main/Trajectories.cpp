@@ -54,6 +54,3 @@ void TintSpeedColours(TNuVectorList& points, TColor tint)
 }
 
 std::string NearbySetName(int k) { return "nearby" + std::to_string(k); }
-
-int NearbyCurveJob(int k) { return kBallJob + 2 * k - 1; }
-int NearbyBallJob(int k) { return kBallJob + 2 * k; }

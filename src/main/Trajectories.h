@@ -1,7 +1,7 @@
 #pragma once
 
 // Nearby trajectories beside the first one: their colours, the names of their
-// point sets and the places of their curve and ball in the view's job list.
+// point sets.
 
 #include <string>
 
@@ -23,6 +23,3 @@ void TintSpeedColours(TNuVectorList& points, TColor tint);
 
 // The point set of trajectory k ≥ 1 as its curve job names it: "nearby1".
 std::string NearbySetName(int k);
-// Trajectory k ≥ 1: its curve and its ball follow the main scene's three jobs.
-int NearbyCurveJob(int k);
-int NearbyBallJob(int k);

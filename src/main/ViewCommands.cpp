@@ -16,6 +16,7 @@
 #include "main/MainComputation.h"
 #include "main/MainWindow.h"
 #include "main/ViewNotice.h"
+#include "main/WindowScene.h"
 #include "recording/MainScene.h"
 #include "view3d/CameraFit.h"
 #include "view3d/DensityCamera.h"
@@ -39,15 +40,15 @@ TViewCommands::TViewCommands(TmainFrm& main, TMainParts& parts, TExplorationMode
 
 void TViewCommands::ShowSceneChange()
 {
-    m_main.ShowScene();
-    m_main.Redraw();
+    m_parts.Scene->Show();
+    m_parts.Scene->Redraw();
 }
 
 void TViewCommands::RecolourCurve()
 {
     if (m_model.OpenedSetName.isEmpty())
-        m_parts.Computation->Recompute([this] { m_main.Redraw(); });
-    m_main.Redraw();
+        m_parts.Computation->Recompute([this] { m_parts.Scene->Redraw(); });
+    m_parts.Scene->Redraw();
 }
 
 void TViewCommands::ToggleAxes()
@@ -65,7 +66,7 @@ void TViewCommands::ToggleLight()
 void TViewCommands::ToggleAntiAliasing()
 {
     m_parts.View->SetAntiAliasing(!m_parts.View->GetAntiAliasing(), 0x1100 /* GL_DONT_CARE */);
-    m_main.Redraw();
+    m_parts.Scene->Redraw();
 }
 
 void TViewCommands::ToggleLargeLabels()
@@ -100,7 +101,7 @@ void TViewCommands::ToggleLegend()
 void TViewCommands::ToggleStatusBar()
 {
     m_parts.StatusBar->setVisible(!m_parts.StatusBar->isVisibleTo(&m_main));
-    m_main.Redraw();
+    m_parts.Scene->Redraw();
 }
 
 void TViewCommands::ToggleFullScreen()
@@ -172,7 +173,7 @@ void TViewCommands::ChooseDensityLook()
 void TViewCommands::ResetCamera()
 {
     LookAtMainScene(*m_parts.View);
-    m_main.SetCameraAngles(kStartDistance, kStartPolar, kStartAzimuth);
+    m_parts.Scene->SetCameraAngles(kStartDistance, kStartPolar, kStartAzimuth);
 }
 
 TCameraPose TViewCommands::CameraPose() const
@@ -200,7 +201,7 @@ void TViewCommands::FitCamera()
     if (m_parts.Notice->Offers())
         m_parts.Notice->hide();
     m_parts.View->Center = framed->Center;
-    m_main.SetCameraAngles(framed->Distance, framed->Polar, framed->Azimuth);
+    m_parts.Scene->SetCameraAngles(framed->Distance, framed->Polar, framed->Azimuth);
 }
 
 void TViewCommands::ToggleKeepInView()
@@ -233,11 +234,11 @@ void TViewCommands::CheckCurveInView(const QString& happened)
 void TViewCommands::ZoomIn()
 {
     const TVisualizationControl3D& view = *m_parts.View;
-    m_main.SetCameraAngles(std::max(view.Distance / kZoomFactor, kMinCameraDistance), view.Polar, view.Azimuth);
+    m_parts.Scene->SetCameraAngles(std::max(view.Distance / kZoomFactor, kMinCameraDistance), view.Polar, view.Azimuth);
 }
 
 void TViewCommands::ZoomOut()
 {
     const TVisualizationControl3D& view = *m_parts.View;
-    m_main.SetCameraAngles(std::min(view.Distance * kZoomFactor, kMaxCameraDistance), view.Polar, view.Azimuth);
+    m_parts.Scene->SetCameraAngles(std::min(view.Distance * kZoomFactor, kMaxCameraDistance), view.Polar, view.Azimuth);
 }

@@ -10,6 +10,7 @@
 #include "main/MainWindow.h"
 #include "main/RecordingSession.h"
 #include "main/ViewCommands.h"
+#include "main/WindowScene.h"
 #include "view3d/VisualizationControl3D.h"
 
 void TmainFrm::KeepSettingsIn(const QString& fileName)
@@ -83,11 +84,11 @@ void TWindowSettings::ApplySettings(const TStoredSettings& settings)
     m_fileDialogs.SetFolders(settings.Folders);
     m_model.Document.SetRecent(settings.RecentExplorations);
     m_explorationFiles.ShowRecentExplorations();
-    m_main.ShowScene();
+    m_parts.Scene->Show();
     // Before the first computation there is no curve to colour yet.
     if (recolour && !m_model.Points.Vectors.empty())
         m_parts.Computation->Refresh();
-    m_main.Redraw();
+    m_parts.Scene->Redraw();
 }
 
 void TWindowSettings::StoreSettings()

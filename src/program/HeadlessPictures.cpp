@@ -41,7 +41,7 @@ void PlaceBall(TSceneView3D& scene, const TNuSet& points, int frameIndex)
     if (points.Vectors.empty())
         return;
     const std::span<const TNuR> point = points.Vectors[static_cast<std::size_t>(frameIndex)];
-    scene.DrawJobs[kBallJob].Vector1 = MakeVector3(point[0], point[1], point[2]);
+    TMainSceneJobs(scene.DrawJobs).Ball().Vector1 = MakeVector3(point[0], point[1], point[2]);
 }
 
 // One animation tick after another, as the window's recording takes them:

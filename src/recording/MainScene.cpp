@@ -33,9 +33,10 @@ void LookAtMainScene(TVisualizationControl3D& view)
 
 void ShowSceneState(const TSceneState& state, const TSystemFraming& framing, TSceneView3D& scene)
 {
-    scene.DrawJobs[kAxesJob].Kind = state.Axes ? di3Axes : di3None;
-    scene.DrawJobs[kCurveJob].Style.Size = state.ThickLines ? 2 : 1;
-    TDrawJob3D& ball = scene.DrawJobs[kBallJob];
+    const TMainSceneJobs jobs(scene.DrawJobs);
+    jobs.Axes().Kind = state.Axes ? di3Axes : di3None;
+    jobs.Curve().Style.Size = state.ThickLines ? 2 : 1;
+    TDrawJob3D& ball = jobs.Ball();
     ball.Kind = state.Ball ? di3Sphere : di3None;
     ball.Style.Color = state.BallColour;
     ball.Radius = state.BallSize * framing.Scale;

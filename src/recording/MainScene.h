@@ -5,6 +5,7 @@
 // ball, in the view box and from the camera the program starts with.
 
 #include <array>
+#include <type_traits>
 #include <vector>
 
 #include "common/NuTypes.h"
@@ -15,13 +16,43 @@
 
 class TVisualizationControl3D;
 
-// Positions of the jobs in the view's job list.
-enum TMainSceneJob { kAxesJob = 0, kCurveJob = 1, kBallJob = 2 };
-
 // The axes; the point set "lorenz" as a line strip coloured per point; the
 // ball, hidden at start (di3None), blue, radius 1, at the origin, a sphere of
 // 256 slices and 256 stacks.
 std::vector<TDrawJob3D> MainSceneJobs();
+
+// The main scene's draw jobs by what they draw: the axes, the trajectory's
+// curve and ball, and the curve and ball of each nearby trajectory k ≥ 1.
+// The view draws its jobs in list order, so the list keeps the order of
+// MainSceneJobs with the nearby pairs after it; only this class knows where
+// each job sits. Over a const list it only reads:
+//
+//     TMainSceneJobs jobs(view.DrawJobs);
+//     jobs.Ball().Vector1 = MakeVector3(x, y, z);
+//     jobs.SetNearbyCount(3);            // new pairs are default jobs
+//     jobs.NearbyCurve(2).Style.Color = NearbyColour(2);
+template <typename Jobs>  // TDrawJobs3D, or const TDrawJobs3D to read
+class TMainSceneJobs {
+public:
+    explicit TMainSceneJobs(Jobs& jobs) : m_jobs(jobs) {}
+
+    auto& Axes() const { return m_jobs[kAxes]; }
+    auto& Curve() const { return m_jobs[kCurve]; }
+    auto& Ball() const { return m_jobs[kBall]; }
+
+    int NearbyCount() const { return m_jobs.size() > kNearby ? static_cast<int>((m_jobs.size() - kNearby) / 2) : 0; }
+    void SetNearbyCount(int count) const
+        requires(!std::is_const_v<Jobs>)
+    {
+        m_jobs.resize(kNearby + 2 * static_cast<std::size_t>(count));
+    }
+    auto& NearbyCurve(int k) const { return m_jobs[kNearby + 2 * static_cast<std::size_t>(k - 1)]; }
+    auto& NearbyBall(int k) const { return m_jobs[kNearby + 2 * static_cast<std::size_t>(k - 1) + 1]; }
+
+private:
+    static constexpr std::size_t kAxes = 0, kCurve = 1, kBall = 2, kNearby = 3;
+    Jobs& m_jobs;
+};
 
 // x and y from −50 to 50, z from 0 to 50.
 inline constexpr TViewBox3D kMainSceneBox{-50, 50, -50, 50, 0, 50};

@@ -7,6 +7,7 @@
 #include "MainTestSupport.h"
 #include "controls/QtHelpers.h"
 #include "dialogs/ParametersDialog.h"
+#include "recording/MainScene.h"
 #include "view3d/VisualizationControl3D.h"
 
 namespace {
@@ -30,7 +31,7 @@ protected:
     }
 
     static TmainFrm& window() { return *s_window; }
-    static const TDrawJob3D& ball() { return window().View().DrawJobs[2]; }
+    static const TDrawJob3D& ball() { return TMainSceneJobs(window().View().DrawJobs).Ball(); }
     static void GoTo(int index)
     {
         TModalAnswers answers({TypeIntoBox(QString::number(index))});
@@ -147,7 +148,7 @@ TEST_F(Animation, GoToFrameShowsTheBallAndPausesAPlayingAnimation)
 TEST(AnimationAfterARecompute, TheBallMovesOntoTheNewCurveAtOnce)
 {
     const auto window = StartedMainWindow();
-    const TDrawJob3D& ball = window->View().DrawJobs[2];
+    const TDrawJob3D& ball = TMainSceneJobs(window->View().DrawJobs).Ball();
     const auto pointAt = [&](int index) {
         const std::span<const TNuR> p = window->Model().Points.Vectors[static_cast<std::size_t>(index)];
         return TNuRArray{p[0], p[1], p[2]};
@@ -287,7 +288,7 @@ TEST(AnimationBeforeTheFirstComputation, GoToFrameAndTickOnAnEmptyCurve)
     TModalAnswers answers({ConfirmUnchanged()});
     Trigger(window, "aGoto");
     ASSERT_TRUE(answers.AllAnswered());
-    const TDrawJob3D& ball = window.View().DrawJobs[2];
+    const TDrawJob3D& ball = TMainSceneJobs(window.View().DrawJobs).Ball();
     EXPECT_EQ(ball.Kind, di3Sphere);
     EXPECT_EQ(ball.Vector1, (TNuRArray{0, 0, 0}));
     EXPECT_EQ(window.Model().Scene.FrameIndex, 0);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "MainTestSupport.h"
+#include "recording/MainScene.h"
 #include "view3d/VisualizationControl3D.h"
 
 namespace {
@@ -39,7 +40,7 @@ void ExpectDemoState(TmainFrm& window, const std::string& from)
     EXPECT_TRUE(FindAction(window, "aAutoRotate")->isChecked()) << from;
     EXPECT_TRUE(window.Model().Playback.Playing) << from;
     EXPECT_TRUE(FindTimer(window, "AnimationTimer")->isActive()) << from;
-    EXPECT_EQ(window.View().DrawJobs[2].Kind, di3Sphere) << from;
+    EXPECT_EQ(TMainSceneJobs(window.View().DrawJobs).Ball().Kind, di3Sphere) << from;
     EXPECT_TRUE(DemoLabel(window)->isHidden()) << from;
 }
 

@@ -14,6 +14,7 @@
 #include "MainTestSupport.h"
 #include "TempDir.h"
 #include "dialogs/ParameterPanel.h"
+#include "main/WindowScene.h"
 #include "session/ExplorationFile.h"
 #include "view3d/VisualizationControl3D.h"
 
@@ -63,7 +64,7 @@ TEST(Exploration, SavedClosedAndReopenedItShowsTheSameCurveAndView)
         Trigger(*window, "aLight");
         Trigger(*window, "aColouredLines");
         Trigger(*window, "aAddNearby");
-        window->SetCameraAngles(3, 60, -30);
+        window->Parts().Scene->SetCameraAngles(3, 60, -30);
         EXPECT_EQ(window->windowTitle(), QStringLiteral("Vortiq — Rössler"));
         {
             TModalAnswers answers({SaveAs(file)});

@@ -17,6 +17,7 @@
 #include "main/MainStatusBar.h"
 #include "main/ViewNotice.h"
 #include "main/Trajectories.h"
+#include "recording/MainScene.h"
 #include "simulation/SystemGallery.h"
 #include "view3d/SceneMath.h"
 #include "view3d/VisualizationControl3D.h"
@@ -223,7 +224,7 @@ TEST(Explore, BallKeepsItsFrameClampedToTheNewCurve)
     Trigger(*window, "aSkipInitial");  // 99 001 points now
     EXPECT_EQ(window->Model().Scene.FrameIndex, 99000);
     const auto last = window->Model().Points.Vectors[99000];
-    const TNuRArray ball = window->View().DrawJobs[kBallJob].Vector1;
+    const TNuRArray ball = TMainSceneJobs(window->View().DrawJobs).Ball().Vector1;
     EXPECT_EQ(ball, (TNuRArray{last[0], last[1], last[2]}));
 }
 
@@ -240,7 +241,7 @@ TEST(Explore, NearbyTrajectoriesAreExactSingleRuns)
                   SingleRun(LorenzFrom({1 + k * 1e-6L, 1, 1})))
             << k;
     // Each has its own curve and ball; the legend lists all four.
-    EXPECT_EQ(window->View().DrawJobs.size(), 3u + 2 * 3);
+    EXPECT_EQ(TMainSceneJobs(window->View().DrawJobs).NearbyCount(), 3);
     ASSERT_EQ(window->Parts().Legend->Trajectories().size(), 4u);
     EXPECT_TRUE(window->Parts().Legend->Trajectories()[2].Start.startsWith(QStringLiteral("(1.000002")));
 
@@ -251,7 +252,7 @@ TEST(Explore, NearbyTrajectoriesAreExactSingleRuns)
 
     Trigger(*window, "aRemoveNearby");
     EXPECT_TRUE(window->Model().Nearby.empty());
-    EXPECT_EQ(window->View().DrawJobs.size(), 3u);
+    EXPECT_EQ(TMainSceneJobs(window->View().DrawJobs).NearbyCount(), 0);
     EXPECT_TRUE(window->Parts().Legend->Trajectories().empty());
 }
 

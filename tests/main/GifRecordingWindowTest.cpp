@@ -25,9 +25,11 @@
 #include "MediaReaders.h"
 #include "MainTestSupport.h"
 #include "main/MainParticles.h"
+#include "main/WindowScene.h"
 #include "TempDir.h"
 #include "dialogs/GifSettingsDialog.h"
 #include "recording/GifRecording.h"
+#include "recording/MainScene.h"
 #include "view3d/VisualizationControl3D.h"
 
 namespace fs = std::filesystem;
@@ -92,18 +94,18 @@ TGIFSettings WindowContent(const TmainFrm& window)
 {
     const TVisualizationControl3D& view = window.View();
     TGIFSettings s;
-    s.Scene.Ball = view.DrawJobs[2].Kind == di3Sphere;
-    s.Scene.BallColour = view.DrawJobs[2].Style.Color;
-    s.Scene.BallSize = static_cast<int>(view.DrawJobs[2].Radius);
-    EXPECT_EQ(view.DrawJobs[2].Radius, s.Scene.BallSize);
+    s.Scene.Ball = TMainSceneJobs(view.DrawJobs).Ball().Kind == di3Sphere;
+    s.Scene.BallColour = TMainSceneJobs(view.DrawJobs).Ball().Style.Color;
+    s.Scene.BallSize = static_cast<int>(TMainSceneJobs(view.DrawJobs).Ball().Radius);
+    EXPECT_EQ(TMainSceneJobs(view.DrawJobs).Ball().Radius, s.Scene.BallSize);
     s.Scene.BallSpeed = window.Model().Scene.BallSpeed;
     s.Scene.FrameIndex = window.Model().Scene.FrameIndex;
     s.Scene.AutoRotate = FindAction(window, "aAutoRotate")->isChecked();
     s.Scene.RotSpeed = window.Model().Scene.RotSpeed;
     s.Scene.ColouredLines = window.Model().Scene.ColouredLines;
-    s.Scene.ThickLines = view.DrawJobs[1].Style.Size == 2;
+    s.Scene.ThickLines = TMainSceneJobs(view.DrawJobs).Curve().Style.Size == 2;
     s.Scene.Light = view.Light;
-    s.Scene.Axes = view.DrawJobs[0].Kind == di3Axes;
+    s.Scene.Axes = TMainSceneJobs(view.DrawJobs).Axes().Kind == di3Axes;
     return s;
 }
 
@@ -297,7 +299,7 @@ TEST_F(GifRecordingWindow, StartShowsTheWindowsStateAndTakesTheSettingsBack)
         Trigger(window(), "aEndGIF");
         ExpectIdle();
         EXPECT_EQ(window().Model().Scene.FrameIndex, 0) << "the animation is left stopped";
-        EXPECT_EQ(window().View().DrawJobs[2].Kind, start.Taken.Scene.Ball ? di3Sphere : di3None);
+        EXPECT_EQ(TMainSceneJobs(window().View().DrawJobs).Ball().Kind, start.Taken.Scene.Ball ? di3Sphere : di3None);
     }
 }
 
@@ -779,7 +781,7 @@ TEST_F(GifRecordingWindow, DrawingTheWindowLessOftenKeepsEveryFrame)
     std::size_t drawings = view.SceneDrawings();
     RecordAndSave(window(), output, true, false, {SaveAs(File("now.gif"))}, true);
     const std::size_t drawnNow = view.SceneDrawings() - drawings;
-    window().SetCameraAngles(distance, polar, azimuth);
+    window().Parts().Scene->SetCameraAngles(distance, polar, azimuth);
     qputenv("VORTIQ_GIF_ENCODING", "while-recording");
     drawings = view.SceneDrawings();
     RecordAndSave(window(), output, true, false, {SaveAs(File("before.gif"))}, true);

@@ -20,6 +20,7 @@
 #include "dialogs/SeparationPlot.h"
 #include "main/ExportFiles.h"
 #include "main/MainStatusBar.h"
+#include "recording/MainScene.h"
 #include "session/ExplorationFile.h"
 #include "view3d/VisualizationControl3D.h"
 
@@ -144,7 +145,7 @@ TEST(OpenData, AnOpenedSetReplacesTheNearbyTrajectoriesAndTheirSeparation)
     Open(*window, dir.File("points.csv"));
     EXPECT_EQ(window->Model().Points.Vectors.size(), 3u);
     EXPECT_TRUE(window->Model().Nearby.empty());
-    EXPECT_EQ(window->View().DrawJobs.size(), 3u) << "the old neighbours are still drawn";
+    EXPECT_EQ(TMainSceneJobs(window->View().DrawJobs).NearbyCount(), 0) << "the old neighbours are still drawn";
     EXPECT_TRUE(window->Parts().Legend->Trajectories().empty());
     EXPECT_TRUE(plot.Series().empty());
     EXPECT_TRUE(plot.Summary().contains(QStringLiteral("points.csv"))) << plot.Summary().toStdString();

@@ -9,6 +9,7 @@
 #include "controls/ColorSelectorDialog.h"
 #include "controls/NuEdit.h"
 #include "dialogs/ParametersDialog.h"
+#include "recording/MainScene.h"
 #include "view3d/VisualizationControl3D.h"
 
 namespace {
@@ -183,7 +184,7 @@ TEST(Options, ATrajectoryThatOverflowsIsNamedAndTheViewStaysUsable)
 TEST(Options, BallColourComesFromTheColourDialog)
 {
     const auto window = StartedMainWindow();
-    const auto ballColour = [&] { return window->View().DrawJobs[2].Style.Color; };
+    const auto ballColour = [&] { return TMainSceneJobs(window->View().DrawJobs).Ball().Style.Color; };
     EXPECT_EQ(ballColour(), 255u);
     const auto pick = [](TColor colour, bool ok) {
         return [=](QWidget* shown) {

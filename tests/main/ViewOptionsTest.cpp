@@ -13,6 +13,7 @@
 #include "dialogs/LegendWindow.h"
 #include "controls/QtHelpers.h"
 #include "dialogs/ParametersDialog.h"
+#include "recording/MainScene.h"
 #include "view3d/VisualizationControl3D.h"
 
 namespace {
@@ -44,11 +45,11 @@ TEST_F(ViewOptions, EachToggleFlipsItsStateAndTheCheckMarkFollows)
         std::function<bool()> State;
         bool AtStart;
     } toggles[] = {
-        {"aAxes", [] { return window().View().DrawJobs[0].Kind == di3Axes; }, true},
+        {"aAxes", [] { return TMainSceneJobs(window().View().DrawJobs).Axes().Kind == di3Axes; }, true},
         {"aLight", [] { return window().View().Light; }, false},
         {"aAntiAliasing", [] { return window().View().GetAntiAliasing(); }, false},
         {"aLargeLabels", [] { return window().View().LargeLabels(); }, false},
-        {"aThickLines", [] { return window().View().DrawJobs[1].Style.Size == 2; }, false},
+        {"aThickLines", [] { return TMainSceneJobs(window().View().DrawJobs).Curve().Style.Size == 2; }, false},
         {"aColouredLines", [] { return window().Model().Scene.ColouredLines; }, false},
         {"aLegend", [] { return window().Parts().Legend->isVisible(); }, false},
         {"aStatusBar", [] { return window().statusBar()->isVisibleTo(&window()); }, false},
@@ -65,8 +66,8 @@ TEST_F(ViewOptions, EachToggleFlipsItsStateAndTheCheckMarkFollows)
         }
     }
     // Thick lines go back to width 1; the ball's sphere settings are untouched.
-    EXPECT_EQ(window().View().DrawJobs[1].Style.Size, 1);
-    EXPECT_EQ(window().View().DrawJobs[2].Style.Size, 256);
+    EXPECT_EQ(TMainSceneJobs(window().View().DrawJobs).Curve().Style.Size, 1);
+    EXPECT_EQ(TMainSceneJobs(window().View().DrawJobs).Ball().Style.Size, 256);
 }
 
 TEST_F(ViewOptions, ColouredLinesRecomputesTheCurveColouredBySpeed)

@@ -124,6 +124,7 @@ pid_t StartProgram(const TempDir& dir, const std::vector<std::string>& arguments
         setenv("XDG_CONFIG_HOME", dir.File(".config").c_str(), 1);
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
+        unsetenv("QT_QPA_PLATFORM");  // a display-bound platform would find no display
         std::freopen("/dev/null", "w", stderr);
         std::vector<char*> argv{const_cast<char*>(VORTIQ_EXECUTABLE)};
         for (const std::string& a : arguments)

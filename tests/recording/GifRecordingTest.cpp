@@ -57,7 +57,7 @@ protected:
         // The main window's scene with a larger, coarser ball that shows in
         // a small picture.
         view.DrawJobs = MainSceneJobs();
-        TDrawJob3D& ball = view.DrawJobs[kBallJob];
+        TDrawJob3D& ball = TMainSceneJobs(view.DrawJobs).Ball();
         ball.Kind = di3Sphere;
         ball.Radius = 3;
         ball.Style.Size = 16;
@@ -77,7 +77,7 @@ protected:
         view.Azimuth += 10;
         view.UpdateEye();
         const std::span<const TNuR> at = points.Vectors[static_cast<std::size_t>(700 + 400 * tick)];
-        view.DrawJobs[kBallJob].Vector1 = MakeVector3(at[0], at[1], at[2]);
+        TMainSceneJobs(view.DrawJobs).Ball().Vector1 = MakeVector3(at[0], at[1], at[2]);
         view.DrawScene();
         view.SwapFrame();
     }
