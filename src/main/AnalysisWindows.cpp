@@ -8,7 +8,7 @@
 #include "main/FileDialogs.h"
 #include "main/MainParts.h"
 #include "main/MainSection.h"
-#include "main/MainWindow.h"
+#include "main/MainShell.h"
 #include "main/WindowScene.h"
 #include "view3d/VisualizationControl3D.h"
 
@@ -21,7 +21,7 @@ constexpr int kMarkerSize = 9;              // pixels
 
 }  // namespace
 
-TAnalysisWindows::TAnalysisWindows(TmainFrm& main, TMainParts& parts, TExplorationModel& model)
+TAnalysisWindows::TAnalysisWindows(TMainShell& main, TMainParts& parts, TExplorationModel& model)
     : QObject(&main), m_main(main), m_parts(parts), m_model(model)
 {
 }

@@ -16,7 +16,7 @@ class TAnalysisPanel;
 class TMainSection;
 class TOrbitDiagramWindow;
 class TParameterMapWindow;
-class TmainFrm;
+class TMainShell;
 struct TExplorationModel;
 struct TMainParts;
 
@@ -24,7 +24,7 @@ class TAnalysisWindows : public QObject {
     Q_OBJECT
 
 public:
-    TAnalysisWindows(TmainFrm& main, TMainParts& parts, TExplorationModel& model);
+    TAnalysisWindows(TMainShell& main, TMainParts& parts, TExplorationModel& model);
 
     // The commands: each window made the first time, shown and brought to
     // the front; the panel's dock shown; the markers on or off.
@@ -56,7 +56,7 @@ private:
     // The save dialog of the analysis windows' pictures and tables.
     QString AskDataFileName(const QString& suffix) const;
 
-    TmainFrm& m_main;
+    TMainShell& m_main;
     TMainParts& m_parts;
     TExplorationModel& m_model;
     TParameterMapWindow* m_mapWindow = nullptr;   // child windows of the main one

@@ -10,14 +10,14 @@
 #include "main/MainParticles.h"
 #include "main/MainParts.h"
 #include "main/MainStatusBar.h"
-#include "main/MainWindow.h"
+#include "main/MainShell.h"
 #include "main/RecordingSession.h"
 #include "main/WindowScene.h"
 #include "recording/AnimationStep.h"
 #include "simulation/ParticleCloud.h"
 #include "view3d/VisualizationControl3D.h"
 
-TBallAnimation::TBallAnimation(TmainFrm& main, TMainParts& parts, TExplorationModel& model)
+TBallAnimation::TBallAnimation(TMainShell& main, TMainParts& parts, TExplorationModel& model)
     : QObject(&main), m_main(main), m_parts(parts), m_model(model)
 {
 }

@@ -11,7 +11,7 @@
 
 class QString;
 class TMainParticles;
-class TmainFrm;
+class TMainShell;
 struct TExplorationModel;
 struct TMainParts;
 
@@ -19,7 +19,7 @@ class TBallAnimation : public QObject {
     Q_OBJECT
 
 public:
-    TBallAnimation(TmainFrm& main, TMainParts& parts, TExplorationModel& model);
+    TBallAnimation(TMainShell& main, TMainParts& parts, TExplorationModel& model);
 
     // One tick of the animation timer.
     void Tick();
@@ -51,7 +51,7 @@ private:
     // The scene's switches handed to the view, and the view drawn.
     void ShowSceneChange();
 
-    TmainFrm& m_main;
+    TMainShell& m_main;
     TMainParts& m_parts;
     TExplorationModel& m_model;
     int m_beepCount = 0;

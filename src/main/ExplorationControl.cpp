@@ -18,7 +18,7 @@
 #include "main/MainParts.h"
 #include "main/MainSection.h"
 #include "main/MainComputation.h"
-#include "main/MainWindow.h"
+#include "main/MainShell.h"
 #include "main/VortiqApplication.h"
 
 namespace {
@@ -28,7 +28,7 @@ constexpr qint64 kPanelStepGapMs = 1000;
 
 }  // namespace
 
-TExplorationControl::TExplorationControl(TmainFrm& main, TMainParts& parts, TExplorationModel& model)
+TExplorationControl::TExplorationControl(TMainShell& main, TMainParts& parts, TExplorationModel& model)
     : QObject(&main), m_main(main), m_parts(parts), m_model(model)
 {
     m_parts.ParameterPanel = new TParameterPanel(&main);

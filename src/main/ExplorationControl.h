@@ -10,7 +10,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 
-class TmainFrm;
+class TMainShell;
 struct TExploration;
 struct TExplorationModel;
 struct TMainParts;
@@ -20,7 +20,7 @@ class TExplorationControl : public QObject {
 
 public:
     // Makes the parameter panel, a dock of the window, hidden.
-    TExplorationControl(TmainFrm& main, TMainParts& parts, TExplorationModel& model);
+    TExplorationControl(TMainShell& main, TMainParts& parts, TExplorationModel& model);
 
     void ChooseSystem();
     void SetParameters();
@@ -42,7 +42,7 @@ public:
 private:
     void RecomputeFromPanel();
 
-    TmainFrm& m_main;
+    TMainShell& m_main;
     TMainParts& m_parts;
     TExplorationModel& m_model;
     QElapsedTimer m_panelStepClock;

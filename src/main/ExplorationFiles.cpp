@@ -9,7 +9,7 @@
 
 #include "main/FileDialogs.h"
 #include "main/MainStatusBar.h"
-#include "main/MainWindow.h"
+#include "main/MainShell.h"
 #include "main/RecordingSession.h"
 #include "main/WindowSettings.h"
 #include "main/VortiqApplication.h"
@@ -25,12 +25,7 @@ const QStringList& ExplorationFilters()
 
 }  // namespace
 
-void TmainFrm::OpenExploration(const QString& fileName)
-{
-    m_parts.ExplorationFiles->OpenExploration(fileName);
-}
-
-TExplorationFiles::TExplorationFiles(TmainFrm& main, TMainParts& parts, TExplorationModel& model,
+TExplorationFiles::TExplorationFiles(TMainShell& main, TMainParts& parts, TExplorationModel& model,
                                      TFileDialogs& fileDialogs)
     : m_main(main), m_parts(parts), m_model(model), m_fileDialogs(fileDialogs)
 {

@@ -3,14 +3,14 @@
 // Explorations as documents: the Image menu's "Open exploration...", "Save
 // exploration", "Save exploration as..." and recent files, and the question
 // before an exploration with unsaved changes is closed. The window gives the
-// exploration as one value (TmainFrm::Exploration) and takes one over
-// (TmainFrm::SetExploration); the model's document says which file it
+// exploration as one value (TMainShell::Exploration) and takes one over
+// (TMainShell::SetExploration); the model's document says which file it
 // belongs to and whether it changed since.
 
 #include <QString>
 
 class TFileDialogs;
-class TmainFrm;
+class TMainShell;
 struct TExplorationModel;
 struct TMainParts;
 
@@ -18,7 +18,7 @@ class TExplorationFiles {
 public:
     // Made once the window's menu is built: puts the recent explorations
     // after "Save exploration as..." in the Image menu.
-    TExplorationFiles(TmainFrm& main, TMainParts& parts, TExplorationModel& model, TFileDialogs& fileDialogs);
+    TExplorationFiles(TMainShell& main, TMainParts& parts, TExplorationModel& model, TFileDialogs& fileDialogs);
 
     void aOpenExplorationExecute();
     void aSaveExplorationExecute();
@@ -35,7 +35,7 @@ public:
 private:
     bool SaveExplorationTo(const QString& fileName);
 
-    TmainFrm& m_main;
+    TMainShell& m_main;
     TMainParts& m_parts;
     TExplorationModel& m_model;
     TFileDialogs& m_fileDialogs;

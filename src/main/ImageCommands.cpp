@@ -12,7 +12,7 @@
 #include "main/ExportFiles.h"
 #include "main/FileDialogs.h"
 #include "main/MainStatusBar.h"
-#include "main/MainWindow.h"
+#include "main/MainShell.h"
 #include "main/OpenedPointSet.h"
 #include "main/VortiqApplication.h"
 #include "session/BackgroundExecutor.h"
@@ -71,7 +71,7 @@ bool ExportPicture(QWidget* parent, TVisualizationControl3D& view, int width, in
 
 }  // namespace
 
-TImageCommands::TImageCommands(TmainFrm& main, TMainParts& parts, TExplorationModel& model, TFileDialogs& fileDialogs)
+TImageCommands::TImageCommands(TMainShell& main, TMainParts& parts, TExplorationModel& model, TFileDialogs& fileDialogs)
     : m_main(main), m_parts(parts), m_model(model), m_fileDialogs(fileDialogs)
 {
 }

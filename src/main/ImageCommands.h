@@ -3,18 +3,18 @@
 // The "Image" menu's pictures and point sets: the view as shown (to a file or
 // the clipboard), the view rendered at a chosen size, the point set as a data
 // file, and a data or CSV file opened as the curve in place of the computed
-// trajectory (TmainFrm::ShowOpenedPointSet shows it).
+// trajectory (TMainShell::ShowOpenedPointSet shows it).
 
 #include <QString>
 
 class TFileDialogs;
-class TmainFrm;
+class TMainShell;
 struct TExplorationModel;
 struct TMainParts;
 
 class TImageCommands {
 public:
-    TImageCommands(TmainFrm& main, TMainParts& parts, TExplorationModel& model, TFileDialogs& fileDialogs);
+    TImageCommands(TMainShell& main, TMainParts& parts, TExplorationModel& model, TFileDialogs& fileDialogs);
 
     void aSaveExecute();
     void aCopyPictureExecute();
@@ -25,7 +25,7 @@ public:
     void OpenPointSet(const QString& fileName);
 
 private:
-    TmainFrm& m_main;
+    TMainShell& m_main;
     TMainParts& m_parts;
     TExplorationModel& m_model;
     TFileDialogs& m_fileDialogs;

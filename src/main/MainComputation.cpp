@@ -7,12 +7,13 @@
 #include "dialogs/LegendWindow.h"
 #include "main/AnalysisWindows.h"
 #include "main/BallAnimation.h"
+#include "main/ExplorationControl.h"
 #include "main/ExplorationModel.h"
 #include "main/MainParticles.h"
 #include "main/MainParts.h"
 #include "main/MainSeparation.h"
 #include "main/MainStatusBar.h"
-#include "main/MainWindow.h"
+#include "main/MainShell.h"
 #include "main/RecordingSession.h"
 #include "main/TrajectoryBounds.h"
 #include "main/Trajectories.h"
@@ -41,7 +42,7 @@ QString WorkText(const TTrajectoryRequest& request)
 
 }  // namespace
 
-TMainComputation::TMainComputation(TmainFrm& main, TMainParts& parts, TExplorationModel& model)
+TMainComputation::TMainComputation(TMainShell& main, TMainParts& parts, TExplorationModel& model)
     : QObject(&main), m_main(main), m_parts(parts), m_model(model)
 {
     m_parts.StatusBar->SetCancelWork([this] { Cancel(); });
@@ -103,7 +104,7 @@ void TMainComputation::Recompute(const std::function<void()>& then)
         [this](std::exception_ptr error) {
             // Out of memory, say: the values go back to those of the curve shown.
             m_model.Trajectory = m_model.ShownInputs;
-            m_main.ShowValuesInPanel();
+            m_parts.Control->ShowValuesInPanel();
             ShowErrorBox(&m_main, error);
             m_main.UpdateActions();
         });
@@ -141,7 +142,7 @@ void TMainComputation::Cancel()
         return;
     m_parts.Work->Cancel();
     m_model.Trajectory = m_model.ShownInputs;
-    m_main.ShowValuesInPanel();
+    m_parts.Control->ShowValuesInPanel();
     m_parts.Analysis->ShowRequestInMap();
     m_parts.Notice->Show(QStringLiteral("Cancelled: the curve shown and its values stay as they were."));
     m_main.UpdateActions();
@@ -188,7 +189,7 @@ void TMainComputation::ShowSystem(const TTrajectoryResult& result)
     }
     m_parts.StatusBar->SystemPanel().setText(m_model.Trajectory.IsLorenz() ? QString()
                                                               : QString::fromStdString(system.DisplayName));
-    m_main.ShowValuesInPanel();
+    m_parts.Control->ShowValuesInPanel();
     m_parts.Analysis->ShowRequest();
     if (m_parts.Particles)
         m_parts.Particles->Restart();

@@ -9,7 +9,7 @@
 #include <QObject>
 #include <functional>
 
-class TmainFrm;
+class TMainShell;
 struct TExplorationModel;
 struct TMainParts;
 struct TTrajectoryInputs;
@@ -22,7 +22,7 @@ class TMainComputation : public QObject {
 public:
     // Computes on the window's background executor, which opening a large
     // file shares: a newer request of either kind cancels the older.
-    TMainComputation(TmainFrm& main, TMainParts& parts, TExplorationModel& model);
+    TMainComputation(TMainShell& main, TMainParts& parts, TExplorationModel& model);
 
     // What the first computation computes (the command line's trajectory
     // options): the window colours the curve by speed when it asks for it.
@@ -60,7 +60,7 @@ private:
     // and so do the values it was computed from.
     void Cancel();
 
-    TmainFrm& m_main;
+    TMainShell& m_main;
     TMainParts& m_parts;
     TExplorationModel& m_model;
 };

@@ -12,7 +12,7 @@
 #include "main/DemoLabel.h"
 #include "main/MainActions.h"
 #include "main/MainParts.h"
-#include "main/MainWindow.h"
+#include "main/MainShell.h"
 #include "main/VortiqApplication.h"
 #include "main/WindowScene.h"
 #include "view3d/VisualizationControl3D.h"
@@ -27,7 +27,7 @@ constexpr int kDemoAdInterval = 5000;
 
 }  // namespace
 
-TMainDemo::TMainDemo(TmainFrm& main, TMainParts& parts) : QObject(&main), m_main(main), m_parts(parts)
+TMainDemo::TMainDemo(TMainShell& main, TMainParts& parts) : QObject(&main), m_main(main), m_parts(parts)
 {
     CreateLabel();
     m_viewMouseDown = connect(m_parts.View, &TVisualizationControl3D::OnMouseDown, this,

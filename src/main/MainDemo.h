@@ -9,7 +9,7 @@
 
 #include <QObject>
 
-class TmainFrm;
+class TMainShell;
 struct TMainParts;
 
 class TMainDemo : public QObject {
@@ -18,7 +18,7 @@ class TMainDemo : public QObject {
 public:
     // A child of the main window; makes the label over the view and its
     // countdown (parts.Demo, parts.DemoAdTimer).
-    TMainDemo(TmainFrm& main, TMainParts& parts);
+    TMainDemo(TMainShell& main, TMainParts& parts);
 
     // The action list's handler, run before every command: only the first
     // command hides the label (the handler is detached then).
@@ -42,7 +42,7 @@ private:
     void VisualizationControl3D1MouseMove();
     void DemoAdTimerTimer();
 
-    TmainFrm& m_main;
+    TMainShell& m_main;
     TMainParts& m_parts;
     // The list-wide handler and the view's mouse handlers of the label; each
     // runs once (the move handler at the third move) and is then detached.

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "main/ExplorationControl.h"
 #include "main/MainStatusBar.h"
 #include "main/AnalysisWindows.h"
 #include "main/MainSeparation.h"
@@ -76,7 +77,7 @@ void TmainFrm::SetExploration(const TExploration& e)
     CopyKeptRecording(e.Recording, m_parts.Recording->Output());
     m_parts.ParameterPanel->setVisible(e.Panels.Parameters);
     if (e.Panels.Parameters)
-        ShowValuesInPanel();
+        m_parts.Control->ShowValuesInPanel();
     m_parts.Separation->Plot().setVisible(e.Panels.Separation);
     if (e.Panels.Separation)
         m_parts.Separation->Show();

@@ -5,12 +5,12 @@
 #include <algorithm>
 
 #include "main/MainStatusBar.h"
-#include "main/MainWindow.h"
+#include "main/MainShell.h"
 #include "main/WindowScene.h"
 #include "simulation/ParticleCloud.h"
 #include "view3d/VisualizationControl3D.h"
 
-TMainParticles::TMainParticles(TmainFrm& main, QLabel& status) : QObject(&main), m_main(main), m_status(status) {}
+TMainParticles::TMainParticles(TMainShell& main, QLabel& status) : QObject(&main), m_main(main), m_status(status) {}
 
 TMainParticles::~TMainParticles() = default;
 

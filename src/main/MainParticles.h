@@ -14,7 +14,7 @@
 #include <memory>
 
 class QLabel;
-class TmainFrm;
+class TMainShell;
 class TParticleCloud;
 
 inline constexpr const char* kParticleLayer = "particles";
@@ -29,7 +29,7 @@ class TMainParticles : public QObject {
 
 public:
     // A child of the main window; `status` shows "Particles: N".
-    TMainParticles(TmainFrm& main, QLabel& status);
+    TMainParticles(TMainShell& main, QLabel& status);
     ~TMainParticles() override;
 
     bool On() const { return m_cloud != nullptr; }
@@ -50,7 +50,7 @@ private:
     void Seed();
     void ShowLayer(bool redraw);
 
-    TmainFrm& m_main;
+    TMainShell& m_main;
     QLabel& m_status;
     std::int64_t m_count = kDefaultParticleCount;
     std::unique_ptr<TParticleCloud> m_cloud;

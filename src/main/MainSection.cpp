@@ -5,8 +5,9 @@
 #include <QDoubleSpinBox>
 
 #include "dialogs/SectionWindow.h"
+#include "main/ExplorationControl.h"
 #include "main/FileDialogs.h"
-#include "main/MainWindow.h"
+#include "main/MainShell.h"
 #include "view3d/VisualizationControl3D.h"
 
 namespace {
@@ -17,7 +18,7 @@ constexpr double kPlaneOpacity = 0.3;
 
 }  // namespace
 
-TMainSection::TMainSection(TmainFrm& main) : QObject(&main), m_main(main) {}
+TMainSection::TMainSection(TMainShell& main) : QObject(&main), m_main(main) {}
 
 void TMainSection::Show()
 {
@@ -61,7 +62,7 @@ void TMainSection::SetOffset(TNuR offset)
 
 void TMainSection::ShowLayer()
 {
-    m_main.ShowValuesInPanel();
+    m_main.Parts().Control->ShowValuesInPanel();
     TVisualizationControl3D& view = m_main.View();
     if (m_window->isVisible() && m_window->HasSection()) {
         const TViewBox3D& box = view.View;

@@ -11,7 +11,7 @@
 
 #include "common/NuTypes.h"
 
-class TmainFrm;
+class TMainShell;
 class TSectionWindow;
 
 inline constexpr const char* kSectionLayer = "section";
@@ -21,7 +21,7 @@ class TMainSection : public QObject {
 
 public:
     // A child of the main window, as its section window is.
-    explicit TMainSection(TmainFrm& main);
+    explicit TMainSection(TMainShell& main);
 
     // Makes the window the first time, shows it and brings it to the front.
     void Show();
@@ -44,6 +44,6 @@ private:
     // The layer as the window shows it, or none when the window is hidden.
     void ShowLayer();
 
-    TmainFrm& m_main;
+    TMainShell& m_main;
     TSectionWindow* m_window = nullptr;
 };

@@ -8,7 +8,7 @@
 #include "analysis/SeparationGrowth.h"
 #include "dialogs/SeparationPlot.h"
 #include "main/ExplorationModel.h"
-#include "main/MainWindow.h"
+#include "main/MainShell.h"
 #include "main/Trajectories.h"
 #include "main/VortiqApplication.h"
 #include "session/BackgroundExecutor.h"
@@ -76,7 +76,7 @@ TSeparationAnalysis AnalyseSeparation(const TTrajectoryRequest& request, bool fo
 
 }  // namespace
 
-TMainSeparation::TMainSeparation(TmainFrm& main, TExplorationModel& model)
+TMainSeparation::TMainSeparation(TMainShell& main, TExplorationModel& model)
     : QObject(&main), m_main(main), m_model(model), m_work(std::make_unique<TBackgroundExecutor>())
 {
     m_plot = new TSeparationPlot(&main);

@@ -11,7 +11,7 @@
 class QTimer;
 class TBackgroundExecutor;
 class TSeparationPlot;
-class TmainFrm;
+class TMainShell;
 struct TExplorationModel;
 
 class TMainSeparation : public QObject {
@@ -19,7 +19,7 @@ class TMainSeparation : public QObject {
 
 public:
     // Makes the plot, a dock of the window, hidden.
-    TMainSeparation(TmainFrm& main, TExplorationModel& model);
+    TMainSeparation(TMainShell& main, TExplorationModel& model);
     ~TMainSeparation() override;
 
     // The command: the plot shown and filled, or hidden.
@@ -31,7 +31,7 @@ public:
 private:
     void ShowLyapunovExponent();
 
-    TmainFrm& m_main;
+    TMainShell& m_main;
     TExplorationModel& m_model;
     TSeparationPlot* m_plot = nullptr;
     QTimer* m_lyapunovTimer = nullptr;

@@ -55,7 +55,7 @@ constexpr int kUpdateInterval = 100;
 
 }  // namespace
 
-TmainFrm::TmainFrm(QWidget* parent) : QMainWindow(parent)
+TmainFrm::TmainFrm(QWidget* parent) : TMainShell(parent)
 {
     setObjectName(QStringLiteral("mainFrm"));
     setWindowTitle(QStringLiteral("Vortiq"));
@@ -155,9 +155,14 @@ void TmainFrm::CreateExplorePanels()
     m_parts.Analysis = new TAnalysisWindows(*this, m_parts, m_model);
 }
 
-void TmainFrm::ShowValuesInPanel()
+void TmainFrm::OpenExploration(const QString& fileName)
 {
-    m_parts.Control->ShowValuesInPanel();
+    m_parts.ExplorationFiles->OpenExploration(fileName);
+}
+
+void TmainFrm::KeepSettingsIn(const QString& fileName)
+{
+    m_parts.Settings->KeepSettingsIn(fileName);
 }
 
 void TmainFrm::ConnectActions()

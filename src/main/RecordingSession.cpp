@@ -21,7 +21,7 @@
 #include "main/ExplorationModel.h"
 #include "main/BallAnimation.h"
 #include "main/MainComputation.h"
-#include "main/MainWindow.h"
+#include "main/MainShell.h"
 #include "main/WindowSettings.h"
 #include "main/MemoryUsage.h"
 #include "main/VortiqApplication.h"
@@ -35,7 +35,7 @@ constexpr int kAnimationInterval = 30;
 
 }  // namespace
 
-TRecordingSession::TRecordingSession(TmainFrm& main, TMainParts& parts, TExplorationModel& model)
+TRecordingSession::TRecordingSession(TMainShell& main, TMainParts& parts, TExplorationModel& model)
     : m_main(main), m_parts(parts), m_model(model)
 {
 }

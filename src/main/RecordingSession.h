@@ -21,13 +21,13 @@
 #include "recording/RecordingViewPace.h"
 
 class TGIFRecording;
-class TmainFrm;
+class TMainShell;
 struct TExplorationModel;
 struct TMainParts;
 
 class TRecordingSession {
 public:
-    TRecordingSession(TmainFrm& main, TMainParts& parts, TExplorationModel& model);
+    TRecordingSession(TMainShell& main, TMainParts& parts, TExplorationModel& model);
     ~TRecordingSession();
     TRecordingSession(const TRecordingSession&) = delete;
     TRecordingSession& operator=(const TRecordingSession&) = delete;
@@ -68,7 +68,7 @@ private:
     void ReturnToIdleAfterRecording();
     void SaveRecordedFrames(const QString& fileName, TRecordingOutput output);
 
-    TmainFrm& m_main;
+    TMainShell& m_main;
     TMainParts& m_parts;
     TExplorationModel& m_model;
 

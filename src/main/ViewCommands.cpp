@@ -14,7 +14,7 @@
 #include "main/MainParts.h"
 #include "main/MainStatusBar.h"
 #include "main/MainComputation.h"
-#include "main/MainWindow.h"
+#include "main/MainShell.h"
 #include "main/ViewNotice.h"
 #include "main/WindowScene.h"
 #include "recording/MainScene.h"
@@ -33,7 +33,7 @@ constexpr double kOutOfViewShare = 0.1;
 
 }  // namespace
 
-TViewCommands::TViewCommands(TmainFrm& main, TMainParts& parts, TExplorationModel& model)
+TViewCommands::TViewCommands(TMainShell& main, TMainParts& parts, TExplorationModel& model)
     : QObject(&main), m_main(main), m_parts(parts), m_model(model)
 {
 }

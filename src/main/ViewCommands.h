@@ -11,7 +11,7 @@
 #include <QString>
 
 class TDensityView;
-class TmainFrm;
+class TMainShell;
 struct TCameraPose;
 struct TExplorationModel;
 struct TMainParts;
@@ -20,7 +20,7 @@ class TViewCommands : public QObject {
     Q_OBJECT
 
 public:
-    TViewCommands(TmainFrm& main, TMainParts& parts, TExplorationModel& model);
+    TViewCommands(TMainShell& main, TMainParts& parts, TExplorationModel& model);
 
     void ToggleAxes();
     void ToggleLight();
@@ -62,7 +62,7 @@ private:
     // set keeps its own).
     void RecolourCurve();
 
-    TmainFrm& m_main;
+    TMainShell& m_main;
     TMainParts& m_parts;
     TExplorationModel& m_model;
     bool m_wasMaximized = false;  // the frame to go back to from full screen

@@ -7,18 +7,13 @@
 #include "main/FileDialogs.h"
 #include "main/MainStatusBar.h"
 #include "main/MainComputation.h"
-#include "main/MainWindow.h"
+#include "main/MainShell.h"
 #include "main/RecordingSession.h"
 #include "main/ViewCommands.h"
 #include "main/WindowScene.h"
 #include "view3d/VisualizationControl3D.h"
 
-void TmainFrm::KeepSettingsIn(const QString& fileName)
-{
-    m_parts.Settings->KeepSettingsIn(fileName);
-}
-
-TWindowSettings::TWindowSettings(TmainFrm& main, TMainParts& parts, TExplorationModel& model,
+TWindowSettings::TWindowSettings(TMainShell& main, TMainParts& parts, TExplorationModel& model,
                                  TFileDialogs& fileDialogs, TExplorationFiles& explorationFiles)
     : m_main(main),
       m_parts(parts),

@@ -12,7 +12,7 @@
 
 class TExplorationFiles;
 class TFileDialogs;
-class TmainFrm;
+class TMainShell;
 struct TExplorationModel;
 struct TMainParts;
 
@@ -20,11 +20,11 @@ class TWindowSettings {
 public:
     // Made once the window is complete: its size and docks now are those
     // "Reset settings" goes back to.
-    TWindowSettings(TmainFrm& main, TMainParts& parts, TExplorationModel& model, TFileDialogs& fileDialogs,
+    TWindowSettings(TMainShell& main, TMainParts& parts, TExplorationModel& model, TFileDialogs& fileDialogs,
                     TExplorationFiles& explorationFiles);
 
     // Takes the settings kept in `fileName` and from now on writes every
-    // change of them there (TmainFrm::KeepSettingsIn).
+    // change of them there (the window's KeepSettingsIn).
     void KeepSettingsIn(const QString& fileName);
     // Writes the kept settings when they differ from those last written.
     void StoreSettings();
@@ -38,7 +38,7 @@ private:
     void ApplySettings(const TStoredSettings& settings);
     void ShowSettingsNotSaved();
 
-    TmainFrm& m_main;
+    TMainShell& m_main;
     TMainParts& m_parts;
     TExplorationModel& m_model;
     TFileDialogs& m_fileDialogs;
