@@ -91,9 +91,10 @@ void TRecordingSession::aGIFExecute()
     QApplication::setOverrideCursor(density ? Qt::BusyCursor : Qt::WaitCursor);
     m_main.setWindowTitle(GIFRecordingCaption(m_main.WindowCaption()));
     m_parts.StatusBar->RecordingPanel().setText(QString::fromLatin1(kGIFRecordingStarted));
-    const QString endKey = (*m_parts.Actions)[TMainAction::EndGIF].shortcut().toString(QKeySequence::NativeText);
+    // The density's hint names the shorter key, so that it fits where the curve's does.
+    const QAction& end = (*m_parts.Actions)[TMainAction::EndGIF];
     m_parts.StatusBar->HintPanel().setText(
-        GIFAbortHint(density ? m_densityEscape->key().toString(QKeySequence::NativeText) + " or " + endKey : endKey));
+        GIFAbortHint((density ? m_densityEscape->key() : end.shortcut()).toString(QKeySequence::NativeText)));
     QProgressBar& progress = m_parts.StatusBar->Progress();
     progress.setPalette(QPalette());  // out of an earlier recording's error state
     progress.setRange(0, plan.FrameTotal);

@@ -110,7 +110,7 @@ TEST_F(DensityRecordingWindow, TheWindowsFramesAreTheCommandLinesWhileTheWindowA
     ASSERT_TRUE(window().Parts().Recording->Recording());
     // The frames are made by a job: the command has returned before the first one.
     EXPECT_EQ(window().Parts().Recording->GIF()->FrameCount(), 0);
-    EXPECT_EQ(Panel(window(), 3), QStringLiteral("Press Esc or Ctrl+Shift+A to abort."));
+    EXPECT_EQ(Panel(window(), 3), QStringLiteral("Press Esc to abort."));
     TModalAnswers answers(
         {SaveAs(File("window"), QStringLiteral("PNG frames (a new folder)")), Unexpected("after the save")});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window().Parts().Recording->Recording(); }, 120000));
