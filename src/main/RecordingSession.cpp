@@ -6,6 +6,7 @@
 #include <QShortcut>
 #include <QTimer>
 #include <atomic>
+#include <limits>
 
 #include "controls/QtHelpers.h"
 #include "main/FileDialogs.h"
@@ -36,6 +37,8 @@ namespace {
 // The tick interval while recording: frames are taken as fast as they render.
 constexpr int kRecordingInterval = 1;
 constexpr int kAnimationInterval = 30;
+// While the density is recorded the progress bar counts hundredths of frames.
+constexpr int kDensityProgressSteps = 100;
 
 }  // namespace
 
@@ -57,6 +60,12 @@ TRecordingSession::TRecordingSession(TmainFrm& main, TMainParts& parts, TExplora
     const auto end = [this] { m_main.RunAction(TMainAction::EndGIF); };
     QObject::connect(m_densityEscape, &QShortcut::activated, &m_main, end);
     QObject::connect(m_densityEscape, &QShortcut::activatedAmbiguously, &m_main, end);
+    // A frame of many points takes long: the bar moves on within it.
+    m_densityWork->SetProgressHandler([this](double fraction) {
+        if (m_density)
+            m_parts.StatusBar->Progress().setValue(static_cast<int>(
+                (FGIF->FrameCount() + fraction) * m_progressSteps));
+    });
 }
 
 TRecordingSession::~TRecordingSession() = default;
@@ -97,7 +106,11 @@ void TRecordingSession::aGIFExecute()
         GIFAbortHint((density ? m_densityEscape->key() : end.shortcut()).toString(QKeySequence::NativeText)));
     QProgressBar& progress = m_parts.StatusBar->Progress();
     progress.setPalette(QPalette());  // out of an earlier recording's error state
-    progress.setRange(0, plan.FrameTotal);
+    // (A density recording of more frames than the bar counts in hundredths counts whole frames.)
+    m_progressSteps = density && plan.FrameTotal <= std::numeric_limits<int>::max() / kDensityProgressSteps
+                          ? kDensityProgressSteps
+                          : 1;
+    progress.setRange(0, plan.FrameTotal * m_progressSteps);
     progress.setValue(0);
     progress.show();
     FGIF = std::move(recording);
@@ -196,7 +209,7 @@ void TRecordingSession::EndAfterFrameError(const QString& message)
 
 void TRecordingSession::ShowFramesRecorded()
 {
-    m_parts.StatusBar->Progress().setValue(FGIF->FrameCount());
+    m_parts.StatusBar->Progress().setValue(FGIF->FrameCount() * m_progressSteps);
     m_main.setWindowTitle(GIFRecordingCaption(m_main.WindowCaption(), FGIF->Percent()));
     m_parts.StatusBar->RecordingPanel().setText(GIFRecordingFrameText(FGIF->FrameCount(), FGIF->FrameTotal()));
 }

@@ -113,4 +113,6 @@ private:
     std::unique_ptr<TDensityFrames> m_density;
     std::unique_ptr<TBackgroundExecutor> m_densityWork;
     QShortcut* m_densityEscape = nullptr;  // a child of the window
+    // The progress bar's steps per frame: more than one only for the density.
+    int m_progressSteps = 1;
 };
