@@ -21,18 +21,16 @@ QFont PixelFont(const QString& family, int pixels)
     return font;
 }
 
-// The density's points per frame as typed (digits only): a number beyond 64
-// bits is taken as the largest, which the check refuses with the range.
+// The density's points per frame as typed (digits only): nothing reads as 0
+// and a number beyond 64 bits as the largest, so that the check refuses both
+// with the accepted range.
 std::int64_t DensityPointsOf(const QString& text)
 {
+    if (text.isEmpty())
+        return 0;
     bool isNumber = false;
     const qlonglong points = text.toLongLong(&isNumber);
-    if (isNumber)
-        return points;
-    const bool digits = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
-    if (digits)
-        return std::numeric_limits<std::int64_t>::max();
-    return StrToInt(text);  // raises the conversion message
+    return isNumber ? points : std::numeric_limits<std::int64_t>::max();
 }
 
 }  // namespace

@@ -50,8 +50,9 @@ public:
     // is not shown.
     void ShowOutput(const TGIFSettings& settings);
     // Every field converted, in the order ball size, ball speed, begin at,
-    // rotation speed, rotations, width, height, delay, density points (a
-    // number of digits too large for 64 bits reads as the largest). Raises EConvertError
+    // rotation speed, rotations, width, height, delay, then the density's
+    // points (an empty edit reads as 0, digits beyond 64 bits as the
+    // largest: both are refused by the check). Raises EConvertError
     // for the first text that is not a number ("''%s'' is not a valid integer
     // value", "'%s' is not a valid floating point value"; rotations are read
     // in the user's number format). Refusals are not checked here.

@@ -171,6 +171,8 @@ void TRecordingSession::MakeNextDensityFrame()
                 std::rethrow_exception(error);
             } catch (const std::exception& e) {
                 EndAfterFrameError(ErrorText(e));
+            } catch (...) {
+                EndAfterFrameError(QStringLiteral("An unknown error occurred."));
             }
         });
 }

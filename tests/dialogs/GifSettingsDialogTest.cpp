@@ -374,6 +374,7 @@ TEST_F(GifSettingsForm, DensityPointsPerFrameOutsideTheirRangeAreRefusedAndTheFo
         {"0", true, "The points per frame must lie between 1 and 1000000000.", 0},
         {"1000000001", true, "The points per frame must lie between 1 and 1000000000.", 0},
         {"99999999999999999999999", true, "The points per frame must lie between 1 and 1000000000.", 0},
+        {"", true, "The points per frame must lie between 1 and 1000000000.", 0},
         {"1", true, nullptr, 1},
         {"1000000000", true, nullptr, 1'000'000'000},
         {"5000", false, "The density is recorded while the camera turns: check Auto rotate.", 0},
