@@ -38,7 +38,7 @@ std::int64_t DensityPointsOf(const QString& text)
 TGIFfrm::TGIFfrm(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("GIF recording settings"));
-    // The choice of what is drawn sits beside the design's two groups.
+    // The choice of what is drawn sits beside the output and content groups.
     setFixedSize(457, 586);
     setFont(PixelFont(QStringLiteral("Segoe UI"), 11));
 
