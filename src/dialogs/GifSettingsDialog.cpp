@@ -21,12 +21,25 @@ QFont PixelFont(const QString& family, int pixels)
     return font;
 }
 
+// The density's points per frame as typed (digits only): nothing reads as 0
+// and a number beyond 64 bits as the largest, so that the check refuses both
+// with the accepted range.
+std::int64_t DensityPointsOf(const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    bool isNumber = false;
+    const qlonglong points = text.toLongLong(&isNumber);
+    return isNumber ? points : std::numeric_limits<std::int64_t>::max();
+}
+
 }  // namespace
 
 TGIFfrm::TGIFfrm(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("GIF recording settings"));
-    setFixedSize(261, 586);
+    // The choice of what is drawn sits beside the output and content groups.
+    setFixedSize(457, 586);
     setFont(PixelFont(QStringLiteral("Segoe UI"), 11));
 
     GroupBox1.setTitle(QStringLiteral("Output settings"));
@@ -99,7 +112,8 @@ TGIFfrm::TGIFfrm(QWidget* parent) : QDialog(parent)
     }
 
     // Digits only, typed or pasted; the number of rotations takes any text.
-    for (QLineEdit* edit : {&eWidth, &eHeight, &eDelay, &eBallSize, &eBallSpeed, &eInitialFrame, &eRotSpeed})
+    for (QLineEdit* edit :
+         {&eWidth, &eHeight, &eDelay, &eBallSize, &eBallSpeed, &eInitialFrame, &eRotSpeed, &eDensityPoints})
         edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
 
     // Frames after the first keep only what changed: smaller files, the same pictures.
@@ -120,6 +134,25 @@ TGIFfrm::TGIFfrm(QWidget* parent) : QDialog(parent)
     cbOutputFormat.addItems({QStringLiteral("GIF animation"), QStringLiteral("MP4 video (H.264)"),
                              QStringLiteral("WebM video (VP9)"), QStringLiteral("PNG frames")});
     connect(&cbOutputFormat, &QComboBox::currentIndexChanged, this, &TGIFfrm::ShowOutputFormat);
+
+    gbDrawn.setTitle(QStringLiteral("Drawn"));
+    gbDrawn.setGeometry(260, 8, 189, 113);
+    m_recordedViewLabel.setText(QStringLiteral("&View:"));
+    m_recordedViewLabel.setBuddy(&cbRecordedView);
+    m_recordedViewLabel.move(16, 28);
+    m_recordedViewLabel.adjustSize();
+    cbRecordedView.setGeometry(72, 24, 105, 21);
+    cbRecordedView.addItems({QStringLiteral("Curve"), QStringLiteral("Density")});
+    cbRecordedView.setToolTip(QStringLiteral("Density: each frame accumulates its own points, seen from the turning "
+                                             "camera, in the look of View → Density look..."));
+    connect(&cbRecordedView, &QComboBox::currentIndexChanged, this, &TGIFfrm::ShowRecordedView);
+    eDensityPoints.setGeometry(16, 80, 161, 21);
+    eDensityPoints.setText(QString::number(kDefaultDensityFramePoints));
+    m_densityPointsLabel.setText(QStringLiteral("Po&ints per frame:"));
+    m_densityPointsLabel.setBuddy(&eDensityPoints);
+    m_densityPointsLabel.adjustSize();
+    m_densityPointsLabel.move(16, 80 - 3 - m_densityPointsLabel.height());
+    ShowRecordedView();
 
     cbBall.setChecked(true);
     cbAutoRotate.setChecked(true);
@@ -153,7 +186,7 @@ void TGIFfrm::FormCreate()
                         &cbRefinePalette, &cbOutputFormat, &cbBall,
                         &ccBallColour, &eBallSize, &eBallSpeed,     &eInitialFrame, &cbAutoRotate,
                         &eRotSpeed,    &cbColouredLines, &cbThickLines, &cbLight,   &cbAxes,
-                        &btnOk,        &btnCancel};
+                        &cbRecordedView, &eDensityPoints, &btnOk,        &btnCancel};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -184,6 +217,8 @@ void TGIFfrm::ShowOutput(const TGIFSettings& settings)
     cbChangedAreasOnly.setChecked(settings.ChangedAreasOnly);
     cbRefinePalette.setChecked(settings.RefinePalette);
     cbOutputFormat.setCurrentIndex(static_cast<int>(settings.Output));
+    cbRecordedView.setCurrentIndex(static_cast<int>(settings.View));
+    eDensityPoints.setText(QString::number(settings.DensityPoints));
 }
 
 TGIFSettings TGIFfrm::Settings() const
@@ -207,6 +242,8 @@ TGIFSettings TGIFfrm::Settings() const
     s.ChangedAreasOnly = cbChangedAreasOnly.isChecked();
     s.RefinePalette = cbRefinePalette.isChecked();
     s.Output = OutputFormat();
+    s.View = RecordedView();
+    s.DensityPoints = DensityPointsOf(eDensityPoints.text());
     return s;
 }
 
@@ -218,6 +255,18 @@ void TGIFfrm::CheckCanCreate()
 TRecordingOutput TGIFfrm::OutputFormat() const
 {
     return static_cast<TRecordingOutput>(std::max(0, cbOutputFormat.currentIndex()));
+}
+
+TRecordedView TGIFfrm::RecordedView() const
+{
+    return static_cast<TRecordedView>(std::max(0, cbRecordedView.currentIndex()));
+}
+
+void TGIFfrm::ShowRecordedView()
+{
+    const bool density = RecordedView() == TRecordedView::Density;
+    eDensityPoints.setEnabled(density);
+    m_densityPointsLabel.setEnabled(density);
 }
 
 void TGIFfrm::ShowOutputFormat()
@@ -269,13 +318,15 @@ void TGIFfrm::ChooseBallColour()
         ccBallColour.SetColor(dialog.Color);
 }
 
-QLineEdit& TGIFfrm::FieldEdit(TGIFSettingsField field)
+QWidget& TGIFfrm::FieldControl(TGIFSettingsField field)
 {
     switch (field) {
     case TGIFSettingsField::Width: return eWidth;
     case TGIFSettingsField::Height: return eHeight;
     case TGIFSettingsField::Delay: return eDelay;
     case TGIFSettingsField::RotSpeed: return eRotSpeed;
+    case TGIFSettingsField::AutoRotate: return cbAutoRotate;
+    case TGIFSettingsField::DensityPoints: return eDensityPoints;
     case TGIFSettingsField::NumRots: break;
     }
     return eNumRots;
@@ -293,10 +344,11 @@ void TGIFfrm::accept()
         // with the conversion message; nothing is taken over then.
     }
     if (refusal) {
-        QLineEdit& edit = FieldEdit(refusal->Field);
+        QWidget& control = FieldControl(refusal->Field);
         ReportError(refusal->Message);
-        edit.setFocus(Qt::OtherFocusReason);
-        edit.selectAll();
+        control.setFocus(Qt::OtherFocusReason);
+        if (auto* edit = qobject_cast<QLineEdit*>(&control))
+            edit->selectAll();
         return;
     }
     done(ModalResults::mrOk);

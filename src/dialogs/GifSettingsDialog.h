@@ -9,9 +9,14 @@
 // recording: the save dialog at the end opens on it, the GIF-only options are
 // disabled for the others, and OK names it ("Create GIF" for the GIF).
 //
+// What is drawn is chosen beside them: the curve as the view shows it, or the
+// density of the view's system with the points each frame accumulates (the
+// edit is enabled for the density only).
+//
 // OK ("Create GIF") is enabled while the ball or the automatic rotation is
-// checked. Pressing it with a width, height, delay, rotation speed or number
-// of turns that cannot make a recording shows why and keeps the dialog open,
+// checked. Pressing it with a width, height, delay, rotation speed, number
+// of turns or density points per frame that cannot make a recording (or the
+// density without the camera's turn) shows why and keeps the dialog open,
 // so the dialog only ever closes with OK on settings that can be recorded.
 // Fields that do not hold a number at all are left to the reader: Settings()
 // raises the conversion error naming the text.
@@ -41,10 +46,13 @@ public:
     // the output edits keep what they hold.
     void ShowContent(const TSceneState& scene);
     // Fills the output controls (size, delay, rotations, changed areas,
-    // palette refinement) from `settings`; its scene is not shown.
+    // palette refinement, format, what is drawn) from `settings`; its scene
+    // is not shown.
     void ShowOutput(const TGIFSettings& settings);
     // Every field converted, in the order ball size, ball speed, begin at,
-    // rotation speed, rotations, width, height, delay. Raises EConvertError
+    // rotation speed, rotations, width, height, delay, then the density's
+    // points (an empty edit reads as 0, digits beyond 64 bits as the
+    // largest: both are refused by the check). Raises EConvertError
     // for the first text that is not a number ("''%s'' is not a valid integer
     // value", "'%s' is not a valid floating point value"; rotations are read
     // in the user's number format). Refusals are not checked here.
@@ -60,6 +68,10 @@ public:
     QCheckBox cbRefinePalette{&GroupBox1};
     // Items in the order of TRecordingOutput.
     QComboBox cbOutputFormat{&GroupBox1};
+    // What is drawn: items in the order of TRecordedView.
+    QGroupBox gbDrawn{this};
+    QComboBox cbRecordedView{&gbDrawn};
+    QLineEdit eDensityPoints{&gbDrawn};
     // Content settings
     QGroupBox GroupBox2{this};
     QCheckBox cbBall{&GroupBox2};
@@ -92,11 +104,13 @@ private:
     void CheckCanCreate();
     void ShowOutputFormat();
     TRecordingOutput OutputFormat() const;
+    TRecordedView RecordedView() const;
+    void ShowRecordedView();
     void ccBallColourClick();
     // True when the key was handled.
     bool ccBallColourKeyDown(const QKeyEvent& event);
     void ChooseBallColour();
-    QLineEdit& FieldEdit(TGIFSettingsField field);
+    QWidget& FieldControl(TGIFSettingsField field);
 
     // The captions above the output edits.
     QLabel m_widthLabel{&GroupBox1};
@@ -104,6 +118,8 @@ private:
     QLabel m_delayLabel{&GroupBox1};
     QLabel m_numRotsLabel{&GroupBox1};
     QLabel m_outputFormatLabel{&GroupBox1};
+    QLabel m_recordedViewLabel{&gbDrawn};
+    QLabel m_densityPointsLabel{&gbDrawn};
 };
 
 // The dialog's settings, converted and checked, with the frames they make.

@@ -11,8 +11,13 @@
 //         window.Redraw();
 //     if (session.Recording())
 //         session.RecordGIFFrame(drawn);
+//
+// A recording of the density takes no frame from the ticks: its frames are
+// made one after the other by a background job, as the command line makes
+// them, while the window keeps answering; Esc or the stop command ends it.
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -20,8 +25,11 @@
 #include "recording/RecordingSettings.h"
 #include "recording/RecordingViewPace.h"
 
+class QShortcut;
+class TBackgroundExecutor;
 class TGIFRecording;
 class TMainShell;
+struct TGIFRecordingPlan;
 struct TExplorationModel;
 struct TMainParts;
 
@@ -65,6 +73,21 @@ public:
     void GIFMemoryWatchdog(std::uint64_t usageBytes);
 
 private:
+    struct TDensityFrames;
+
+    // The density's system, look and cameras for `plan`, taken from the
+    // window now; raises when the system cannot be resolved.
+    std::unique_ptr<TDensityFrames> DensityFramesFor(const TGIFRecordingPlan& plan) const;
+    // Starts the job that makes the next frame of the density.
+    void MakeNextDensityFrame();
+    void AppendDensityFrame(const QImage& picture);
+    // No more frames are made: the density's job is cancelled.
+    void StopDensityFrames();
+    // A frame could not be taken: the recording ends with `message`, and the
+    // frames before it can be saved.
+    void EndAfterFrameError(const QString& message);
+    // The caption, progress bar and panel 1 after a frame.
+    void ShowFramesRecorded();
     void ReturnToIdleAfterRecording();
     void SaveRecordedFrames(const QString& fileName, TRecordingOutput output);
 
@@ -85,4 +108,11 @@ private:
     // When the view is drawn during a recording, on a clock started with it.
     TRecordingViewPace m_recordingViewPace;
     QElapsedTimer m_recordingClock;
+    // While the density is recorded: what its frames are made of, the job
+    // that makes them and the Esc key that ends them.
+    std::unique_ptr<TDensityFrames> m_density;
+    std::unique_ptr<TBackgroundExecutor> m_densityWork;
+    QShortcut* m_densityEscape = nullptr;  // a child of the window
+    // The progress bar's steps per frame: more than one only for the density.
+    int m_progressSteps = 1;
 };

@@ -189,6 +189,12 @@ void KeepRecordableValues(TGIFSettings& recording, TReader& reader)
                 reader.Refuse(Key::RotSpeed);
             }
             break;
+        case TGIFSettingsField::AutoRotate:
+        case TGIFSettingsField::DensityPoints:
+            // What is recorded is not kept in the settings: the curve again.
+            recording.View = defaults.View;
+            recording.DensityPoints = defaults.DensityPoints;
+            break;
         }
     }
 }

@@ -29,9 +29,6 @@ enum class TRenderMode { Curve, Density };
 // --render density and its options: the picture of --export as the density
 // of many points instead of the curve.
 inline constexpr std::int64_t kDefaultDensityPoints = 20'000'000;
-// Each frame of a density recording accumulates its own points: fewer by
-// default, so that a turn of a hundred frames takes minutes, not hours.
-inline constexpr std::int64_t kDefaultDensityFramePoints = 1'000'000;
 inline constexpr std::int64_t kMaxDensityPoints = 100'000'000'000;
 inline constexpr int kMaxDensitySide = 65535;  // --size with --render density; the curve's is 16384
 struct TDensityOptions {
@@ -39,7 +36,7 @@ struct TDensityOptions {
     std::int64_t Points = kDefaultDensityPoints;
     std::string ColorMap = "inferno";
     TToneSettings Tone;
-    std::uint64_t Seed = 1;
+    std::uint64_t Seed = kDefaultDensitySeed;
     int Threads = 0;  // 0: one per core
 };
 

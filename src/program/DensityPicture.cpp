@@ -10,12 +10,11 @@
 #include "common/Exceptions.h"
 #include "main/ExportFiles.h"
 #include "program/HeadlessPictures.h"
-#include "recording/AnimationStep.h"
 #include "recording/DensityFrame.h"
+#include "recording/DensityRecording.h"
 #include "recording/GifRecording.h"
 #include "recording/RecordingOutputs.h"
 #include "render/DensityRenderer.h"
-#include "view3d/SceneMath.h"
 
 namespace {
 
@@ -123,20 +122,17 @@ void MakeDensityRecording(const TCommandLine& line, const TTrajectoryResult& tra
 {
     const QString name = QString::fromStdString(line.RecordingFile);
     const TRecordingOutput output = RecordingOutputByName(name).value_or(TRecordingOutput::Gif);
-    THeadlessView view = HeadlessView(line, trajectories);
+    const THeadlessView view = HeadlessView(line, trajectories);
     const TGIFRecordingPlan plan = PlanGIFRecording(line.Recording);
-    TSceneState state = plan.Settings.Scene;
-    int direction = 1;
-    TAnimationState step{state, direction, view.Camera.Azimuth};
+    TDensityRecordingCamera cameras(view.Scene, view.Camera.Distance, view.Camera.Polar, view.Camera.Azimuth,
+                                    plan.Settings.Scene);
     TGIFRecording recording(plan);
     const TRecordingWatchdog watchdog(RecordingMemoryLimit());
-    // The density has no ball: only the camera's turn of each tick is taken.
     while (!recording.Complete()) {
-        AnimationStep(step, 0);
-        view.Scene.Eye = EyeFromAngles(view.Camera.Distance, view.Camera.Polar, step.Azimuth);
+        const TSceneView3D& seen = cameras.Next();
         const std::string frameText = GIFRecordingFrameText(recording.FrameCount() + 1, recording.FrameTotal())
                                           .toStdString();
-        recording.AppendImage(DensityImage(line, trajectories, view.Scene, recording.Width(), recording.Height(),
+        recording.AppendImage(DensityImage(line, trajectories, seen, recording.Width(), recording.Height(),
                                            frameText));
         watchdog.Check(recording.FrameCount(), recording.FrameTotal());
     }

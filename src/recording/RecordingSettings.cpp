@@ -32,6 +32,16 @@ std::optional<TGIFSettingsRefusal> CheckGIFSettings(const TGIFSettings& settings
         return TGIFSettingsRefusal{
             F::NumRots, QStringLiteral("The number of rotations gives no recording at this rotation speed: "
                                        "rotations × 3600 / speed must come to between 1 and 2147483647 frames.")};
+    if (settings.View == TRecordedView::Density) {
+        // The density has no ball to move: only the camera's turn changes its frames.
+        if (!settings.Scene.AutoRotate)
+            return TGIFSettingsRefusal{
+                F::AutoRotate, QStringLiteral("The density is recorded while the camera turns: check Auto rotate.")};
+        if (settings.DensityPoints < 1 || settings.DensityPoints > kMaxDensityFramePoints)
+            return TGIFSettingsRefusal{F::DensityPoints, QStringLiteral("The points per frame must lie between 1 "
+                                                                        "and %1.")
+                                                             .arg(kMaxDensityFramePoints)};
+    }
     return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 // fills and checks them; the engine and the main window take them over.
 
 #include <QString>
+#include <cstdint>
 #include <optional>
 
 #include "common/NuTypes.h"
@@ -17,6 +18,19 @@ enum class TRecordingOutput { Gif, Mp4, WebM, PngFrames };
 // "webm", "png-frames"), and back; none for another word.
 QString RecordingOutputWord(TRecordingOutput output);
 std::optional<TRecordingOutput> FindRecordingOutput(const QString& word);
+
+// What a recording shows: the curve as the view draws it, or the density of
+// many points seen by the turning camera, each frame accumulating its own.
+enum class TRecordedView { Curve, Density };
+// Each frame of a density recording accumulates its own points: fewer by
+// default than a picture's, so that a turn of a hundred frames takes minutes,
+// not hours.
+inline constexpr std::int64_t kDefaultDensityFramePoints = 1'000'000;
+// The most the recording dialog takes: 10^9 points take minutes a frame here.
+inline constexpr std::int64_t kMaxDensityFramePoints = 1'000'000'000;
+// The seed of the density's starting points when none is given (the command
+// line's --seed): the window's recorded frames use it too.
+inline constexpr std::uint64_t kDefaultDensitySeed = 1;
 
 // Every value of a recording. The defaults are the settings dialog's own.
 struct TGIFSettings {
@@ -34,6 +48,8 @@ struct TGIFSettings {
     // Chosen before recording; the save dialog opens on it. The two GIF
     // options above mean nothing to the other outputs.
     TRecordingOutput Output = TRecordingOutput::Gif;
+    TRecordedView View = TRecordedView::Curve;
+    std::int64_t DensityPoints = kDefaultDensityFramePoints;  // with View Density
     // Content: what the animation shows while it is recorded.
     TSceneState Scene;
 
@@ -47,15 +63,16 @@ struct TGIFSettings {
 // 2^31 − 1, or not a number).
 std::optional<int> GIFFrameTotal(TNuR turns, int rotSpeed);
 
-enum class TGIFSettingsField { Width, Height, Delay, RotSpeed, NumRots };
+enum class TGIFSettingsField { Width, Height, Delay, RotSpeed, NumRots, AutoRotate, DensityPoints };
 struct TGIFSettingsRefusal {
     TGIFSettingsField Field;
     QString Message;
 };
 // Why the settings cannot make a recording, or none when they can: sizes
 // outside 1…65535 (a GIF stores them in 16 bits), a delay above 65535
-// centiseconds (the 16-bit delay field), a rotation speed of 0, and turns
-// that give no frame count.
+// centiseconds (the 16-bit delay field), a rotation speed of 0, turns
+// that give no frame count, and for the density a recording without the
+// camera's turn or with points per frame outside 1…kMaxDensityFramePoints.
 std::optional<TGIFSettingsRefusal> CheckGIFSettings(const TGIFSettings& settings);
 
 // The settings with the number of frames they make.

@@ -66,7 +66,7 @@ private:
 TEST_F(GifSettingsForm, ControlsSitInTheirPlacesWithTheirCaptionsAndInitialValues)
 {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("GIF recording settings"));
-    EXPECT_EQ(form.size(), QSize(261, 586));
+    EXPECT_EQ(form.size(), QSize(457, 586));
     EXPECT_EQ(form.minimumSize(), form.maximumSize());
 
     const struct {
@@ -95,6 +95,9 @@ TEST_F(GifSettingsForm, ControlsSitInTheirPlacesWithTheirCaptionsAndInitialValue
         {form.cbThickLines, form.GroupBox2, {16, 255, 201, 17}, "&Thick lines"},
         {form.cbLight, form.GroupBox2, {16, 278, 201, 17}, "&Light"},
         {form.cbAxes, form.GroupBox2, {16, 301, 201, 17}, "&Axes"},
+        {form.gbDrawn, form, {260, 8, 189, 113}, "Drawn"},
+        {form.cbRecordedView, form.gbDrawn, {72, 24, 105, 21}, ""},
+        {form.eDensityPoints, form.gbDrawn, {16, 80, 161, 21}, "1000000"},
         {form.btnOk, form, {97, 555, 75, 25}, "Create GIF"},
         {form.btnCancel, form, {178, 555, 75, 25}, "Cancel"},
     };
@@ -139,6 +142,9 @@ TEST_F(GifSettingsForm, ControlsSitInTheirPlacesWithTheirCaptionsAndInitialValue
     EXPECT_TRUE(form.btnOk.isEnabled());
     EXPECT_EQ(form.cbOutputFormat.currentText(), QStringLiteral("GIF animation"));
     EXPECT_EQ(form.Settings().Output, TRecordingOutput::Gif);
+    EXPECT_EQ(form.cbRecordedView.currentText(), QStringLiteral("Curve"));
+    EXPECT_FALSE(form.eDensityPoints.isEnabled());
+    EXPECT_EQ(form.Settings().View, TRecordedView::Curve);
 }
 
 // The output is chosen before recording: OK names it, the GIF-only options
@@ -194,6 +200,7 @@ TEST_F(GifSettingsForm, AltAcceleratorsReachTheirControls)
         {Qt::Key_B, form.cbBall},       {Qt::Key_R, form.cbAutoRotate},    {Qt::Key_U, form.cbColouredLines},
         {Qt::Key_T, form.cbThickLines}, {Qt::Key_L, form.cbLight},         {Qt::Key_A, form.cbAxes},
         {Qt::Key_O, form.cbChangedAreasOnly}, {Qt::Key_F, form.cbRefinePalette}, {Qt::Key_M, form.cbOutputFormat},
+        {Qt::Key_V, form.cbRecordedView},
     };
     for (const auto& c : cases) {
         form.btnCancel.setFocus();
@@ -351,6 +358,72 @@ TEST_F(GifSettingsForm, SettingsThatCannotBeRecordedAreRefusedWithTheReasonAndTh
             EXPECT_EQ(fresh.result(), ModalResults::mrOk);
         }
     }
+}
+
+// The density's points per frame: the edit is for the density only, a count
+// outside 1…10^9 is refused naming the range with the form kept open, and
+// the density needs the camera's turn.
+TEST_F(GifSettingsForm, DensityPointsPerFrameOutsideTheirRangeAreRefusedAndTheFormStaysOpen)
+{
+    const struct {
+        const char* points;
+        bool rotate;
+        const char* message;  // none: the form closes with OK
+        std::int64_t taken;
+    } cases[] = {
+        {"0", true, "The points per frame must lie between 1 and 1000000000.", 0},
+        {"1000000001", true, "The points per frame must lie between 1 and 1000000000.", 0},
+        {"99999999999999999999999", true, "The points per frame must lie between 1 and 1000000000.", 0},
+        {"", true, "The points per frame must lie between 1 and 1000000000.", 0},
+        {"1", true, nullptr, 1},
+        {"1000000000", true, nullptr, 1'000'000'000},
+        {"5000", false, "The density is recorded while the camera turns: check Auto rotate.", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.points);
+        TGIFfrm fresh;
+        QTest::keyClick(&fresh.cbRecordedView, Qt::Key_Down);  // to "Density"
+        ASSERT_EQ(fresh.cbRecordedView.currentText(), QStringLiteral("Density"));
+        ASSERT_TRUE(fresh.eDensityPoints.isEnabled());
+        SetText(fresh.eDensityPoints, QString::fromLatin1(c.points));
+        fresh.cbAutoRotate.setChecked(c.rotate);  // the ball stays checked: OK can be pressed
+        fresh.show();
+        fresh.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&fresh));
+        Errors.clear();
+        fresh.btnOk.click();
+        if (c.message) {
+            ASSERT_EQ(Errors.size(), 1);
+            EXPECT_EQ(Errors[0], QString::fromUtf8(c.message));
+            EXPECT_TRUE(fresh.isVisible());
+            EXPECT_EQ(QApplication::focusWidget(),
+                      c.rotate ? static_cast<QWidget*>(&fresh.eDensityPoints) : &fresh.cbAutoRotate);
+        } else {
+            EXPECT_TRUE(Errors.isEmpty());
+            EXPECT_FALSE(fresh.isVisible());
+            const TGIFSettings taken = fresh.Settings();
+            EXPECT_EQ(taken.View, TRecordedView::Density);
+            EXPECT_EQ(taken.DensityPoints, c.taken);
+        }
+    }
+    // With the curve the points mean nothing: a 0 left in the disabled edit is not refused.
+    TGIFfrm curve;
+    SetText(curve.eDensityPoints, QStringLiteral("0"));
+    curve.show();
+    Errors.clear();
+    curve.btnOk.click();
+    EXPECT_TRUE(Errors.isEmpty());
+    EXPECT_FALSE(curve.isVisible());
+
+    // Shown again as they were taken.
+    TGIFSettings settings;
+    settings.View = TRecordedView::Density;
+    settings.DensityPoints = 2'500'000;
+    TGIFfrm shown;
+    shown.ShowOutput(settings);
+    EXPECT_EQ(shown.cbRecordedView.currentText(), QStringLiteral("Density"));
+    EXPECT_EQ(shown.eDensityPoints.text(), QStringLiteral("2500000"));
+    EXPECT_TRUE(shown.eDensityPoints.isEnabled());
 }
 
 TEST(GifSettings, ContentShownIsReadBackAndTextsThatAreNoNumbersRaiseTheConversionMessage)

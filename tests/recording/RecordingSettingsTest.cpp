@@ -47,6 +47,20 @@ TEST(RecordingSettings, PlanTakesSettingsAtTheLimitsAndRefusesThoseJustBeyond)
         {"delay 65536", with([](TGIFSettings& s) { s.Delay = 65536; }), TGIFSettingsField::Delay},
         {"rotation speed 0", with([](TGIFSettings& s) { s.Scene.RotSpeed = 0; }), TGIFSettingsField::RotSpeed},
         {"too few turns", with([](TGIFSettings& s) { s.Turns = 0.0001L; }), TGIFSettingsField::NumRots},
+        // The density's points per frame count only when the density is recorded.
+        {"curve, 0 density points", with([](TGIFSettings& s) { s.DensityPoints = 0; }), std::nullopt},
+        {"density, 1 point", with([](TGIFSettings& s) { s.View = TRecordedView::Density; s.DensityPoints = 1; }),
+         std::nullopt},
+        {"density, 10^9 points",
+         with([](TGIFSettings& s) { s.View = TRecordedView::Density; s.DensityPoints = 1'000'000'000; }), std::nullopt},
+        {"density, 0 points", with([](TGIFSettings& s) { s.View = TRecordedView::Density; s.DensityPoints = 0; }),
+         TGIFSettingsField::DensityPoints},
+        {"density, 10^9 + 1 points",
+         with([](TGIFSettings& s) { s.View = TRecordedView::Density; s.DensityPoints = 1'000'000'001; }),
+         TGIFSettingsField::DensityPoints},
+        {"density without the camera's turn",
+         with([](TGIFSettings& s) { s.View = TRecordedView::Density; s.Scene.AutoRotate = false; s.Scene.Ball = true; }),
+         TGIFSettingsField::AutoRotate},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
