@@ -465,7 +465,9 @@ void TScenePainter::DrawPointSet(const TDrawJob3D& job, unsigned int mode, bool 
 
 void TScenePainter::DrawRanges(const TNuSet& set, unsigned int mode, bool colored, std::span<const TArcRange> ranges)
 {
-    if (set.Vectors.size() > Options.LargestCachedSet && SplitsIntoBatches(mode))
+    if (const TPointArrays* cached = m_pointArrays.Find(set))
+        DrawCachedRanges(*cached, mode, colored, ranges, Options.Batches);
+    else if (set.Vectors.size() > Options.LargestCachedSet && SplitsIntoBatches(mode))
         DrawConvertedRanges(set, mode, colored, ranges, Options.Batches);
     else
         DrawCachedRanges(m_pointArrays.Get(set), mode, colored, ranges, Options.Batches);

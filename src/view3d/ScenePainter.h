@@ -86,6 +86,9 @@ public:
     void SetSubpixelOffset(double dx, double dy) { m_subpixelOffset = {dx, dy}; }
     // Drops the converted point arrays: the content of a drawn set changed.
     void PointSetChanged() { m_pointArrays.Invalidate(); }
+    // Arrays built from the set off this thread (BuildPointArrays), drawn in
+    // place of converting it, until the set changes.
+    void AdoptPointArrays(const TNuSet& set, TPointArrays arrays) { m_pointArrays.Adopt(set, std::move(arrays)); }
     std::size_t PointArrayBuilds() const { return m_pointArrays.Builds(); }
     const TGlyphMetricsArray& GlyphMetrics() const { return m_GlyphMetrics; }
     unsigned int ListBase() const { return m_ListBase; }

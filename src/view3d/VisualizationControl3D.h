@@ -108,6 +108,11 @@ public:
     // Tells the view that the content of a point set it draws has changed, so
     // the arrays built from it are rebuilt at the next paint.
     void PointSetChanged();
+    // Arrays the owner built from a set it draws (BuildPointArrays), on the
+    // thread that computed the set: the view then only draws them, whatever
+    // the set's size, until the set changes or the context goes. Call it
+    // after PointSetChanged for the set's new content.
+    void AdoptPointArrays(const TNuSet& set, TPointArrays arrays) { m_painter.AdoptPointArrays(set, std::move(arrays)); }
     void SetGeometryDrawing(TGeometryDrawing drawing);
     TGeometryDrawing GeometryDrawing() const { return m_painter.Options.Drawing; }
     void SetDrawInBatches(bool on) { m_painter.Options.Batches = on; }

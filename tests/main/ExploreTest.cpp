@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QSlider>
 
+#include <limits>
+
 #include "MainTestSupport.h"
 #include "dialogs/LegendWindow.h"
 #include "dialogs/ParameterPanel.h"
@@ -391,6 +393,29 @@ TEST(Explore, StartsWithTheCommandLinesTrajectory)
 }
 
 }  // namespace
+
+// A long computation hands the window its points with their vertex and
+// colour arrays built beside them, and the window draws the new curve once:
+// each conversion or drawing of 2 000 000 points holds the window for a while.
+TEST(Explore, ALongComputationIsTakenOverWithOneDrawing)
+{
+    const auto window = StartedMainWindow();
+    TVisualizationControl3D& view = window->View();
+    // Were the arrays not handed over, the view would build them itself.
+    view.SetLargestCachedSet(std::numeric_limits<std::size_t>::max());
+    TExploration e = window->Exploration();
+    e.Trajectory.Steps = 2'000'000;
+    window->SetExploration(e);
+    ASSERT_TRUE(window->Parts().Computation->Computing());
+    const std::size_t drawings = view.SceneDrawings(), builds = view.PointArrayBuilds();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Parts().Computation->Computing(); }, 120'000));
+    EXPECT_EQ(window->Model().Points.Vectors.size(), 2'000'000u);
+    EXPECT_EQ(view.SceneDrawings() - drawings, 1u);
+    EXPECT_EQ(view.PointArrayBuilds(), builds);
+    // The next frames draw the same arrays.
+    window->Redraw();
+    EXPECT_EQ(view.PointArrayBuilds(), builds);
+}
 
 // A long computation runs in the background: the window keeps animating
 // meanwhile, the newest request wins, and Cancel keeps the curve shown with

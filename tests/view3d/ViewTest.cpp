@@ -10,6 +10,7 @@
 #include <cmath>
 #include <map>
 #include <span>
+#include <thread>
 #include <vector>
 
 #include "common/Exceptions.h"
@@ -636,9 +637,40 @@ TEST_F(ViewTest, PointSetsSentInBatchesDrawTheSamePixelsAsOneDrawCall)
             const QImage converted = Shown();
             EXPECT_EQ(view->PointArrayBuilds(), builds) << "no converted copy is kept";
             EXPECT_TRUE(converted == oneDraw);
-            view->SetLargestCachedSet(kLargestCachedPointSet);
+            // Built on the thread that computed the set and handed over: drawn
+            // as they are, whatever the set's size, and nothing is converted here.
+            for (const std::size_t largest : {std::size_t{kPoints - 1}, kLargestCachedPointSet}) {
+                view->SetLargestCachedSet(largest);
+                view->PointSetChanged();
+                const TNuSet& drawn = sets[view->DrawJobs[0].Name];
+                TPointArrays prepared;
+                std::thread([&] { prepared = BuildPointArrays(drawn); }).join();
+                view->AdoptPointArrays(drawn, std::move(prepared));
+                const std::size_t before = view->PointArrayBuilds();
+                EXPECT_TRUE(Shown() == oneDraw) << "largest kept " << largest;
+                EXPECT_EQ(view->PointArrayBuilds(), before);
+            }
+            view->PointSetChanged();
         }
     }
+}
+
+// Arrays handed over for a set stop being drawn once the set's points change,
+// even when the owner does not say so: the new points show.
+TEST_F(ViewTest, AdoptedPointArraysOfOldPointsAreNotDrawn)
+{
+    view->resize(400, 300);
+    TNuSet& curve = sets["curve"];
+    ComputeLorenzTrajectory(MakeVector3(1, 1, 1), &curve, false, 20, 28, 8.0L / 3, false);
+    view->DrawJobs = {Job(di3LineStrip, 0x80C0FF, "curve")};
+    view->SetLargestCachedSet(100);
+    view->AdoptPointArrays(curve, BuildPointArrays(curve));
+    const QImage first = Shown();
+    ComputeLorenzTrajectory(MakeVector3(-3, 2, 20), &curve, false, 20, 28, 8.0L / 3, false);
+    const QImage refilled = Shown();
+    view->SetGeometryDrawing(TGeometryDrawing::Immediate);
+    EXPECT_TRUE(refilled == Shown());
+    EXPECT_FALSE(refilled == first);
 }
 
 // The ball, a sphere of 256 × 256 divisions a few dozen pixels wide, is drawn
