@@ -211,6 +211,9 @@ TEST(Explore, PanelFieldsSliderAndBadValue)
     expected.InitialPoint = TState{moved, 1, 1};
     EXPECT_EQ(Points(window->Model().Points), SingleRun(expected));
     EXPECT_EQ(window->View().Distance, distance);  // the camera stays
+    const QImage shown = window->View().GetClientBitmap();
+    window->Redraw();
+    EXPECT_TRUE(window->View().GetClientBitmap() == shown) << "the frame shown is the new curve's";
 
     QTest::keyClick(window.get(), Qt::Key_F2);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.isVisible(); }, 5000));
