@@ -40,8 +40,9 @@ void FillPointArrays(const TNuSet& set, std::size_t first, std::size_t count, TP
     }
 }
 
-std::vector<TNuR> TPointSetArrayCache::Fingerprint(const TNuSet& set)
+std::vector<TNuR> PointSetFingerprint(const TNuSet& set)
 {
+    constexpr std::size_t kSamples = 16;
     const std::size_t n = set.Vectors.size();
     std::vector<TNuR> print{static_cast<TNuR>(n)};
     if (n == 0)
@@ -75,7 +76,7 @@ const TPointArrays& TPointSetArrayCache::Get(const TNuSet& set)
 const TPointArrays* TPointSetArrayCache::Find(const TNuSet& set)
 {
     TEntry* entry = EntryOf(set);
-    if (!entry || !SameReals(entry->Fingerprint, Fingerprint(set)))
+    if (!entry || !SameReals(entry->Fingerprint, PointSetFingerprint(set)))
         return nullptr;
     entry->Used = true;
     return &entry->Arrays;
@@ -88,7 +89,7 @@ void TPointSetArrayCache::Adopt(const TNuSet& set, TPointArrays arrays)
     if (!entry)
         entry = &m_entries.emplace_back();
     entry->Set = &set;
-    entry->Fingerprint = Fingerprint(set);
+    entry->Fingerprint = PointSetFingerprint(set);
     entry->Arrays = std::move(arrays);
     entry->Used = true;
 }

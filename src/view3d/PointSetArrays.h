@@ -20,6 +20,10 @@ struct TPointArrays {
     std::vector<float> Colors;
 };
 
+// The set's size and a sample of its points: a change of content almost
+// always changes it (a safety net beside the owner saying so).
+std::vector<TNuR> PointSetFingerprint(const TNuSet& set);
+
 // Converts every vector of the set; a missing component reads as 0.
 TPointArrays BuildPointArrays(const TNuSet& set);
 // Converts `count` vectors from index `first` on into `arrays`, reusing its
@@ -51,14 +55,12 @@ public:
     std::size_t Builds() const { return m_builds; }
 
 private:
-    static constexpr std::size_t kSamples = 16;
     struct TEntry {
         const TNuSet* Set = nullptr;
         std::vector<TNuR> Fingerprint;
         TPointArrays Arrays;
         bool Used = false;
     };
-    static std::vector<TNuR> Fingerprint(const TNuSet& set);
     TEntry* EntryOf(const TNuSet& set);
 
     std::deque<TEntry> m_entries;  // references stay valid while entries are added

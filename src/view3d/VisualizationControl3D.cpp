@@ -111,6 +111,7 @@ void TVisualizationControl3D::InitGLState()
 void TVisualizationControl3D::ReleaseGLResources()
 {
     m_painter.Release();
+    m_stillFrame.reset();
     m_backFrame.reset();
     m_frontFrame.reset();
     m_frontValid = false;
@@ -152,7 +153,27 @@ void TVisualizationControl3D::PaintInto(QOpenGLFramebufferObject& frame)
 {
     TFrameBinding binding(frame);
     if (!m_antiAliasing) {
-        Paint();
+        // Only the view's own frames keep a still layer, in a frame of the same format.
+        const QRect all(QPoint(0, 0), frame.size());
+        const auto copy = [all](QOpenGLFramebufferObject* to, QOpenGLFramebufferObject* from) {
+            QOpenGLFramebufferObject::blitFramebuffer(to, all, from, all, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT,
+                                                      GL_NEAREST, 0, 0,
+                                                      QOpenGLFramebufferObject::RestoreFrameBufferBinding);
+        };
+        m_painter.Options.StillLayer = {[&] {
+                                            if (!m_stillFrame || m_stillFrame->size() != frame.size())
+                                                m_stillFrame = std::make_unique<QOpenGLFramebufferObject>(
+                                                    frame.size(), BitmapPixelFormat());
+                                            copy(m_stillFrame.get(), &frame);
+                                        },
+                                        [&] { copy(&frame, m_stillFrame.get()); }};
+        try {
+            Paint();
+        } catch (...) {
+            m_painter.Options.StillLayer = {};
+            throw;
+        }
+        m_painter.Options.StillLayer = {};
         return;
     }
     const int width = frame.width();

@@ -117,6 +117,11 @@ public:
     TGeometryDrawing GeometryDrawing() const { return m_painter.Options.Drawing; }
     void SetDrawInBatches(bool on) { m_painter.Options.Batches = on; }
     void SetLargestCachedSet(std::size_t points) { m_painter.Options.LargestCachedSet = points; }
+    // Frames keep the jobs up to a point set of this many points as pixels
+    // while they do not change (TPaintOptions::StillLayer).
+    void SetStillLayerPoints(std::size_t points) { m_painter.Options.StillLayerPoints = points; }
+    // How many frames put a still layer back instead of drawing its jobs.
+    std::size_t StillLayerPutBacks() const { return m_painter.StillLayerPutBacks(); }
     // How many times point-set arrays were built, for owners checking their use of PointSetChanged.
     std::size_t PointArrayBuilds() const { return m_painter.PointArrayBuilds(); }
 
@@ -165,6 +170,7 @@ private:
 
     std::unique_ptr<QOpenGLFramebufferObject> m_backFrame;
     std::unique_ptr<QOpenGLFramebufferObject> m_frontFrame;
+    std::unique_ptr<QOpenGLFramebufferObject> m_stillFrame;  // the painter's still layer
     bool m_frontValid = false;
     bool m_swapPending = false;
     bool m_contextHooked = false;

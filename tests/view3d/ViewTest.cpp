@@ -8,6 +8,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <span>
 #include <thread>
@@ -671,6 +672,74 @@ TEST_F(ViewTest, AdoptedPointArraysOfOldPointsAreNotDrawn)
     view->SetGeometryDrawing(TGeometryDrawing::Immediate);
     EXPECT_TRUE(refilled == Shown());
     EXPECT_FALSE(refilled == first);
+}
+
+// A frame keeps the jobs up to a large point set (the axes and the curve) as
+// pixels and puts them back while they do not change, drawing only the ball:
+// every frame equals the one a view drawing every job shows, whatever changed
+// before it.
+TEST_F(ViewTest, StillLayerUnderAMovingBallDrawsWhatEveryJobDraws)
+{
+    view->resize(400, 300);
+    BuildProgramScene(*view, sets);
+    view->SetStillLayerPoints(1000);
+    TVisualizationControl3D plain;
+    plain.resize(400, 300);
+    plain.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plain));
+    if (!plain.IsGLReady())
+        plain.InitGL();
+    ASSERT_TRUE(plain.IsGLReady());
+    TNuSet& curve = sets["lorenz"];
+    const auto moveBall = [&](std::size_t index) {
+        const std::span<const TNuR> at = curve.Vectors[index];
+        view->DrawJobs[2].Vector1 = MakeVector3(at[0], at[1], at[2]);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::function<void(TVisualizationControl3D&)> changeBoth;
+    } steps[] = {
+        {"first frame", [] {}, {}},
+        {"nothing changed", [] {}, {}},
+        {"ball moved", [&] { moveBall(900); }, {}},
+        {"ball moved again", [&] { moveBall(50'000); }, {}},
+        {"light on", [&] { view->Light = true; }, {}},
+        {"ball moved, lit", [&] { moveBall(60'000); }, {}},
+        {"ball moved, lit, again", [&] { moveBall(61'000); }, {}},
+        {"camera turned", [&] { view->Azimuth += 15; view->UpdateEye(); }, {}},
+        {"ball moved after the turn", [&] { moveBall(70'000); }, {}},
+        {"ball moved after the turn, again", [&] { moveBall(71'000); }, {}},
+        {"curve refilled and said so",
+         [&] { ComputeLorenzTrajectory(MakeVector3(2, 1, 1), &curve, true, 10, 28, 8.0L / 3, false); },
+         [](TVisualizationControl3D& v) { v.PointSetChanged(); }},
+        {"curve refilled without a word",
+         [&] { ComputeLorenzTrajectory(MakeVector3(3, 1, 1), &curve, true, 10, 28, 8.0L / 3, false); }, {}},
+        {"x axis colour", [&] { view->XAxis.LineColor = 0x00FFFF; }, {}},
+        {"curve drawn in one colour", [&] { view->DrawJobs[1].Kind = di3LineStrip; view->DrawJobs[1].Style.Color = 0x40C0FF; }, {}},
+        {"view box", [&] { view->View.ZMax = 60; }, {}},
+        {"background", [] {}, [](TVisualizationControl3D& v) { v.SetBgColor(0x202020); }},
+        {"large labels", [] {}, [](TVisualizationControl3D& v) { v.SetLargeLabels(true); }},
+        {"anti-aliasing on", [] {}, [](TVisualizationControl3D& v) { v.SetAntiAliasing(true); }},
+        {"anti-aliasing off", [] {}, [](TVisualizationControl3D& v) { v.SetAntiAliasing(false); }},
+        {"ball moved at the end", [&] { moveBall(99'000); }, {}},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        static_cast<TSceneView3D&>(plain) = static_cast<const TSceneView3D&>(*view);
+        if (step.changeBoth) {
+            step.changeBoth(*view);
+            step.changeBoth(plain);
+        }
+        const QImage kept = Shown();
+        plain.DrawScene();
+        plain.SwapFrame();
+        EXPECT_TRUE(kept == plain.GetClientBitmap()) << step.what;
+    }
+    // Put back at least for the unchanged frame and the ball's moves while
+    // nothing else changed.
+    EXPECT_GE(view->StillLayerPutBacks(), 6u);
+    EXPECT_EQ(plain.StillLayerPutBacks(), 0u);
 }
 
 // The ball, a sphere of 256 × 256 divisions a few dozen pixels wide, is drawn
