@@ -38,6 +38,22 @@ private:
     QOpenGLFramebufferObject& m_frame;
 };
 
+// Only the view's own frames keep a still layer: pictures, tiles and
+// jittered passes draw every job.
+class TStillLayerWhile {
+public:
+    TStillLayerWhile(TPaintOptions& options, TStillLayerHooks hooks) : m_options(options)
+    {
+        m_options.StillLayer = std::move(hooks);
+    }
+    ~TStillLayerWhile() { m_options.StillLayer = {}; }
+    TStillLayerWhile(const TStillLayerWhile&) = delete;
+    TStillLayerWhile& operator=(const TStillLayerWhile&) = delete;
+
+private:
+    TPaintOptions& m_options;
+};
+
 }  // namespace
 
 TVisualizationControl3D::TVisualizationControl3D(QWidget* parent) : QOpenGLWidget(parent)
@@ -149,31 +165,28 @@ void TVisualizationControl3D::EnsureFrames()
     m_frontValid = false;
 }
 
+TStillLayerHooks TVisualizationControl3D::StillLayerHooks(QOpenGLFramebufferObject& frame)
+{
+    const auto copy = [](QOpenGLFramebufferObject& to, QOpenGLFramebufferObject& from) {
+        const QRect all(QPoint(0, 0), from.size());
+        QOpenGLFramebufferObject::blitFramebuffer(&to, all, &from, all, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT,
+                                                  GL_NEAREST, 0, 0, QOpenGLFramebufferObject::RestoreFrameBufferBinding);
+    };
+    return {[this, &frame, copy] {
+                // Of the frame's own format: the depths copy bit for bit.
+                if (!m_stillFrame || m_stillFrame->size() != frame.size())
+                    m_stillFrame = std::make_unique<QOpenGLFramebufferObject>(frame.size(), BitmapPixelFormat());
+                copy(*m_stillFrame, frame);
+            },
+            [this, &frame, copy] { copy(frame, *m_stillFrame); }};
+}
+
 void TVisualizationControl3D::PaintInto(QOpenGLFramebufferObject& frame)
 {
     TFrameBinding binding(frame);
     if (!m_antiAliasing) {
-        // Only the view's own frames keep a still layer, in a frame of the same format.
-        const QRect all(QPoint(0, 0), frame.size());
-        const auto copy = [all](QOpenGLFramebufferObject* to, QOpenGLFramebufferObject* from) {
-            QOpenGLFramebufferObject::blitFramebuffer(to, all, from, all, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT,
-                                                      GL_NEAREST, 0, 0,
-                                                      QOpenGLFramebufferObject::RestoreFrameBufferBinding);
-        };
-        m_painter.Options.StillLayer = {[&] {
-                                            if (!m_stillFrame || m_stillFrame->size() != frame.size())
-                                                m_stillFrame = std::make_unique<QOpenGLFramebufferObject>(
-                                                    frame.size(), BitmapPixelFormat());
-                                            copy(m_stillFrame.get(), &frame);
-                                        },
-                                        [&] { copy(&frame, m_stillFrame.get()); }};
-        try {
-            Paint();
-        } catch (...) {
-            m_painter.Options.StillLayer = {};
-            throw;
-        }
-        m_painter.Options.StillLayer = {};
+        TStillLayerWhile still(m_painter.Options, StillLayerHooks(frame));
+        Paint();
         return;
     }
     const int width = frame.width();

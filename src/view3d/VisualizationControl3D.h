@@ -160,6 +160,8 @@ private:
     // Paints the scene into the frame; with anti-aliasing as the mean of
     // jittered passes.
     void PaintInto(QOpenGLFramebufferObject& frame);
+    // Copies between the frame being drawn and the kept still layer.
+    TStillLayerHooks StillLayerHooks(QOpenGLFramebufferObject& frame);
     void RotateBy(TNuR dAzimuth, TNuR dPolar);
 
     bool m_GLReady = false;

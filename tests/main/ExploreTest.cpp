@@ -398,8 +398,9 @@ TEST(Explore, StartsWithTheCommandLinesTrajectory)
 }  // namespace
 
 // A long computation hands the window its points with their vertex and
-// colour arrays built beside them, and the window draws the new curve once:
-// each conversion or drawing of 2 000 000 points holds the window for a while.
+// colour arrays built beside them, and the window draws the new curve once;
+// the ball's frames then draw only the ball: each conversion or drawing of
+// 2 000 000 points holds the window for a while.
 TEST(Explore, ALongComputationIsTakenOverWithOneDrawing)
 {
     const auto window = StartedMainWindow();
@@ -418,6 +419,11 @@ TEST(Explore, ALongComputationIsTakenOverWithOneDrawing)
     // The next frames draw the same arrays.
     window->Redraw();
     EXPECT_EQ(view.PointArrayBuilds(), builds);
+    // With the ball playing, the frames put the axes and the curve back as
+    // pixels and draw only the ball.
+    const std::size_t putBacks = view.StillLayerPutBacks();
+    Trigger(*window, "aPlay");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.StillLayerPutBacks() >= putBacks + 5; }, 20'000));
 }
 
 // A long computation runs in the background: the window keeps animating
