@@ -4,7 +4,8 @@
 // same run, and the longest wait between two frames meanwhile. A ratio near 1
 // means the computation does not hold the window up. The wait from the last
 // of those frames to the first showing the new curve (taking over 10 000 000
-// points and drawing them once) is printed on its own.
+// points and drawing them once) is printed on its own, and so are the frames
+// that follow with the new curve.
 // Run it on a display (scripts/run-benchmarks.sh gives it its own Xvfb).
 
 #include <QAction>
@@ -25,6 +26,7 @@ namespace {
 
 constexpr std::int64_t kLongSteps = 10'000'000;
 constexpr int kIdleSeconds = 5;
+constexpr int kLongCurveSeconds = 8;
 
 struct TFrames {
     double PerSecond = 0;
@@ -88,6 +90,11 @@ int main(int argc, char** argv)
         window, shortCurve, [&] { return !window.Parts().Computation->Computing() && !newCurveFrames.empty(); },
         &newCurveFrames);
 
+    QElapsedTimer longCurveClock;
+    longCurveClock.start();
+    const TFrames longCurve = CountFrames(window, window.Model().Points.Vectors.size(),
+                                          [&] { return longCurveClock.elapsed() >= kLongCurveSeconds * 1000; });
+
     std::printf("frames per second, ball playing, nothing computed: %.1f (longest gap %.0f ms)\n", idle.PerSecond,
                 idle.LongestGapMs);
     std::printf("frames per second while %lld steps are computed (%.1f s): %.1f (longest gap %.0f ms)\n",
@@ -95,5 +102,7 @@ int main(int argc, char** argv)
     std::printf("ratio computing/idle: %.2f\n", busy.PerSecond / idle.PerSecond);
     std::printf("from the last of those frames to the first with the new curve: %.0f ms\n",
                 newCurveFrames.front() - busy.LastMs);
+    std::printf("then frames per second with the new curve, ball playing: %.2f (longest gap %.0f ms)\n",
+                longCurve.PerSecond, longCurve.LongestGapMs);
     return 0;
 }

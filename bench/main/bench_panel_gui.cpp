@@ -36,8 +36,15 @@ int main(int argc, char** argv)
     int swaps = 0;
     QObject::connect(&view, &QOpenGLWidget::frameSwapped, [&] { ++swaps; });
     auto* recompute = window.findChild<QTimer*>(QStringLiteral("PanelRecomputeTimer"));
-    int recomputes = 0;
-    QObject::connect(recompute, &QTimer::timeout, [&] { ++recomputes; });
+    // Connected after the window's own handler, so this runs once the
+    // recompute has asked for its frame and before that frame can be shown:
+    // the frame may be shown in the same turn of the event loop, before the
+    // wait for it begins, and waiting for a later one then never ends.
+    int recomputes = 0, swapsAtRecompute = 0;
+    QObject::connect(recompute, &QTimer::timeout, [&] {
+        ++recomputes;
+        swapsAtRecompute = swaps;
+    });
     QSlider& rho = panel.Slider(1);
     int position = rho.value();
 
@@ -47,9 +54,7 @@ int main(int argc, char** argv)
              const int before = recomputes;
              position = position == 333 ? 334 : 333;
              rho.setValue(position);
-             WaitUntil([&] { return recomputes > before; });
-             const int swapped = swaps;
-             WaitUntil([&] { return swaps > swapped; });
+             WaitUntil([&] { return recomputes > before && swaps > swapsAtRecompute; });
          },
          {}},
         {"one paint of the same scene shown",

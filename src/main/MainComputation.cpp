@@ -42,6 +42,22 @@ QString WorkText(const TTrajectoryRequest& request)
 
 }  // namespace
 
+struct TMainComputation::TPrepared {
+    TTrajectoryResult Result;
+    // The curve's vertex and colour arrays and its overflow text: for
+    // 10 000 000 points they take the window's thread half a second.
+    TPointArrays CurveArrays;
+    QString BoundsText;
+};
+
+TMainComputation::TPrepared TMainComputation::Prepare(TTrajectoryResult result, std::int64_t steps)
+{
+    const TNuSet& curve = result.Trajectories[0].Points;
+    TPointArrays arrays = BuildPointArrays(curve);
+    QString bounds = TrajectoryBoundsText(curve, steps, result.System.Integration.Step);
+    return {std::move(result), std::move(arrays), std::move(bounds)};
+}
+
 TMainComputation::TMainComputation(TMainShell& main, TMainParts& parts, TExplorationModel& model)
     : QObject(&main), m_main(main), m_parts(parts), m_model(model)
 {
@@ -67,7 +83,9 @@ void TMainComputation::ComputeNow()
 {
     // A request still running in the background is older than this one.
     m_parts.Work->Cancel();
-    Show(ComputeWindowTrajectories(m_model.Trajectory, m_model.Scene.ColouredLines, m_model.FittedSpeedScale), m_model.Trajectory);
+    Show(Prepare(ComputeWindowTrajectories(m_model.Trajectory, m_model.Scene.ColouredLines, m_model.FittedSpeedScale),
+                 m_model.Trajectory.Request.Steps),
+         m_model.Trajectory);
 }
 
 void TMainComputation::Refresh()
@@ -91,12 +109,14 @@ void TMainComputation::Recompute(const std::function<void()>& then)
     const TTrajectoryInputs inputs = m_model.Trajectory;
     const bool coloured = m_model.Scene.ColouredLines, fitted = m_model.FittedSpeedScale;
     m_parts.StatusBar->ShowWork(WorkText(request), 0);
-    m_parts.Work->Run<TTrajectoryResult>(
+    m_parts.Work->Run<TPrepared>(
         [inputs, coloured, fitted](TJobControl& job) {
-            return ComputeWindowTrajectories(inputs, coloured, fitted, job.Watch());
+            TTrajectoryResult result = ComputeWindowTrajectories(inputs, coloured, fitted, job.Watch());
+            job.ThrowIfCancelled();
+            return Prepare(std::move(result), inputs.Request.Steps);
         },
-        [this, inputs, then](TTrajectoryResult result) {
-            Show(std::move(result), inputs);
+        [this, inputs, then](TPrepared prepared) {
+            Show(std::move(prepared), inputs);
             if (then)
                 then();
             m_main.UpdateActions();
@@ -148,8 +168,9 @@ void TMainComputation::Cancel()
     m_main.UpdateActions();
 }
 
-void TMainComputation::Show(TTrajectoryResult result, const TTrajectoryInputs& inputs)
+void TMainComputation::Show(TPrepared prepared, const TTrajectoryInputs& inputs)
 {
+    TTrajectoryResult& result = prepared.Result;
     m_model.ShownInputs = inputs;
     m_model.Points = std::move(result.Trajectories[0].Points);
     m_model.OpenedSetName.clear();  // from here on the scene and its analyses are the computed ones
@@ -165,8 +186,9 @@ void TMainComputation::Show(TTrajectoryResult result, const TTrajectoryInputs& i
     m_parts.Scene->ShowNearby();
     m_parts.Separation->Show();
     m_parts.View->PointSetChanged();
+    m_parts.View->AdoptPointArrays(m_model.Points, std::move(prepared.CurveArrays));
     m_parts.Animation->KeepBallOnCurve();
-    m_model.BoundsText = TrajectoryBoundsText(m_model.Points, m_model.Trajectory.Request.Steps, m_model.ResolvedSystem.Integration.Step);
+    m_model.BoundsText = std::move(prepared.BoundsText);
     if (!m_parts.Recording->Recording())
         m_main.ShowIdleCaption();
 }

@@ -7,6 +7,7 @@
 // and framing, and every window that follows the exploration).
 
 #include <QObject>
+#include <cstdint>
 #include <functional>
 
 class TMainShell;
@@ -51,8 +52,13 @@ public:
     void Wait();
 
 private:
+    // A result with what is derived from its points alone, prepared on the
+    // thread that computed them.
+    struct TPrepared;
+    // Runs on the thread that computed the result, of `steps` steps.
+    static TPrepared Prepare(TTrajectoryResult result, std::int64_t steps);
     // Shows the points computed from `inputs`.
-    void Show(TTrajectoryResult result, const TTrajectoryInputs& inputs);
+    void Show(TPrepared prepared, const TTrajectoryInputs& inputs);
     // Names the system in the status bar and the legend, frames the scene for
     // it and takes the new request to the panel and the analysis windows.
     void ShowSystem(const TTrajectoryResult& result);

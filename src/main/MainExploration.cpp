@@ -59,10 +59,11 @@ void TmainFrm::SetExploration(const TExploration& e)
     m_model.FittedSpeedScale = e.FittedSpeedScale;
     // A new system is framed when its points arrive; the exploration's own
     // camera is put on after that. Without a camera of its own the system
-    // stays framed as it was shown.
+    // stays framed as it was shown. The scene is drawn once after this
+    // (a curve of 10 000 000 points takes seconds to draw).
     const auto placeCamera = [this, camera = e.Camera] {
         if (camera)
-            m_parts.Scene->SetCameraAngles(camera->Distance, camera->Polar, camera->Azimuth);
+            m_parts.Scene->PlaceCamera(camera->Distance, camera->Polar, camera->Azimuth);
     };
     try {
         m_model.OpenedSetName.clear();

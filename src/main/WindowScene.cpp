@@ -78,10 +78,15 @@ void TWindowScene::Redraw()
 
 void TWindowScene::SetCameraAngles(TNuR distance, TNuR polar, TNuR azimuth)
 {
+    PlaceCamera(distance, polar, azimuth);
+    Redraw();
+}
+
+void TWindowScene::PlaceCamera(TNuR distance, TNuR polar, TNuR azimuth)
+{
     TVisualizationControl3D& view = *m_parts.View;
     view.Distance = distance;
     view.Polar = polar;
     view.Azimuth = azimuth;
     view.UpdateEye();
-    Redraw();
 }

@@ -31,6 +31,8 @@ public:
     void Redraw();
     // Places the camera on its sphere and redraws.
     void SetCameraAngles(TNuR distance, TNuR polar, TNuR azimuth);
+    // Places it without drawing, for a change that draws anyway when it ends.
+    void PlaceCamera(TNuR distance, TNuR polar, TNuR azimuth);
 
 private:
     TMainParts& m_parts;

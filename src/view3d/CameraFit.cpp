@@ -51,15 +51,22 @@ TFrame FrameOf(const TCameraPose& pose)
     return frame;
 }
 
+// Calls visit(p) for every point whose first three components are finite.
+template <typename TVisit>
+void ForEachFinitePoint(const TNuSet& points, TVisit visit)
+{
+    for (std::size_t i = 0; i < points.Vectors.size(); ++i) {
+        const auto p = points.Vectors[i];
+        if (p.size() >= 3 && std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]))
+            visit(TVec{static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2])});
+    }
+}
+
 std::vector<TVec> FinitePoints(const TNuSet& points)
 {
     std::vector<TVec> finite;
     finite.reserve(points.Vectors.size());
-    for (std::size_t i = 0; i < points.Vectors.size(); ++i) {
-        const auto p = points.Vectors[i];
-        if (p.size() >= 3 && std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]))
-            finite.push_back({static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2])});
-    }
+    ForEachFinitePoint(points, [&finite](const TVec& p) { finite.push_back(p); });
     return finite;
 }
 
@@ -144,18 +151,18 @@ double ViewFarPlane(const TViewBox3D& box, const TGLVector3f& eye, double extraD
 
 double ShareOutOfView(const TCameraPose& pose, const TNuSet& points)
 {
-    const std::vector<TVec> finite = FinitePoints(points);
-    if (finite.empty())
-        return 0;
+    // One pass without a copy: the window asks this of every new curve on
+    // its own thread, and a copy of 10 000 000 points took half a second.
     const TFrame frame = FrameOf(pose);
-    std::size_t outside = 0;
-    for (const TVec& p : finite) {
+    std::size_t finite = 0, outside = 0;
+    ForEachFinitePoint(points, [&](const TVec& p) {
         const TVec v = Minus(p, frame.Eye);
         const double depth = Dot(frame.Forward, v) + pose.ExtraDepth;
         const bool shown = depth >= kViewNear && depth <= pose.Far &&
                            std::fabs(Dot(frame.Side, v)) <= depth * frame.TanX &&
                            std::fabs(Dot(frame.Up, v)) <= depth * frame.TanY;
+        ++finite;
         outside += shown ? 0 : 1;
-    }
-    return static_cast<double>(outside) / static_cast<double>(finite.size());
+    });
+    return finite == 0 ? 0 : static_cast<double>(outside) / static_cast<double>(finite);
 }

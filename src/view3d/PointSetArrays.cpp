@@ -1,6 +1,7 @@
 #include "view3d/PointSetArrays.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "view3d/SceneMath.h"
@@ -39,8 +40,9 @@ void FillPointArrays(const TNuSet& set, std::size_t first, std::size_t count, TP
     }
 }
 
-std::vector<TNuR> TPointSetArrayCache::Fingerprint(const TNuSet& set)
+std::vector<TNuR> PointSetFingerprint(const TNuSet& set)
 {
+    constexpr std::size_t kSamples = 16;
     const std::size_t n = set.Vectors.size();
     std::vector<TNuR> print{static_cast<TNuR>(n)};
     if (n == 0)
@@ -55,23 +57,41 @@ std::vector<TNuR> TPointSetArrayCache::Fingerprint(const TNuSet& set)
     return print;
 }
 
+TPointSetArrayCache::TEntry* TPointSetArrayCache::EntryOf(const TNuSet& set)
+{
+    const auto entry = std::find_if(m_entries.begin(), m_entries.end(), [&set](const TEntry& e) { return e.Set == &set; });
+    return entry == m_entries.end() ? nullptr : &*entry;
+}
+
 const TPointArrays& TPointSetArrayCache::Get(const TNuSet& set)
 {
-    std::vector<TNuR> print = Fingerprint(set);
-    auto entry = std::find_if(m_entries.begin(), m_entries.end(), [&set](const TEntry& e) { return e.Set == &set; });
-    if (entry == m_entries.end()) {
-        m_entries.emplace_back();
-        entry = std::prev(m_entries.end());
-        entry->Set = &set;
-    } else if (SameReals(entry->Fingerprint, print)) {
-        entry->Used = true;
-        return entry->Arrays;
-    }
-    entry->Arrays = BuildPointArrays(set);
-    entry->Fingerprint = std::move(print);
-    entry->Used = true;
+    if (const TPointArrays* cached = Find(set))
+        return *cached;
+    TPointArrays arrays = BuildPointArrays(set);
     ++m_builds;
-    return entry->Arrays;
+    Adopt(set, std::move(arrays));
+    return EntryOf(set)->Arrays;
+}
+
+const TPointArrays* TPointSetArrayCache::Find(const TNuSet& set)
+{
+    TEntry* entry = EntryOf(set);
+    if (!entry || !SameReals(entry->Fingerprint, PointSetFingerprint(set)))
+        return nullptr;
+    entry->Used = true;
+    return &entry->Arrays;
+}
+
+void TPointSetArrayCache::Adopt(const TNuSet& set, TPointArrays arrays)
+{
+    assert(arrays.Count == set.Vectors.size());
+    TEntry* entry = EntryOf(set);
+    if (!entry)
+        entry = &m_entries.emplace_back();
+    entry->Set = &set;
+    entry->Fingerprint = PointSetFingerprint(set);
+    entry->Arrays = std::move(arrays);
+    entry->Used = true;
 }
 
 void TPointSetArrayCache::EndFrame()

@@ -1,6 +1,6 @@
 // The paint pipeline: projection, light and camera, then every draw job in
-// order. Index: set-up and teardown; Paint; the draw jobs; axes and labels;
-// grids; quadrics.
+// order. Index: set-up and teardown; Paint and the still layer; the draw
+// jobs; axes and labels; grids; quadrics.
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <cstdint>
 
 #include "common/Exceptions.h"
 #include "view3d/AxisText.h"
@@ -19,6 +20,7 @@
 #include "view3d/SceneMath.h"
 #include "view3d/OutlineFont.h"
 #include "view3d/ScenePainter.h"
+#include "view3d/StillLayerKey.h"
 
 namespace {
 
@@ -233,6 +235,7 @@ void TScenePainter::Release()
         gluDeleteQuadric(m_quadric);
     m_quadric = nullptr;
     m_pointArrays.Invalidate();
+    m_stillKey.clear();
     m_ready = false;
 }
 
@@ -273,7 +276,7 @@ void TScenePainter::Paint(const TSceneView3D& scene, TPaintSize size)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     try {
         // By index and by copy: a point-set handler may change the jobs.
-        for (std::size_t i = 0; i < m_scene->DrawJobs.size(); ++i) {
+        for (std::size_t i = PaintStillLayer(); i < m_scene->DrawJobs.size(); ++i) {
             const TDrawJob3D job = m_scene->DrawJobs[i];
             PaintJob(job);
         }
@@ -289,6 +292,108 @@ void TScenePainter::Paint(const TSceneView3D& scene, TPaintSize size)
         throw;
     }
     m_pointArrays.EndFrame();
+}
+
+std::size_t TScenePainter::PaintStillLayer()
+{
+    const TStillLayerHooks& hooks = Options.StillLayer;
+    // Pictures and jittered passes draw everything; the layer kept stays
+    // for the view's next frame, whose key then says whether it still holds.
+    if (!hooks.Keep || !hooks.PutBack || m_subpixelOffset != std::array<double, 2>{0, 0} ||
+        !m_scene->OnPointSetRequest)
+        return 0;
+    // The layer ends with the first large point set; the sets up to it are
+    // part of its key. Drawing the jobs asks for their sets again, from the
+    // set the frame began with (a request may leave the set as it was).
+    const PNuSet setBefore = m_CurrentSet;
+    std::vector<PNuSet> sets;
+    std::size_t jobs = 0;
+    try {
+        for (std::size_t i = 0; i < m_scene->DrawJobs.size() && jobs == 0; ++i) {
+            const TDrawJob3D job = m_scene->DrawJobs[i];
+            if (!IsPointSetKind(job.Kind))
+                continue;
+            sets.push_back(RequestPointSet(job));
+            if (sets.back() && sets.back()->Vectors.size() >= Options.StillLayerPoints)
+                jobs = i + 1;
+        }
+    } catch (...) {
+        // The jobs are drawn one by one, and the request raises again in its
+        // place, after the jobs before it are drawn.
+        m_CurrentSet = setBefore;
+        return 0;
+    }
+    if (jobs == 0) {
+        m_CurrentSet = setBefore;
+        m_stillKey.clear();
+        return 0;
+    }
+    TStillLayerKey key;
+    key.PutScene(*m_scene, jobs);
+    for (const int v : {m_size.Width, m_size.Height, m_size.ClientWidth, m_size.Left, m_size.Bottom})
+        key.Put(v);
+    key.Put(Options.Background);
+    key.Put(Options.LargeLabels);
+    key.Put(Options.Drawing);
+    key.Put(Options.Batches);
+    key.Put(Options.LargestCachedSet);
+    key.Put(m_pointSetChanges);
+    for (const PNuSet set : sets) {
+        key.Put(reinterpret_cast<std::uintptr_t>(set));
+        if (set)
+            for (const TNuR v : PointSetFingerprint(*set))
+                key.Put(v);
+    }
+    // The drawing state the layer starts from: the light's position in eye
+    // space (set through the model-view matrix the previous frame left) and
+    // the current colour, normal, line width and point size, which the
+    // layer's first jobs may draw with.
+    std::array<float, 4> light{}, color{};
+    std::array<float, 3> normal{};
+    float lineWidth = 1, pointSize = 1;
+    glGetLightfv(GL_LIGHT0, GL_POSITION, light.data());
+    glGetFloatv(GL_CURRENT_COLOR, color.data());
+    glGetFloatv(GL_CURRENT_NORMAL, normal.data());
+    glGetFloatv(GL_LINE_WIDTH, &lineWidth);
+    glGetFloatv(GL_POINT_SIZE, &pointSize);
+    for (const float v : light)
+        key.Put(v);
+    for (const float v : color)
+        key.Put(v);
+    for (const float v : normal)
+        key.Put(v);
+    key.Put(lineWidth);
+    key.Put(pointSize);
+    for (const GLenum capability : {GL_LIGHTING, GL_DEPTH_TEST, GL_COLOR_MATERIAL, GL_BLEND, GL_LINE_SMOOTH,
+                                    GL_POINT_SMOOTH, GL_CULL_FACE})
+        key.Put(glIsEnabled(capability));
+
+    if (key.Bytes() == m_stillKey) {
+        hooks.PutBack();
+        glColor4fv(m_stillState.Color.data());
+        glNormal3fv(m_stillState.Normal.data());
+        glLineWidth(m_stillState.LineWidth);
+        glPointSize(m_stillState.PointSize);
+        // The arrays of the layer's sets stay for the frames that draw it again.
+        for (const PNuSet set : sets)
+            if (set)
+                m_pointArrays.Find(*set);
+        ++m_stillPutBacks;
+        return jobs;
+    }
+    m_stillKey.clear();  // a paint error leaves no layer behind
+    m_CurrentSet = setBefore;
+    for (std::size_t i = 0; i < jobs; ++i) {
+        const TDrawJob3D job = m_scene->DrawJobs[i];
+        PaintJob(job);
+    }
+    hooks.Keep();
+    glGetFloatv(GL_CURRENT_COLOR, m_stillState.Color.data());
+    glGetFloatv(GL_CURRENT_NORMAL, m_stillState.Normal.data());
+    glGetFloatv(GL_LINE_WIDTH, &m_stillState.LineWidth);
+    glGetFloatv(GL_POINT_SIZE, &m_stillState.PointSize);
+    m_stillKey = key.Bytes();
+    return jobs;
 }
 
 void TScenePainter::SetupView()
@@ -465,7 +570,9 @@ void TScenePainter::DrawPointSet(const TDrawJob3D& job, unsigned int mode, bool 
 
 void TScenePainter::DrawRanges(const TNuSet& set, unsigned int mode, bool colored, std::span<const TArcRange> ranges)
 {
-    if (set.Vectors.size() > Options.LargestCachedSet && SplitsIntoBatches(mode))
+    if (const TPointArrays* cached = m_pointArrays.Find(set))
+        DrawCachedRanges(*cached, mode, colored, ranges, Options.Batches);
+    else if (set.Vectors.size() > Options.LargestCachedSet && SplitsIntoBatches(mode))
         DrawConvertedRanges(set, mode, colored, ranges, Options.Batches);
     else
         DrawCachedRanges(m_pointArrays.Get(set), mode, colored, ranges, Options.Batches);

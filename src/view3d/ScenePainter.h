@@ -11,6 +11,7 @@
 //   painter.Release();                     // before the context goes
 
 #include <array>
+#include <functional>
 #include <span>
 #include <string>
 #include <utility>
@@ -43,6 +44,14 @@ struct TPaintSize {
     int Bottom = 0;
 };
 
+// A view that keeps pixels between its frames: Keep copies the colour and
+// depth of the framebuffer being drawn into its kept frame, PutBack copies
+// them back.
+struct TStillLayerHooks {
+    std::function<void()> Keep;
+    std::function<void()> PutBack;
+};
+
 struct TPaintOptions {
     TColor Background = 0;
     bool LargeLabels = false;  // tick labels larger on screen
@@ -53,6 +62,13 @@ struct TPaintOptions {
     // Larger sets are converted batch by batch as they are drawn rather
     // than kept converted (memory against a little time per frame).
     std::size_t LargestCachedSet = kLargestCachedPointSet;
+    // Set by a view while it paints a frame of its own (never for a picture):
+    // the jobs up to the first point set of StillLayerPoints points or more
+    // are drawn once and put back as pixels on the next frames while
+    // nothing they depend on changes, so that a ball moving over a curve of
+    // millions of points costs only the ball. The pixels are the same.
+    TStillLayerHooks StillLayer;
+    std::size_t StillLayerPoints = kLargestCachedPointSet;
 };
 
 class TScenePainter {
@@ -85,8 +101,16 @@ public:
     // projections that follow, for anti-aliasing by jittered passes.
     void SetSubpixelOffset(double dx, double dy) { m_subpixelOffset = {dx, dy}; }
     // Drops the converted point arrays: the content of a drawn set changed.
-    void PointSetChanged() { m_pointArrays.Invalidate(); }
+    void PointSetChanged()
+    {
+        m_pointArrays.Invalidate();
+        ++m_pointSetChanges;
+    }
+    // Arrays built from the set off this thread (BuildPointArrays), drawn in
+    // place of converting it, until the set changes.
+    void AdoptPointArrays(const TNuSet& set, TPointArrays arrays) { m_pointArrays.Adopt(set, std::move(arrays)); }
     std::size_t PointArrayBuilds() const { return m_pointArrays.Builds(); }
+    std::size_t StillLayerPutBacks() const { return m_stillPutBacks; }
     const TGlyphMetricsArray& GlyphMetrics() const { return m_GlyphMetrics; }
     unsigned int ListBase() const { return m_ListBase; }
 
@@ -99,6 +123,8 @@ private:
     };
 
     void SetupView();
+    // Draws or puts back the still layer; returns how many jobs it holds (0: none).
+    std::size_t PaintStillLayer();
     void PaintJob(const TDrawJob3D& job);
     void PaintLayer(const TSceneLayer& layer);
     void DrawAxis(const TAxisStyle3D& axis, double Min, double Max);
@@ -127,6 +153,16 @@ private:
     unsigned int m_ListBase = 0;
     TGlyphMetricsArray m_GlyphMetrics{};
     TPointSetArrayCache m_pointArrays;
+    std::size_t m_pointSetChanges = 0;
+    // The key of the still layer kept (empty: none) and the drawing state its jobs left.
+    std::string m_stillKey;
+    struct TCurrentState {
+        std::array<float, 4> Color{};
+        std::array<float, 3> Normal{};
+        float LineWidth = 1, PointSize = 1;
+    };
+    TCurrentState m_stillState;
+    std::size_t m_stillPutBacks = 0;
     GLUquadric* m_quadric = nullptr;
     std::vector<std::pair<TQuadricKey, unsigned int>> m_quadricLists;
 };

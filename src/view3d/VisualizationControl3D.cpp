@@ -38,6 +38,22 @@ private:
     QOpenGLFramebufferObject& m_frame;
 };
 
+// Only the view's own frames keep a still layer: pictures, tiles and
+// jittered passes draw every job.
+class TStillLayerWhile {
+public:
+    TStillLayerWhile(TPaintOptions& options, TStillLayerHooks hooks) : m_options(options)
+    {
+        m_options.StillLayer = std::move(hooks);
+    }
+    ~TStillLayerWhile() { m_options.StillLayer = {}; }
+    TStillLayerWhile(const TStillLayerWhile&) = delete;
+    TStillLayerWhile& operator=(const TStillLayerWhile&) = delete;
+
+private:
+    TPaintOptions& m_options;
+};
+
 }  // namespace
 
 TVisualizationControl3D::TVisualizationControl3D(QWidget* parent) : QOpenGLWidget(parent)
@@ -111,6 +127,7 @@ void TVisualizationControl3D::InitGLState()
 void TVisualizationControl3D::ReleaseGLResources()
 {
     m_painter.Release();
+    m_stillFrame.reset();
     m_backFrame.reset();
     m_frontFrame.reset();
     m_frontValid = false;
@@ -148,10 +165,27 @@ void TVisualizationControl3D::EnsureFrames()
     m_frontValid = false;
 }
 
+TStillLayerHooks TVisualizationControl3D::StillLayerHooks(QOpenGLFramebufferObject& frame)
+{
+    const auto copy = [](QOpenGLFramebufferObject& to, QOpenGLFramebufferObject& from) {
+        const QRect all(QPoint(0, 0), from.size());
+        QOpenGLFramebufferObject::blitFramebuffer(&to, all, &from, all, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT,
+                                                  GL_NEAREST, 0, 0, QOpenGLFramebufferObject::RestoreFrameBufferBinding);
+    };
+    return {[this, &frame, copy] {
+                // Of the frame's own format: the depths copy bit for bit.
+                if (!m_stillFrame || m_stillFrame->size() != frame.size())
+                    m_stillFrame = std::make_unique<QOpenGLFramebufferObject>(frame.size(), BitmapPixelFormat());
+                copy(*m_stillFrame, frame);
+            },
+            [this, &frame, copy] { copy(frame, *m_stillFrame); }};
+}
+
 void TVisualizationControl3D::PaintInto(QOpenGLFramebufferObject& frame)
 {
     TFrameBinding binding(frame);
     if (!m_antiAliasing) {
+        TStillLayerWhile still(m_painter.Options, StillLayerHooks(frame));
         Paint();
         return;
     }

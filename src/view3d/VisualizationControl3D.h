@@ -108,10 +108,20 @@ public:
     // Tells the view that the content of a point set it draws has changed, so
     // the arrays built from it are rebuilt at the next paint.
     void PointSetChanged();
+    // Arrays the owner built from a set it draws (BuildPointArrays), on the
+    // thread that computed the set: the view then only draws them, whatever
+    // the set's size, until the set changes or the context goes. Call it
+    // after PointSetChanged for the set's new content.
+    void AdoptPointArrays(const TNuSet& set, TPointArrays arrays) { m_painter.AdoptPointArrays(set, std::move(arrays)); }
     void SetGeometryDrawing(TGeometryDrawing drawing);
     TGeometryDrawing GeometryDrawing() const { return m_painter.Options.Drawing; }
     void SetDrawInBatches(bool on) { m_painter.Options.Batches = on; }
     void SetLargestCachedSet(std::size_t points) { m_painter.Options.LargestCachedSet = points; }
+    // Frames keep the jobs up to a point set of this many points as pixels
+    // while they do not change (TPaintOptions::StillLayer).
+    void SetStillLayerPoints(std::size_t points) { m_painter.Options.StillLayerPoints = points; }
+    // How many frames put a still layer back instead of drawing its jobs.
+    std::size_t StillLayerPutBacks() const { return m_painter.StillLayerPutBacks(); }
     // How many times point-set arrays were built, for owners checking their use of PointSetChanged.
     std::size_t PointArrayBuilds() const { return m_painter.PointArrayBuilds(); }
 
@@ -150,6 +160,8 @@ private:
     // Paints the scene into the frame; with anti-aliasing as the mean of
     // jittered passes.
     void PaintInto(QOpenGLFramebufferObject& frame);
+    // Copies between the frame being drawn and the kept still layer.
+    TStillLayerHooks StillLayerHooks(QOpenGLFramebufferObject& frame);
     void RotateBy(TNuR dAzimuth, TNuR dPolar);
 
     bool m_GLReady = false;
@@ -160,6 +172,7 @@ private:
 
     std::unique_ptr<QOpenGLFramebufferObject> m_backFrame;
     std::unique_ptr<QOpenGLFramebufferObject> m_frontFrame;
+    std::unique_ptr<QOpenGLFramebufferObject> m_stillFrame;  // the painter's still layer
     bool m_frontValid = false;
     bool m_swapPending = false;
     bool m_contextHooked = false;

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QSlider>
 
+#include <limits>
+
 #include "MainTestSupport.h"
 #include "dialogs/LegendWindow.h"
 #include "dialogs/ParameterPanel.h"
@@ -17,6 +19,7 @@
 #include "main/MainStatusBar.h"
 #include "main/ViewNotice.h"
 #include "main/Trajectories.h"
+#include "main/WindowScene.h"
 #include "recording/MainScene.h"
 #include "simulation/SystemGallery.h"
 #include "view3d/SceneMath.h"
@@ -210,6 +213,9 @@ TEST(Explore, PanelFieldsSliderAndBadValue)
     expected.InitialPoint = TState{moved, 1, 1};
     EXPECT_EQ(Points(window->Model().Points), SingleRun(expected));
     EXPECT_EQ(window->View().Distance, distance);  // the camera stays
+    const QImage shown = window->View().GetClientBitmap();
+    window->Parts().Scene->Redraw();
+    EXPECT_TRUE(window->View().GetClientBitmap() == shown) << "the frame shown is the new curve's";
 
     QTest::keyClick(window.get(), Qt::Key_F2);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.isVisible(); }, 5000));
@@ -392,6 +398,35 @@ TEST(Explore, StartsWithTheCommandLinesTrajectory)
 }
 
 }  // namespace
+
+// A long computation hands the window its points with their vertex and
+// colour arrays built beside them, and the window draws the new curve once;
+// the ball's frames then draw only the ball: each conversion or drawing of
+// 2 000 000 points holds the window for a while.
+TEST(Explore, ALongComputationIsTakenOverWithOneDrawing)
+{
+    const auto window = StartedMainWindow();
+    TVisualizationControl3D& view = window->View();
+    // Were the arrays not handed over, the view would build them itself.
+    view.SetLargestCachedSet(std::numeric_limits<std::size_t>::max());
+    TExploration e = window->Exploration();
+    e.Trajectory.Steps = 2'000'000;
+    window->SetExploration(e);
+    ASSERT_TRUE(window->Parts().Computation->Computing());
+    const std::size_t drawings = view.SceneDrawings(), builds = view.PointArrayBuilds();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Parts().Computation->Computing(); }, 120'000));
+    EXPECT_EQ(window->Model().Points.Vectors.size(), 2'000'000u);
+    EXPECT_EQ(view.SceneDrawings() - drawings, 1u);
+    EXPECT_EQ(view.PointArrayBuilds(), builds);
+    // The next frames draw the same arrays.
+    window->Parts().Scene->Redraw();
+    EXPECT_EQ(view.PointArrayBuilds(), builds);
+    // With the ball playing, the frames put the axes and the curve back as
+    // pixels and draw only the ball.
+    const std::size_t putBacks = view.StillLayerPutBacks();
+    Trigger(*window, "aPlay");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.StillLayerPutBacks() >= putBacks + 5; }, 20'000));
+}
 
 // A long computation runs in the background: the window keeps animating
 // meanwhile, the newest request wins, and Cancel keeps the curve shown with

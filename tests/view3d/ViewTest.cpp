@@ -8,8 +8,10 @@
 #include <QWheelEvent>
 #include <QWindow>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <span>
+#include <thread>
 #include <vector>
 
 #include "common/Exceptions.h"
@@ -636,9 +638,108 @@ TEST_F(ViewTest, PointSetsSentInBatchesDrawTheSamePixelsAsOneDrawCall)
             const QImage converted = Shown();
             EXPECT_EQ(view->PointArrayBuilds(), builds) << "no converted copy is kept";
             EXPECT_TRUE(converted == oneDraw);
-            view->SetLargestCachedSet(kLargestCachedPointSet);
+            // Built on the thread that computed the set and handed over: drawn
+            // as they are, whatever the set's size, and nothing is converted here.
+            for (const std::size_t largest : {std::size_t{kPoints - 1}, kLargestCachedPointSet}) {
+                view->SetLargestCachedSet(largest);
+                view->PointSetChanged();
+                const TNuSet& drawn = sets[view->DrawJobs[0].Name];
+                TPointArrays prepared;
+                std::thread([&] { prepared = BuildPointArrays(drawn); }).join();
+                view->AdoptPointArrays(drawn, std::move(prepared));
+                const std::size_t before = view->PointArrayBuilds();
+                EXPECT_TRUE(Shown() == oneDraw) << "largest kept " << largest;
+                EXPECT_EQ(view->PointArrayBuilds(), before);
+            }
+            view->PointSetChanged();
         }
     }
+}
+
+// Arrays handed over for a set stop being drawn once the set's points change,
+// even when the owner does not say so: the new points show.
+TEST_F(ViewTest, AdoptedPointArraysOfOldPointsAreNotDrawn)
+{
+    view->resize(400, 300);
+    TNuSet& curve = sets["curve"];
+    ComputeLorenzTrajectory(MakeVector3(1, 1, 1), &curve, false, 20, 28, 8.0L / 3, false);
+    view->DrawJobs = {Job(di3LineStrip, 0x80C0FF, "curve")};
+    view->SetLargestCachedSet(100);
+    view->AdoptPointArrays(curve, BuildPointArrays(curve));
+    const QImage first = Shown();
+    ComputeLorenzTrajectory(MakeVector3(-3, 2, 20), &curve, false, 20, 28, 8.0L / 3, false);
+    const QImage refilled = Shown();
+    view->SetGeometryDrawing(TGeometryDrawing::Immediate);
+    EXPECT_TRUE(refilled == Shown());
+    EXPECT_FALSE(refilled == first);
+}
+
+// A frame keeps the jobs up to a large point set (the axes and the curve) as
+// pixels and puts them back while they do not change, drawing only the ball:
+// every frame equals the one a view drawing every job shows, whatever changed
+// before it.
+TEST_F(ViewTest, StillLayerUnderAMovingBallDrawsWhatEveryJobDraws)
+{
+    view->resize(400, 300);
+    BuildProgramScene(*view, sets);
+    view->SetStillLayerPoints(1000);
+    TVisualizationControl3D plain;
+    plain.resize(400, 300);
+    plain.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plain));
+    if (!plain.IsGLReady())
+        plain.InitGL();
+    ASSERT_TRUE(plain.IsGLReady());
+    TNuSet& curve = sets["lorenz"];
+    const auto moveBall = [&](std::size_t index) {
+        const std::span<const TNuR> at = curve.Vectors[index];
+        view->DrawJobs[2].Vector1 = MakeVector3(at[0], at[1], at[2]);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::function<void(TVisualizationControl3D&)> changeBoth;
+    } steps[] = {
+        {"first frame", [] {}, {}},
+        {"nothing changed", [] {}, {}},
+        {"ball moved", [&] { moveBall(900); }, {}},
+        {"ball moved again", [&] { moveBall(50'000); }, {}},
+        {"light on", [&] { view->Light = true; }, {}},
+        {"ball moved, lit", [&] { moveBall(60'000); }, {}},
+        {"ball moved, lit, again", [&] { moveBall(61'000); }, {}},
+        {"camera turned", [&] { view->Azimuth += 15; view->UpdateEye(); }, {}},
+        {"ball moved after the turn", [&] { moveBall(70'000); }, {}},
+        {"ball moved after the turn, again", [&] { moveBall(71'000); }, {}},
+        {"curve refilled and said so",
+         [&] { ComputeLorenzTrajectory(MakeVector3(2, 1, 1), &curve, true, 10, 28, 8.0L / 3, false); },
+         [](TVisualizationControl3D& v) { v.PointSetChanged(); }},
+        {"curve refilled without a word",
+         [&] { ComputeLorenzTrajectory(MakeVector3(3, 1, 1), &curve, true, 10, 28, 8.0L / 3, false); }, {}},
+        {"x axis colour", [&] { view->XAxis.LineColor = 0x00FFFF; }, {}},
+        {"curve drawn in one colour", [&] { view->DrawJobs[1].Kind = di3LineStrip; view->DrawJobs[1].Style.Color = 0x40C0FF; }, {}},
+        {"view box", [&] { view->View.ZMax = 60; }, {}},
+        {"background", [] {}, [](TVisualizationControl3D& v) { v.SetBgColor(0x202020); }},
+        {"large labels", [] {}, [](TVisualizationControl3D& v) { v.SetLargeLabels(true); }},
+        {"anti-aliasing on", [] {}, [](TVisualizationControl3D& v) { v.SetAntiAliasing(true); }},
+        {"anti-aliasing off", [] {}, [](TVisualizationControl3D& v) { v.SetAntiAliasing(false); }},
+        {"ball moved at the end", [&] { moveBall(99'000); }, {}},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        static_cast<TSceneView3D&>(plain) = static_cast<const TSceneView3D&>(*view);
+        if (step.changeBoth) {
+            step.changeBoth(*view);
+            step.changeBoth(plain);
+        }
+        const QImage kept = Shown();
+        plain.DrawScene();
+        plain.SwapFrame();
+        EXPECT_TRUE(kept == plain.GetClientBitmap()) << step.what;
+    }
+    // Put back at least for the unchanged frame and the ball's moves while
+    // nothing else changed.
+    EXPECT_GE(view->StillLayerPutBacks(), 6u);
+    EXPECT_EQ(plain.StillLayerPutBacks(), 0u);
 }
 
 // The ball, a sphere of 256 × 256 divisions a few dozen pixels wide, is drawn
