@@ -9,8 +9,8 @@
 
 #include "common/Exceptions.h"
 #include "controls/OrvaneColorDialog.h"
+#include "controls/ParameterText.h"
 #include "controls/QtHelpers.h"
-#include "dialogs/ParametersDialog.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include <cmath>
 #include <mutex>
 
+#include "controls/ParameterText.h"
 #include "dialogs/OrbitDiagramPicture.h"
-#include "dialogs/ParametersDialog.h"
 #include "dialogs/PlotWindowParts.h"
 
 namespace {

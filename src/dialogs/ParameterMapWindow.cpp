@@ -27,8 +27,8 @@
 #include <thread>
 
 #include "analysis/AnalysisSystem.h"
+#include "controls/ParameterText.h"
 #include "dialogs/MapPicture.h"
-#include "dialogs/ParametersDialog.h"
 #include "dialogs/PlotPicture.h"
 #include "dialogs/PlotWindowParts.h"
 

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <tuple>
 
-#include "dialogs/ParametersDialog.h"
+#include "controls/ParameterText.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <exception>
 
 #include "common/FileWriter.h"
-#include "dialogs/ParametersDialog.h"
+#include "controls/ParameterText.h"
 
 void TPlotGesture::Press(QPoint point)
 {

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "common/Exceptions.h"
-#include "dialogs/ParametersDialog.h"
+#include "controls/ParameterText.h"
 #include "simulation/CustomSystem.h"
 #include "simulation/SystemGallery.h"
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "controls/ParameterText.h"
 #include "controls/QtHelpers.h"
 #include "dialogs/MultiInputBox.h"
 #include "dialogs/ParameterPanel.h"

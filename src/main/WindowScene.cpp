@@ -4,8 +4,8 @@
 #include <span>
 
 #include "common/Vectors.h"
+#include "controls/ParameterText.h"
 #include "dialogs/LegendWindow.h"
-#include "dialogs/ParametersDialog.h"
 #include "main/ExplorationModel.h"
 #include "main/MainParts.h"
 #include "main/Trajectories.h"

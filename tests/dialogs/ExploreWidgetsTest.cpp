@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "common/Exceptions.h"
+#include "controls/ParameterText.h"
 #include "dialogs/ParameterPanel.h"
 #include "dialogs/SeparationPlot.h"
 #include "dialogs/SystemDialog.h"

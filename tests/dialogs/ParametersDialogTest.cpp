@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "common/Exceptions.h"
+#include "controls/ParameterText.h"
 #include "controls/QtHelpers.h"
 #include "dialogs/ParametersDialog.h"
 

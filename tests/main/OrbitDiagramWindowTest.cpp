@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "MainTestSupport.h"
+#include "controls/ParameterText.h"
 #include "main/AnalysisWindows.h"
 #include "dialogs/OrbitDiagramPicture.h"
 #include "dialogs/OrbitDiagramWindow.h"

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "MainTestSupport.h"
+#include "controls/ParameterText.h"
 #include "main/AnalysisWindows.h"
 #include "dialogs/MapPicture.h"
 #include "dialogs/ParameterMapWindow.h"
