@@ -13,7 +13,6 @@
 #include <utility>
 
 #include "common/PointSet.h"
-#include "common/Vectors.h"
 #include "dialogs/LegendWindow.h"
 #include "dialogs/MultiInputBox.h"
 #include "main/DensityView.h"

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <vector>
 
-#include "recording/MainScene.h"
 #include "view3d/SceneMath.h"
 
 TColor NearbyColour(int k)
